@@ -1,0 +1,164 @@
+#include "cli/CliSupport.h"
+#include "cli/SampleContacts.h"
+#include "store/ContactSchema.h"
+#include "store/RecordStore.h"
+#include "store/Sqlite.h"
+#include "store/TableFiles.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
+#include <malloc.h>
+
+namespace {
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Median seconds of `runs` timed runs; `prepare` runs untimed before each.
+double timed(int runs, const std::function<void()>& body,
+             const std::function<void()>& prepare = {}) {
+    std::vector<double> seconds;
+    for (int i = 0; i < runs; ++i) {
+        if (prepare)
+            prepare();
+        QElapsedTimer timer;
+        timer.start();
+        body();
+        seconds.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    }
+    return median(seconds);
+}
+
+double residentMegabytes() {
+    malloc_trim(0);
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+// What SQLCipher alone needs to read every row and column of both files: the floor.
+void rawScan(const TablePaths& paths, const QByteArray& key) {
+    SqlConnection conn;
+    if (!conn.open(paths.edb, false, key) || !conn.attach(paths.edt, "edt", key))
+        return;
+    for (const char* sql : {"SELECT * FROM main.records", "SELECT * FROM edt.longs"}) {
+        SqlStatement q(conn.handle(), QString::fromLatin1(sql));
+        const int columns = sqlite3_column_count(q.handle());
+        while (q.step() == SQLITE_ROW) {
+            for (int c = 0; c < columns; ++c) {
+                if (q.columnType(c) == SQLITE_TEXT)
+                    sqlite3_column_text16(q.handle(), c);
+                else
+                    sqlite3_column_blob(q.handle(), c);
+            }
+        }
+    }
+}
+
+QString seconds(double s) {
+    return QString::number(s, 'f', 4) + QStringLiteral(" s");
+}
+QString ratio(double s, double floor) {
+    return QStringLiteral(" (%1× raw scan)").arg(floor > 0 ? s / floor : 0.0, 0, 'f', 2);
+}
+
+} // namespace
+
+namespace cli {
+
+// Builds a contacts table of N generated persons and times the store's main operations.
+int benchStore(QStringList args) {
+    const bool encrypted = args.removeAll(QStringLiteral("--encrypted")) > 0;
+    bool ok = false;
+    const int persons = args.value(0).toInt(&ok);
+    if (args.size() != 1 || !ok || persons < 1) {
+        err(QStringLiteral("用法: quelmora-cli bench-store N [--encrypted]"));
+        return 2;
+    }
+    const int runs = persons >= 50000 ? 3 : 5;
+    QTemporaryDir dir;
+    const QString mainPath = QDir(dir.path()).filePath(QStringLiteral("bench.edb"));
+    const QString sortPath = QDir(dir.path()).filePath(QStringLiteral("排序库.edb"));
+    const QString alias = QStringLiteral("人际库");
+    // A throwaway key for measuring the cost of encryption, not a secret.
+    const QString password = encrypted ? QStringLiteral("bench") : QString();
+    RecordStore store;
+
+    out(QStringLiteral("persons: %1, encrypted: %2, runs: %3")
+            .arg(persons)
+            .arg(encrypted ? 1 : 0)
+            .arg(runs));
+    const double fill = timed(runs, [&] {
+        createContactTable(store, mainPath);
+        store.openTable(mainPath, alias);
+        store.setPassword(password);
+        fillSampleContacts(store, persons);
+        store.closeAllTables();
+    });
+    const TablePaths paths = TablePaths::of(mainPath);
+    const double mb = (QFileInfo(paths.edb).size() + QFileInfo(paths.edt).size()) / 1048576.0;
+    out(QStringLiteral("create+fill: ") + seconds(fill) +
+        QStringLiteral(" (%1 records, files %2 MB)")
+            .arg(persons + 1 + (persons + 99) / 100)
+            .arg(mb, 0, 'f', 1));
+
+    const double floor = timed(runs, [&] { rawScan(paths, password.toUtf8()); });
+    out(QStringLiteral("raw SQLCipher scan of both files: ") + seconds(floor));
+
+    const double open = timed(
+        runs, [&] { store.openTable(mainPath, alias, password); }, [&] { store.closeAllTables(); });
+    out(QStringLiteral("open (load all rows): ") + seconds(open) + ratio(open, floor) +
+        QStringLiteral(", resident after open %1 MB").arg(residentMegabytes(), 0, 'f', 0));
+
+    int round = 0;
+    const double replace = timed(runs, [&] {
+        ++round;
+        store.replaceWhere({},
+                           {Assignment(contact::starLevel, Expression([&](const RecordView& r) {
+                                           return QVariant(
+                                               (r.integer(contact::starLevel) + 4 + round) % 7 - 3);
+                                       }))});
+    });
+    out(QStringLiteral("replaceWhere over all rows: ") + seconds(replace) + ratio(replace, floor));
+
+    double sortSeconds = 0, copySeconds = 0;
+    const double resort = timed(runs, [&] {
+        QElapsedTimer t;
+        t.start();
+        store.selectTable(alias);
+        store.sortInto(sortPath, contact::itemIndex);
+        sortSeconds += static_cast<double>(t.nsecsElapsed()) / 1e9;
+        store.closeTable(alias);
+        store.openTable(sortPath, QString(), password);
+        t.restart();
+        store.copyInto(mainPath);
+        copySeconds += static_cast<double>(t.nsecsElapsed()) / 1e9;
+        store.closeTable(sortPath);
+        store.openTable(mainPath, alias, password);
+    });
+    out(QStringLiteral("sortInto+copyInto (resort with reopen): ") + seconds(resort) +
+        ratio(resort, floor) +
+        QStringLiteral("; mean sortInto %1, copyInto %2")
+            .arg(seconds(sortSeconds / runs), seconds(copySeconds / runs)));
+
+    store.goToRecord(store.recordCount() / 2);
+    int value = 0;
+    const double write =
+        timed(15, [&] { store.writeField(contact::starLevel, (value++ % 7) - 3); });
+    out(QStringLiteral("one writeField commit: ") + seconds(write));
+    store.closeAllTables();
+    return 0;
+}
+
+} // namespace cli

@@ -1,0 +1,42 @@
+#include "cli/CliSupport.h"
+
+#include <QFile>
+#include <cstdio>
+
+namespace cli {
+
+void out(const QString& line) {
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
+}
+
+void err(const QString& line) {
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+}
+
+std::optional<QString> takeOption(QStringList& args, const QString& option) {
+    const qsizetype i = args.indexOf(option);
+    if (i < 0 || i + 1 >= args.size())
+        return std::nullopt;
+    const QString value = args.at(i + 1);
+    args.remove(i, 2);
+    return value;
+}
+
+std::optional<QString> readPasswordFile(const QString& path) {
+    QFile file;
+    bool opened = path == QStringLiteral("-")
+                      ? file.open(stdin, QIODevice::ReadOnly)
+                      : (file.setFileName(path), file.open(QIODevice::ReadOnly));
+    if (!opened)
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (bytes.endsWith('\n'))
+        bytes.chop(1);
+    if (bytes.endsWith('\r'))
+        bytes.chop(1);
+    return QString::fromUtf8(bytes);
+}
+
+} // namespace cli

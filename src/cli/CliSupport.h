@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Shared plumbing of the command-line tool: UTF-8 output and reading a password without it
+// ever appearing on the command line.
+namespace cli {
+
+void out(const QString& line); // one line to standard output
+void err(const QString& line); // one line to standard error
+
+// The value after `option` in args (removed from args), if present.
+std::optional<QString> takeOption(QStringList& args, const QString& option);
+
+// The password from a file, or from standard input for "-"; the final line break is dropped.
+std::optional<QString> readPasswordFile(const QString& path);
+
+using Command = int (*)(QStringList args);
+int dump(QStringList args);
+int benchStore(QStringList args);
+
+} // namespace cli

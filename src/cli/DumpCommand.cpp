@@ -1,0 +1,72 @@
+#include "cli/CliSupport.h"
+#include "store/NumberText.h"
+#include "store/RecordStore.h"
+
+namespace {
+
+QString escaped(QString text) {
+    text.replace(u'\\', QStringLiteral("\\\\"));
+    text.replace(u'\t', QStringLiteral("\\t"));
+    text.replace(u'\n', QStringLiteral("\\n"));
+    text.replace(u'\r', QStringLiteral("\\r"));
+    return text;
+}
+
+QString dumpValue(const QVariant& value, FieldType type) {
+    switch (type) {
+    case FieldType::Integer:
+        return QString::number(value.toInt());
+    case FieldType::Double:
+        return numberToText(value.toDouble());
+    case FieldType::Logical:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case FieldType::DateTime:
+        return value.value<OleDate>().text();
+    case FieldType::Bytes:
+        return QString::number(value.toByteArray().size());
+    case FieldType::Text:
+    case FieldType::Memo:
+        break;
+    }
+    return escaped(value.toString());
+}
+
+} // namespace
+
+namespace cli {
+
+// Every record in physical order, one line each: field=value pairs in schema order.
+int dump(QStringList args) {
+    const std::optional<QString> passwordFile = takeOption(args, QStringLiteral("--password-file"));
+    if (args.size() != 1) {
+        err(QStringLiteral("用法: quelmora-cli dump FILE.edb [--password-file F|-]"));
+        return 2;
+    }
+    QString password;
+    if (passwordFile) {
+        const auto read = readPasswordFile(*passwordFile);
+        if (!read) {
+            err(QStringLiteral("无法读取密码文件：") + *passwordFile);
+            return 2;
+        }
+        password = *read;
+    } else if (RecordStore::isEncrypted(args.first())) {
+        err(QStringLiteral("该数据库有密码，请用 --password-file 提供。"));
+        return 2;
+    }
+    RecordStore store;
+    if (!store.openTable(args.first(), QStringLiteral("dump"), password)) {
+        err(QStringLiteral("无法打开数据库：") + args.first());
+        return 1;
+    }
+    const FieldList fields = store.fields();
+    for (store.goToFirst(); !store.atEnd(); store.skipRecord()) {
+        QStringList pairs;
+        for (int i = 0; i < fields.size(); ++i)
+            pairs << fields[i].name + u'=' + dumpValue(store.readFieldAt(i + 1), fields[i].type);
+        out(pairs.join(u'\t'));
+    }
+    return 0;
+}
+
+} // namespace cli

@@ -1,0 +1,104 @@
+#include "cli/SampleContacts.h"
+
+#include "store/ContactSchema.h"
+#include "store/RecordStore.h"
+
+#include <QDate>
+#include <random>
+
+namespace {
+
+const QString surnames =
+    QStringLiteral("王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘于蒋"
+                   "蔡余杜叶程苏魏吕丁任沈姚卢姜崔钟谭陆汪范金石廖贾夏韦付方白邹孟熊秦邱江尹薛闫段"
+                   "雷侯龙史陶黎贺顾毛郝龚邵万钱严覃武戴莫孔向汤");
+const QString givenChars =
+    QStringLiteral("伟芳娜秀英敏静丽强磊军洋勇艳杰娟涛明超秀兰霞平刚桂英华建国志红玉梅晓东文辉鹏宇"
+                   "浩然子轩欣怡雨萱思远佳琪俊杰嘉豪婷婷");
+const QString noteChars =
+    QStringLiteral("今天我们在公司见面讨论了合作项目的进展情况他对新的方案很感兴趣希望下个月能够再"
+                   "次详细沟通价格和交货时间另外提到家里孩子明年考大学需要帮忙联系学校老师朋友之间"
+                   "应该互相帮助保持联系逢年过节记得问候");
+const QString cities = QStringLiteral("北京市朝阳区|上海市浦东新区|广州市天河区|深圳市南山区|"
+                                      "杭州市西湖区|成都市武侯区|武汉市洪山区|南京市鼓楼区");
+const QString companies = QStringLiteral(
+    "华信科技有限公司|东方贸易集团|长城建设工程公司|新世纪传媒|中联医药有限公司|蓝天教育咨询中心");
+const QString positions = QStringLiteral("总经理|销售经理|工程师|会计|教师|医生|设计师|项目主管");
+
+} // namespace
+
+void fillSampleContacts(RecordStore& store, int persons, unsigned seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&](const QString& chars) {
+        return chars.at(static_cast<qsizetype>(rng() % chars.size()));
+    };
+    auto pickPart = [&](const QString& list) {
+        const QStringList parts = list.split(u'|');
+        return parts.at(static_cast<qsizetype>(rng() % parts.size()));
+    };
+    auto digits = [&](int count) {
+        QString s;
+        for (int i = 0; i < count; ++i)
+            s += QChar(u'0' + static_cast<char16_t>(rng() % 10));
+        return s;
+    };
+
+    RecordStore::Action action(store);
+    int itemIndex = 0;
+    int itemNumber = 1;
+    store.addBlankRecord();
+    store.writeFields({{contact::itemNumber, itemNumber++},
+                       {contact::itemIndex, itemIndex++},
+                       {contact::parentIndex, -1},
+                       {contact::itemName, contact::selfName},
+                       {contact::iconIndex, 0},
+                       {contact::selectedIconIndex, 1}});
+    int groupIndex = -1;
+    for (int p = 0; p < persons; ++p) {
+        if (p % 100 == 0) {
+            groupIndex = itemIndex;
+            store.addBlankRecord();
+            store.writeFields({{contact::itemNumber, itemNumber++},
+                               {contact::itemIndex, itemIndex++},
+                               {contact::parentIndex, 0},
+                               {contact::itemName, QStringLiteral("分组%1").arg(p / 100 + 1)},
+                               {contact::iconIndex, 4},
+                               {contact::selectedIconIndex, 5}});
+        }
+        QString name = pick(surnames);
+        name += pick(givenChars);
+        if (rng() % 2)
+            name += pick(givenChars);
+        const int gender = 1 + static_cast<int>(rng() % 2);
+        QString note;
+        const int noteLength = 150 + static_cast<int>(rng() % 250);
+        for (int i = 0; i < noteLength; ++i)
+            note += pick(noteChars);
+        QByteArray portrait(1024, '\0');
+        for (char& b : portrait)
+            b = static_cast<char>(rng() & 0xff);
+        const QDate birthday = QDate(1950, 1, 1).addDays(static_cast<qint64>(rng() % 20000));
+        store.addBlankRecord();
+        store.writeFields({
+            {contact::name, name},
+            {contact::gender, gender},
+            {contact::birthday, birthday},
+            {QStringLiteral("生日准确"), true},
+            {QStringLiteral("移动电话1"), QStringLiteral("13") + digits(9)},
+            {QStringLiteral("家庭电话"), QStringLiteral("010-") + digits(8)},
+            {QStringLiteral("个人电邮1"), QStringLiteral("user%1@example.com").arg(p)},
+            {QStringLiteral("家庭住址"), pickPart(cities) + digits(3) + QStringLiteral("号")},
+            {QStringLiteral("单位名称"), pickPart(companies)},
+            {QStringLiteral("职位"), pickPart(positions)},
+            {QStringLiteral("常规备注"), note},
+            {QStringLiteral("照片"), portrait},
+            {contact::itemName, name},
+            {contact::itemNumber, itemNumber++},
+            {contact::itemIndex, itemIndex++},
+            {contact::parentIndex, groupIndex},
+            {contact::iconIndex, gender == 2 ? 2 : 0},
+            {contact::selectedIconIndex, gender == 2 ? 3 : 1},
+            {contact::starLevel, static_cast<int>(rng() % 7) - 3},
+        });
+    }
+}

@@ -1,0 +1,17 @@
+#include "platform/Clock.h"
+
+namespace {
+QDateTime fixedMoment;
+}
+
+QDateTime Clock::now() {
+    return fixedMoment.isValid() ? fixedMoment : QDateTime::currentDateTime();
+}
+
+QDate Clock::today() {
+    return now().date();
+}
+
+void Clock::setFixed(const QDateTime& moment) {
+    fixedMoment = moment;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The one seam for modal message boxes, questions and file/folder dialogs. Nothing else in the
+// program opens them, so tests can answer each one and read its exact text and caption.
+class Dialogs {
+public:
+    enum class Buttons { YesNo, OkCancel };
+
+    virtual ~Dialogs() = default;
+
+    // Information with OK only.
+    virtual void showMessage(const QString& text, const QString& caption) = 0;
+    // A question with the question icon; true for Yes / OK.
+    virtual bool askQuestion(const QString& text, const QString& caption, Buttons buttons) = 0;
+    // A masked text entry; nothing when cancelled.
+    virtual std::optional<QString> askPassword(const QString& title, const QString& label) = 0;
+
+    // Filters use the "description|pattern|description|pattern" form; empty when cancelled.
+    virtual QString openFileName(const QString& title, const QString& directory,
+                                 const QString& filter) = 0;
+    virtual QStringList openFileNames(const QString& title, const QString& directory,
+                                      const QString& filter) = 0;
+    virtual QString saveFileName(const QString& title, const QString& directory,
+                                 const QString& fileName, const QString& filter) = 0;
+    virtual QString existingDirectory(const QString& title, const QString& directory) = 0;
+};
+
+// The dialogs in force: the desktop's once the application installed them, otherwise a silent
+// stand-in that cancels everything (for the command-line tool).
+Dialogs& dialogs();
+// Installs `replacement` (not owned); nullptr restores the silent stand-in.
+void installDialogs(Dialogs* replacement);
+
+inline const QString infoCaption() {
+    return QStringLiteral("提示");
+}
+inline const QString questionCaption() {
+    return QStringLiteral("询问");
+}

@@ -1,0 +1,55 @@
+#include "platform/QtDialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+
+void QtDialogs::showMessage(const QString& text, const QString& caption) {
+    QMessageBox::information(parent_, caption, text, QMessageBox::Ok);
+}
+
+bool QtDialogs::askQuestion(const QString& text, const QString& caption, Buttons buttons) {
+    const auto yes = buttons == Buttons::YesNo ? QMessageBox::Yes : QMessageBox::Ok;
+    const auto no = buttons == Buttons::YesNo ? QMessageBox::No : QMessageBox::Cancel;
+    return QMessageBox::question(parent_, caption, text, yes | no, no) == yes;
+}
+
+std::optional<QString> QtDialogs::askPassword(const QString& title, const QString& label) {
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(parent_, title, label, QLineEdit::Password, QString(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+QString QtDialogs::qtFilter(const QString& filter) {
+    const QStringList parts = filter.split(u'|');
+    QStringList result;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        result << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(u';', u' ') +
+                      u')';
+    return result.join(QStringLiteral(";;"));
+}
+
+QString QtDialogs::openFileName(const QString& title, const QString& directory,
+                                const QString& filter) {
+    return QFileDialog::getOpenFileName(parent_, title, directory, qtFilter(filter));
+}
+
+QStringList QtDialogs::openFileNames(const QString& title, const QString& directory,
+                                     const QString& filter) {
+    return QFileDialog::getOpenFileNames(parent_, title, directory, qtFilter(filter));
+}
+
+QString QtDialogs::saveFileName(const QString& title, const QString& directory,
+                                const QString& fileName, const QString& filter) {
+    const QString start = fileName.isEmpty() ? directory : QDir(directory).filePath(fileName);
+    return QFileDialog::getSaveFileName(parent_, title, start, qtFilter(filter));
+}
+
+QString QtDialogs::existingDirectory(const QString& title, const QString& directory) {
+    return QFileDialog::getExistingDirectory(parent_, title, directory);
+}

@@ -1,0 +1,85 @@
+#include "store/OleDate.h"
+
+#include <cmath>
+
+namespace {
+
+const QDate epoch(1899, 12, 30);
+constexpr int secondsPerDay = 86400;
+
+// Whole days and seconds of the day of a stored value, rounded to the second first so that
+// 23:59:59.7 becomes the next day instead of showing 24时.
+void split(double days, qint64& dayPart, int& seconds) {
+    double whole = std::trunc(days);
+    double fraction = std::fabs(days - whole);
+    qint64 secs = std::llround(fraction * secondsPerDay);
+    dayPart = static_cast<qint64>(whole);
+    if (secs >= secondsPerDay) {
+        secs -= secondsPerDay;
+        dayPart += days < 0 ? -1 : 1;
+    }
+    seconds = static_cast<int>(secs);
+}
+
+} // namespace
+
+OleDate OleDate::fromDate(const QDate& date) {
+    if (!date.isValid())
+        return OleDate();
+    return OleDate(static_cast<double>(epoch.daysTo(date)));
+}
+
+OleDate OleDate::fromDateTime(const QDateTime& dateTime) {
+    if (!dateTime.isValid())
+        return OleDate();
+    const double whole = static_cast<double>(epoch.daysTo(dateTime.date()));
+    const double fraction = dateTime.time().msecsSinceStartOfDay() / (1000.0 * secondsPerDay);
+    // Before the epoch the fraction still adds time of day, away from zero.
+    return OleDate(whole < 0 ? whole - fraction : whole + fraction);
+}
+
+QDate OleDate::date() const {
+    qint64 dayPart;
+    int seconds;
+    split(days_, dayPart, seconds);
+    return epoch.addDays(dayPart);
+}
+
+int OleDate::secondOfDay() const {
+    qint64 dayPart;
+    int seconds;
+    split(days_, dayPart, seconds);
+    return seconds;
+}
+
+QDateTime OleDate::dateTime() const {
+    return QDateTime(date(), QTime(0, 0).addSecs(secondOfDay()));
+}
+
+int OleDate::dayKey() const {
+    return ::dayKey(date());
+}
+
+QString OleDate::text() const {
+    QString result = dateText(date());
+    const int seconds = secondOfDay();
+    if (seconds == 0)
+        return result;
+    const int parts[3] = {seconds / 3600, seconds / 60 % 60, seconds % 60};
+    const QString units[3] = {QStringLiteral("时"), QStringLiteral("分"), QStringLiteral("秒")};
+    int last = 2;
+    while (parts[last] == 0)
+        --last;
+    for (int i = 0; i <= last; ++i)
+        result += QString::number(parts[i]) + units[i];
+    return result;
+}
+
+int dayKey(const QDate& date) {
+    return date.year() * 10000 + date.month() * 100 + date.day();
+}
+
+QString dateText(const QDate& date) {
+    return QString::number(date.year()) + QStringLiteral("年") + QString::number(date.month()) +
+           QStringLiteral("月") + QString::number(date.day()) + QStringLiteral("日");
+}

@@ -1,0 +1,510 @@
+#include "store/RecordStore.h"
+
+#include "platform/Dialogs.h"
+#include "store/FieldValue.h"
+#include "store/StoredTable.h"
+#include "store/TextCodec.h"
+
+#include <QFile>
+#include <QSet>
+#include <algorithm>
+
+namespace {
+
+QByteArray keyOf(const QString& password) {
+    return password.toUtf8();
+}
+
+} // namespace
+
+bool isValidFieldName(const QString& name) {
+    return !name.isEmpty() && textcodec::gbkLength(name) <= maxFieldNameBytes;
+}
+
+struct RecordStore::Impl {
+    struct Entry {
+        QString alias;
+        std::unique_ptr<StoredTable> table;
+    };
+    std::vector<Entry> tables;
+    StoredTable* current = nullptr;
+    int actionDepth = 0;
+
+    Entry* find(const QString& alias) {
+        for (Entry& e : tables)
+            if (e.alias == alias)
+                return &e;
+        if (alias.isEmpty())
+            return nullptr;
+        const QString edb = TablePaths::of(alias).edb;
+        for (Entry& e : tables)
+            if (e.table->paths().edb == edb)
+                return &e;
+        return nullptr;
+    }
+
+    bool isPathOpen(const TablePaths& paths) const {
+        for (const Entry& e : tables)
+            if (e.table->paths().edb == paths.edb)
+                return true;
+        return false;
+    }
+
+    void close(Entry* entry) {
+        entry->table->commit();
+        if (current == entry->table.get())
+            current = nullptr;
+        tables.erase(std::find_if(tables.begin(), tables.end(),
+                                  [&](const Entry& e) { return &e == entry; }));
+    }
+
+    // Runs the writes of one operation: all of it or nothing, committed at once unless an
+    // action is open.
+    template <typename Body> bool write(StoredTable& t, Body&& body) {
+        if (!t.beginWrite())
+            return false;
+        bool ok = t.savepoint();
+        if (ok)
+            ok = t.releaseSavepoint(body());
+        if (actionDepth == 0)
+            ok = t.commit() && ok;
+        return ok;
+    }
+
+    template <typename Each>
+    void forQualifying(const StoredTable& t, const Condition& condition, bool skipDeleted,
+                       Each&& each) const {
+        const int n = t.rowCount();
+        for (int row = 0; row < n; ++row) {
+            if (skipDeleted && t.isDeleted(row))
+                continue;
+            if (!condition || condition(RecordView(&t, row)))
+                each(row);
+        }
+    }
+
+    double extreme(const NumericExpression& expression, const Condition& condition,
+                   bool max) const {
+        if (!current)
+            return 0.0;
+        bool any = false;
+        double result = 0.0;
+        forQualifying(*current, condition, false, [&](int row) {
+            const double v = expression(RecordView(current, row));
+            if (!any || (max ? v > result : v < result))
+                result = v;
+            any = true;
+        });
+        return result;
+    }
+};
+
+RecordStore::RecordStore() : d(std::make_unique<Impl>()) {}
+
+RecordStore::~RecordStore() {
+    closeAllTables();
+}
+
+void RecordStore::beginAction() {
+    ++d->actionDepth;
+}
+
+bool RecordStore::endAction() {
+    if (d->actionDepth == 0 || --d->actionDepth > 0)
+        return true;
+    bool ok = true;
+    for (auto& e : d->tables)
+        ok = e.table->commit() && ok;
+    return ok;
+}
+
+bool RecordStore::createTable(const QString& path, const FieldList& fields) {
+    const TablePaths paths = TablePaths::of(path);
+    if (fields.isEmpty() || d->isPathOpen(paths))
+        return false;
+    QSet<QString> names;
+    int longFields = 0;
+    for (const FieldSpec& f : fields) {
+        if (!isValidFieldName(f.name) || names.contains(f.name.toCaseFolded()))
+            return false;
+        names.insert(f.name.toCaseFolded());
+        longFields += isLongType(f.type) ? 1 : 0;
+    }
+    if (longFields > 64)
+        return false;
+    tablefiles::PairWriter writer;
+    return writer.begin(paths, QByteArray(), fields) && writer.finish();
+}
+
+bool RecordStore::openTable(const QString& path, const QString& alias, const QString& password) {
+    const QString name = alias.isEmpty() ? path : alias;
+    const TablePaths paths = TablePaths::of(path);
+    for (auto& e : d->tables)
+        if (e.alias == name) {
+            d->close(&e);
+            break;
+        }
+    if (d->isPathOpen(paths))
+        return false;
+    auto table = StoredTable::open(paths, keyOf(password));
+    if (!table)
+        return false;
+    d->current = table.get();
+    d->tables.push_back(Impl::Entry{name, std::move(table)});
+    return true;
+}
+
+bool RecordStore::isEncrypted(const QString& path) {
+    QFile file(TablePaths::of(path).edb);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    static const QByteArray plainHeader("SQLite format 3\0", 16);
+    return file.read(16) != plainHeader;
+}
+
+QString RecordStore::promptPassword() {
+    return dialogs()
+        .askPassword(QStringLiteral("数据库密码"), QStringLiteral("请输入数据库密码："))
+        .value_or(QString());
+}
+
+bool RecordStore::selectTable(const QString& alias) {
+    Impl::Entry* e = d->find(alias);
+    if (!e)
+        return false;
+    d->current = e->table.get();
+    return true;
+}
+
+void RecordStore::closeTable(const QString& alias) {
+    if (Impl::Entry* e = d->find(alias))
+        d->close(e);
+}
+
+void RecordStore::closeAllTables() {
+    for (auto& e : d->tables)
+        e.table->commit();
+    d->tables.clear();
+    d->current = nullptr;
+}
+
+bool RecordStore::isOpen(const QString& alias) const {
+    return d->find(alias) != nullptr;
+}
+
+QString RecordStore::currentAlias() const {
+    for (const auto& e : d->tables)
+        if (e.table.get() == d->current)
+            return e.alias;
+    return QString();
+}
+
+int RecordStore::recordCount() const {
+    return d->current ? d->current->rowCount() : 0;
+}
+
+bool RecordStore::goToRecord(int n) {
+    if (!d->current)
+        return false;
+    const bool inside = n >= 1 && n <= d->current->rowCount();
+    d->current->current = inside ? n - 1 : d->current->rowCount();
+    return inside;
+}
+
+void RecordStore::goToFirst() {
+    if (d->current)
+        d->current->current = 0;
+}
+
+void RecordStore::skipRecord(int count) {
+    if (d->current)
+        d->current->current = std::clamp(d->current->current + count, 0, d->current->rowCount());
+}
+
+bool RecordStore::atEnd() const {
+    return !d->current || d->current->current >= d->current->rowCount();
+}
+
+int RecordStore::recordNumber() const {
+    return d->current ? d->current->current + 1 : 0;
+}
+
+bool RecordStore::isDeleted() const {
+    return currentRecord().isDeleted();
+}
+
+bool RecordStore::findRecord(const Condition& condition) {
+    StoredTable* t = d->current;
+    if (!t)
+        return false;
+    for (int row = t->current; row < t->rowCount(); ++row) {
+        if (!condition || condition(RecordView(t, row))) {
+            t->current = row;
+            return true;
+        }
+    }
+    return false;
+}
+
+RecordView RecordStore::currentRecord() const {
+    return RecordView(d->current, d->current ? d->current->current : -1);
+}
+
+QVariant RecordStore::readField(const QString& name) const {
+    return currentRecord().value(name);
+}
+
+QVariant RecordStore::readFieldAt(int fieldNumber) const {
+    return currentRecord().valueAt(fieldNumber);
+}
+
+bool RecordStore::writeField(const QString& name, const QVariant& value) {
+    return writeFields({{name, value}});
+}
+
+bool RecordStore::writeFields(const QList<std::pair<QString, QVariant>>& values) {
+    StoredTable* t = d->current;
+    if (!t || atEnd())
+        return false;
+    std::vector<StoredTable::Assignment> converted;
+    for (const auto& [name, value] : values) {
+        const int field = t->fieldIndex(name);
+        if (field < 0)
+            return false;
+        converted.emplace_back(field, convertForField(value, t->fields()[field].type));
+    }
+    return d->write(*t, [&] { return t->update(t->current, converted); });
+}
+
+bool RecordStore::addBlankRecord() {
+    StoredTable* t = d->current;
+    if (!t)
+        return false;
+    if (!d->write(*t, [&] { return t->append({}); }))
+        return false;
+    t->current = t->rowCount() - 1;
+    return true;
+}
+
+bool RecordStore::appendFrom(const QString& alias, const Condition& condition) {
+    StoredTable* target = d->current;
+    Impl::Entry* source = d->find(alias);
+    if (!target || !source)
+        return false;
+    const StoredTable& from = *source->table;
+    std::vector<std::pair<int, int>> mapping; // target field, source field
+    for (int i = 0; i < target->fields().size(); ++i) {
+        const int s = from.fieldIndex(target->fields()[i].name);
+        if (s >= 0)
+            mapping.emplace_back(i, s);
+    }
+    std::vector<int> rows;
+    d->forQualifying(from, condition, true, [&](int row) { rows.push_back(row); });
+    return d->write(*target, [&] {
+        for (int row : rows) {
+            std::vector<StoredTable::Assignment> values;
+            for (const auto& [ti, si] : mapping) {
+                if (from.isEmpty(row, si))
+                    continue;
+                const FieldType type = target->fields()[ti].type;
+                QVariant v = from.value(row, si);
+                if (from.fields()[si].type != type)
+                    v = convertForField(v, type);
+                values.emplace_back(ti, std::move(v));
+            }
+            if (!target->append(values))
+                return false;
+        }
+        return true;
+    });
+}
+
+bool RecordStore::replaceWhere(const Condition& condition, const QList<Assignment>& assignments) {
+    StoredTable* t = d->current;
+    if (!t)
+        return false;
+    std::vector<int> fieldIndexes;
+    for (const Assignment& a : assignments) {
+        const int field = t->fieldIndex(a.field);
+        if (field < 0)
+            return false;
+        fieldIndexes.push_back(field);
+    }
+    std::vector<int> rows;
+    d->forQualifying(*t, condition, false, [&](int row) { rows.push_back(row); });
+    return d->write(*t, [&] {
+        std::vector<StoredTable::Assignment> values(fieldIndexes.size());
+        for (int row : rows) {
+            // Every expression sees the record as it was before this row's assignments.
+            const RecordView view(t, row);
+            for (std::size_t k = 0; k < fieldIndexes.size(); ++k) {
+                const auto& source = assignments[static_cast<qsizetype>(k)].value;
+                const QVariant v = std::holds_alternative<QVariant>(source)
+                                       ? std::get<QVariant>(source)
+                                       : std::get<Expression>(source)(view);
+                values[k] = {fieldIndexes[k],
+                             convertForField(v, t->fields()[fieldIndexes[k]].type)};
+            }
+            if (!t->update(row, values))
+                return false;
+        }
+        return true;
+    });
+}
+
+bool RecordStore::deleteWhere(const Condition& condition) {
+    StoredTable* t = d->current;
+    if (!t)
+        return false;
+    std::vector<int> rows;
+    d->forQualifying(*t, condition, true, [&](int row) { rows.push_back(row); });
+    return d->write(*t, [&] {
+        for (int row : rows)
+            if (!t->markDeleted(row))
+                return false;
+        return true;
+    });
+}
+
+bool RecordStore::purgeDeleted() {
+    StoredTable* t = d->current;
+    return t && d->write(*t, [&] { return t->purge(); });
+}
+
+bool RecordStore::clearTable() {
+    StoredTable* t = d->current;
+    return t && d->write(*t, [&] { return t->clear(); });
+}
+
+bool RecordStore::sortInto(const QString& path, const QString& keyField, bool ascending,
+                           const Condition& condition, const QStringList& fieldNames) {
+    StoredTable* t = d->current;
+    const TablePaths target = TablePaths::of(path);
+    if (!t || d->isPathOpen(target))
+        return false;
+    const int key = t->fieldIndex(keyField);
+    if (key < 0)
+        return false;
+    std::vector<int> subset;
+    for (const QString& name : fieldNames) {
+        const int field = t->fieldIndex(name);
+        if (field < 0)
+            return false;
+        subset.push_back(field);
+    }
+    if (fieldNames.isEmpty())
+        for (int i = 0; i < t->fields().size(); ++i)
+            subset.push_back(i);
+
+    std::vector<int> rows;
+    d->forQualifying(*t, condition, true, [&](int row) { rows.push_back(row); });
+    const FieldType keyType = t->fields()[key].type;
+    if (keyType == FieldType::Text || isLongType(keyType)) {
+        std::vector<QString> keys(static_cast<std::size_t>(t->rowCount()));
+        for (int row : rows)
+            keys[static_cast<std::size_t>(row)] = t->text(row, key);
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+            const int c =
+                keys[static_cast<std::size_t>(a)].compare(keys[static_cast<std::size_t>(b)]);
+            return ascending ? c < 0 : c > 0;
+        });
+    } else {
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+            const double x = t->number(a, key), y = t->number(b, key);
+            return ascending ? x < y : x > y;
+        });
+    }
+    return t->writeCopy(target, t->key(), rows, subset, false);
+}
+
+bool RecordStore::copyInto(const QString& path) {
+    StoredTable* t = d->current;
+    const TablePaths target = TablePaths::of(path);
+    if (!t || d->isPathOpen(target))
+        return false;
+    std::vector<int> rows(static_cast<std::size_t>(t->rowCount()));
+    for (int i = 0; i < t->rowCount(); ++i)
+        rows[static_cast<std::size_t>(i)] = i;
+    std::vector<int> all;
+    for (int i = 0; i < t->fields().size(); ++i)
+        all.push_back(i);
+    return t->writeCopy(target, t->key(), rows, all, true);
+}
+
+double RecordStore::maxOf(const NumericExpression& expression, const Condition& condition) const {
+    return d->extreme(expression, condition, true);
+}
+
+double RecordStore::minOf(const NumericExpression& expression, const Condition& condition) const {
+    return d->extreme(expression, condition, false);
+}
+
+double RecordStore::maxOf(const QString& field, const Condition& condition) const {
+    return maxOf([&](const RecordView& r) { return r.number(field); }, condition);
+}
+
+double RecordStore::minOf(const QString& field, const Condition& condition) const {
+    return minOf([&](const RecordView& r) { return r.number(field); }, condition);
+}
+
+QString RecordStore::fieldName(const QString& name) const {
+    if (!d->current)
+        return QString();
+    const int field = d->current->fieldIndex(name);
+    return field < 0 ? QString() : d->current->fields()[field].name;
+}
+
+bool RecordStore::renameField(const QString& oldName, const QString& newName) {
+    StoredTable* t = d->current;
+    if (!t || !isValidFieldName(newName))
+        return false;
+    const int field = t->fieldIndex(oldName);
+    const int taken = t->fieldIndex(newName);
+    if (field < 0 || (taken >= 0 && taken != field))
+        return false;
+    return d->write(*t, [&] { return t->rename(field, newName); });
+}
+
+FieldList RecordStore::fields() const {
+    return d->current ? d->current->fields() : FieldList();
+}
+
+bool RecordStore::setPassword(const QString& password) {
+    StoredTable* t = d->current;
+    if (!t)
+        return false;
+    const QByteArray key = keyOf(password);
+    if (!t->commit())
+        return false;
+    if (key == t->key())
+        return true;
+    // Re-written under the new key beside the old pair, then swapped in whole: a crash leaves
+    // one complete pair under one key.
+    std::vector<int> rows(static_cast<std::size_t>(t->rowCount()));
+    for (int i = 0; i < t->rowCount(); ++i)
+        rows[static_cast<std::size_t>(i)] = i;
+    std::vector<int> all;
+    for (int i = 0; i < t->fields().size(); ++i)
+        all.push_back(i);
+    const TablePaths paths = t->paths();
+    if (!t->writeCopy(paths, key, rows, all, true))
+        return false;
+    Impl::Entry* entry = nullptr;
+    for (auto& e : d->tables)
+        if (e.table.get() == t)
+            entry = &e;
+    const int position = t->current;
+    auto reopened = StoredTable::open(paths, key);
+    if (!reopened) {
+        d->close(entry);
+        return false;
+    }
+    reopened->current = std::min(position, reopened->rowCount());
+    d->current = reopened.get();
+    entry->table = std::move(reopened);
+    return true;
+}
+
+QString RecordStore::tableFileName() const {
+    return d->current ? d->current->paths().edb : QString();
+}

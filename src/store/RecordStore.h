@@ -1,0 +1,133 @@
+#pragma once
+
+#include "store/FieldSpec.h"
+#include "store/OleDate.h"
+#include "store/RecordView.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <variant>
+
+// A condition is a predicate on a record; an expression computes a value from one.
+using Condition = std::function<bool(const RecordView&)>;
+using Expression = std::function<QVariant(const RecordView&)>;
+using NumericExpression = std::function<double(const RecordView&)>;
+
+// One assignment of replaceWhere: a field and either a fixed value or an expression.
+struct Assignment {
+    Assignment(QString field, QVariant value) : field(std::move(field)), value(std::move(value)) {}
+    Assignment(QString field, Expression expression)
+        : field(std::move(field)), value(std::move(expression)) {}
+    QString field;
+    std::variant<QVariant, Expression> value;
+};
+
+// The table engine. Tables are opened under an alias; one open table is current and every
+// record operation acts on it; each table keeps its own current record (1-based positions).
+//
+// Writes go to the files at once. Each write operation commits by itself unless an Action is
+// open: then all writes of that action commit together when the outermost Action ends, across
+// both files of a table, so a crash leaves either the old or the new state.
+//
+// Records marked by deleteWhere stay visible until purgeDeleted; sortInto and appendFrom leave
+// them out, copyInto keeps them with their mark.
+class RecordStore {
+public:
+    RecordStore();
+    ~RecordStore();
+    RecordStore(const RecordStore&) = delete;
+    RecordStore& operator=(const RecordStore&) = delete;
+
+    // Groups the writes of one user action into one commit; nests.
+    class Action {
+    public:
+        explicit Action(RecordStore& store) : store_(store) { store_.beginAction(); }
+        ~Action() { store_.endAction(); }
+        Action(const Action&) = delete;
+        Action& operator=(const Action&) = delete;
+
+    private:
+        RecordStore& store_;
+    };
+    void beginAction();
+    bool endAction(); // false when a commit failed (the action's writes were rolled back)
+
+    // An empty table without password, replacing an existing pair. False when the fields are
+    // invalid (empty, over 16 bytes or repeated names) or the path is open.
+    bool createTable(const QString& path, const FieldList& fields);
+    // True on success, the table becomes current at its first record. No alias: the path is the
+    // alias. False on a wrong password, a missing, foreign or damaged file; nothing on disk
+    // changes then.
+    bool openTable(const QString& path, const QString& alias = QString(),
+                   const QString& password = QString());
+    static bool isEncrypted(const QString& path);
+    // The engine's password dialog (through the dialog seam); empty text when cancelled.
+    QString promptPassword();
+
+    // Aliases are matched exactly; a table opened without alias is also found by its path.
+    bool selectTable(const QString& alias);
+    void closeTable(const QString& alias);
+    void closeAllTables();
+    bool isOpen(const QString& alias) const;
+    QString currentAlias() const;
+
+    int recordCount() const;
+    bool goToRecord(int n); // 1-based; false (and past the end) outside 1..recordCount
+    void goToFirst();
+    void skipRecord(int count = 1);
+    bool atEnd() const;
+    int recordNumber() const; // 1-based; recordCount() + 1 past the end
+    bool isDeleted() const;
+    // Scans from the current record (inclusive) forward; a match becomes current.
+    bool findRecord(const Condition& condition);
+    RecordView currentRecord() const;
+
+    QVariant readField(const QString& name) const;
+    QVariant readFieldAt(int fieldNumber) const;
+    QString readText(const QString& name) const { return currentRecord().text(name); }
+    int readInt(const QString& name) const { return currentRecord().integer(name); }
+    double readDouble(const QString& name) const { return currentRecord().number(name); }
+    bool readBool(const QString& name) const { return currentRecord().logical(name); }
+    OleDate readDate(const QString& name) const { return currentRecord().date(name); }
+    QByteArray readBytes(const QString& name) const { return currentRecord().bytes(name); }
+
+    bool writeField(const QString& name, const QVariant& value);
+    // Several fields of the current record in one write.
+    bool writeFields(const QList<std::pair<QString, QVariant>>& values);
+    bool addBlankRecord();
+    bool appendFrom(const QString& alias, const Condition& condition = {});
+    bool replaceWhere(const Condition& condition, const QList<Assignment>& assignments);
+    bool deleteWhere(const Condition& condition);
+    bool purgeDeleted();
+    bool clearTable();
+
+    // A new table file with the qualifying records ordered by the key (stable), only the listed
+    // fields (all when none are listed), with the current table's password.
+    bool sortInto(const QString& path, const QString& keyField, bool ascending = true,
+                  const Condition& condition = {}, const QStringList& fields = {});
+    // Writes all records in order into that table file, replacing its content and fields, with
+    // the current table's password state.
+    bool copyInto(const QString& path);
+
+    double maxOf(const NumericExpression& expression, const Condition& condition = {}) const;
+    double minOf(const NumericExpression& expression, const Condition& condition = {}) const;
+    double maxOf(const QString& field, const Condition& condition = {}) const;
+    double minOf(const QString& field, const Condition& condition = {}) const;
+
+    QString fieldName(const QString& name) const;
+    bool renameField(const QString& oldName, const QString& newName);
+    FieldList fields() const;
+    bool setPassword(const QString& password);
+    QString tableFileName() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Field names are limited in bytes of the GBK code page.
+bool isValidFieldName(const QString& name);

@@ -1,0 +1,135 @@
+#include "store/Sqlite.h"
+
+SqlStatement::SqlStatement(sqlite3* db, const QString& sql) {
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &stmt_, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+    }
+}
+
+SqlStatement::~SqlStatement() {
+    sqlite3_finalize(stmt_);
+}
+
+SqlStatement::SqlStatement(SqlStatement&& other) noexcept : stmt_(other.stmt_) {
+    other.stmt_ = nullptr;
+}
+
+SqlStatement& SqlStatement::operator=(SqlStatement&& other) noexcept {
+    if (this != &other) {
+        sqlite3_finalize(stmt_);
+        stmt_ = other.stmt_;
+        other.stmt_ = nullptr;
+    }
+    return *this;
+}
+
+void SqlStatement::bindNull(int index) {
+    sqlite3_bind_null(stmt_, index);
+}
+void SqlStatement::bindInt(int index, qint64 value) {
+    sqlite3_bind_int64(stmt_, index, value);
+}
+void SqlStatement::bindDouble(int index, double value) {
+    sqlite3_bind_double(stmt_, index, value);
+}
+void SqlStatement::bindText(int index, QStringView text) {
+    sqlite3_bind_text16(stmt_, index, text.utf16(), static_cast<int>(text.size() * 2),
+                        SQLITE_TRANSIENT);
+}
+void SqlStatement::bindBlob(int index, const QByteArray& bytes) {
+    sqlite3_bind_blob(stmt_, index, bytes.constData(), static_cast<int>(bytes.size()),
+                      SQLITE_TRANSIENT);
+}
+void SqlStatement::bindValue(int index, sqlite3_value* value) {
+    sqlite3_bind_value(stmt_, index, value);
+}
+
+int SqlStatement::step() {
+    return stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE;
+}
+
+void SqlStatement::reset() {
+    if (stmt_) {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+}
+
+QString SqlStatement::columnText(int column) const {
+    const void* data = sqlite3_column_text16(stmt_, column);
+    const int bytes = sqlite3_column_bytes16(stmt_, column);
+    if (!data || bytes == 0)
+        return QString();
+    return QString(reinterpret_cast<const QChar*>(data), bytes / 2);
+}
+
+QByteArray SqlStatement::columnBlob(int column) const {
+    const void* data = sqlite3_column_blob(stmt_, column);
+    const int bytes = sqlite3_column_bytes(stmt_, column);
+    if (!data || bytes == 0)
+        return QByteArray();
+    return QByteArray(static_cast<const char*>(data), bytes);
+}
+
+SqlConnection::~SqlConnection() {
+    close();
+}
+
+bool SqlConnection::open(const QString& path, bool create, const QByteArray& key) {
+    close();
+    int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr) != SQLITE_OK) {
+        close();
+        return false;
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 5000);
+    if (!key.isEmpty() &&
+        sqlite3_key(db_, key.constData(), static_cast<int>(key.size())) != SQLITE_OK) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+void SqlConnection::close() {
+    statements_.clear();
+    if (db_) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+bool SqlConnection::exec(const char* sql) {
+    return db_ && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+SqlStatement& SqlConnection::cached(const QString& sql) {
+    auto it = statements_.find(sql);
+    if (it == statements_.end())
+        it = statements_.insert(sql, std::make_shared<SqlStatement>(db_, sql));
+    SqlStatement& stmt = **it;
+    stmt.reset();
+    return stmt;
+}
+
+bool SqlConnection::attach(const QString& path, const char* schema, const QByteArray& key) {
+    SqlStatement stmt(db_,
+                      QStringLiteral("ATTACH DATABASE ?1 AS %1 KEY ?2").arg(QLatin1String(schema)));
+    if (!stmt.isValid())
+        return false;
+    const QByteArray utf8Path = path.toUtf8();
+    sqlite3_bind_text(stmt.handle(), 1, utf8Path.constData(), static_cast<int>(utf8Path.size()),
+                      SQLITE_TRANSIENT);
+    // A zero-length blob, not NULL: NULL would make SQLCipher reuse the main key.
+    sqlite3_bind_blob(stmt.handle(), 2, key.isEmpty() ? "" : key.constData(),
+                      static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    return stmt.step() == SQLITE_DONE;
+}
+
+QString SqlConnection::lastError() const {
+    return db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("not open");
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+// Thin RAII wrapper over SQLCipher's C API (never QtSql: libsqlite3 and libsqlcipher export the
+// same unversioned symbols, and whichever loads first would win).
+#include <sqlite3.h>
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringView>
+#include <memory>
+
+class SqlStatement {
+public:
+    SqlStatement() = default;
+    SqlStatement(sqlite3* db, const QString& sql);
+    ~SqlStatement();
+    SqlStatement(SqlStatement&& other) noexcept;
+    SqlStatement& operator=(SqlStatement&& other) noexcept;
+    SqlStatement(const SqlStatement&) = delete;
+    SqlStatement& operator=(const SqlStatement&) = delete;
+
+    bool isValid() const { return stmt_ != nullptr; }
+    sqlite3_stmt* handle() const { return stmt_; }
+
+    void bindNull(int index);
+    void bindInt(int index, qint64 value);
+    void bindDouble(int index, double value);
+    void bindText(int index, QStringView text);
+    void bindBlob(int index, const QByteArray& bytes);
+    void bindValue(int index, sqlite3_value* value);
+
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int step();
+    // Ready for the next use: reset and bindings cleared.
+    void reset();
+
+    int columnType(int column) const { return sqlite3_column_type(stmt_, column); }
+    qint64 columnInt(int column) const { return sqlite3_column_int64(stmt_, column); }
+    double columnDouble(int column) const { return sqlite3_column_double(stmt_, column); }
+    QString columnText(int column) const;
+    QByteArray columnBlob(int column) const;
+    sqlite3_value* columnValue(int column) const { return sqlite3_column_value(stmt_, column); }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+class SqlConnection {
+public:
+    SqlConnection() = default;
+    ~SqlConnection();
+    SqlConnection(const SqlConnection&) = delete;
+    SqlConnection& operator=(const SqlConnection&) = delete;
+
+    // Opens an existing file read-write (create = false never creates one) with the key given
+    // (empty: a plain file). A wrong key is only noticed at the first read.
+    bool open(const QString& path, bool create, const QByteArray& key);
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+    sqlite3* handle() const { return db_; }
+
+    bool exec(const char* sql);
+    bool exec(const QString& sql) { return exec(sql.toUtf8().constData()); }
+    // A prepared statement kept for the life of the connection; reset before it is returned.
+    SqlStatement& cached(const QString& sql);
+
+    // ATTACH with an explicit key: an empty key attaches a plain file rather than reusing the
+    // main file's key.
+    bool attach(const QString& path, const char* schema, const QByteArray& key);
+
+    QString lastError() const;
+
+private:
+    sqlite3* db_ = nullptr;
+    QHash<QString, std::shared_ptr<SqlStatement>> statements_;
+};

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "store/FieldSpec.h"
+#include "store/Sqlite.h"
+#include "store/TableFiles.h"
+
+#include <QHash>
+#include <QVariant>
+#include <utility>
+#include <vector>
+
+// One open table: its rows' fixed fields in memory (column by column, each column only as long
+// as its last non-default value, so empty columns cost nothing), long fields read from the
+// .edt on demand, and every change written through to both files.
+class StoredTable {
+public:
+    using Assignment = std::pair<int, QVariant>; // field index (0-based), converted value
+
+    // Opens an existing pair; nullptr on a wrong key, a missing, foreign or damaged file.
+    static std::unique_ptr<StoredTable> open(const TablePaths& paths, const QByteArray& key);
+
+    const TablePaths& paths() const { return paths_; }
+    const QByteArray& key() const { return key_; }
+    const FieldList& fields() const { return fields_; }
+    int fieldIndex(const QString& name) const;
+    int rowCount() const { return static_cast<int>(seqs_.size()); }
+    bool isDeleted(int row) const { return deleted_[row] != 0; }
+
+    QVariant value(int row, int field) const;
+    QString text(int row, int field) const;
+    double number(int row, int field) const;
+    bool isEmpty(int row, int field) const;
+    // The long values of a row as stored, for copying them unchanged.
+    SqlStatement* longRow(int row);
+
+    // Writes; each goes to the files at once. A failure leaves memory and files as before.
+    bool update(int row, const std::vector<Assignment>& assignments);
+    bool append(const std::vector<Assignment>& assignments);
+    bool markDeleted(int row);
+    bool purge();
+    bool clear();
+    bool rename(int field, const QString& name);
+
+    bool beginWrite(); // opens the transaction unless one is open
+    bool savepoint();
+    bool releaseSavepoint(bool keep); // keep = false rolls the step back and reloads
+    bool commit();                    // a failed commit rolls back and reloads
+    bool inTransaction() const { return inTransaction_; }
+
+    // Copies rows into a new pair written at `target` (see tablefiles::PairWriter).
+    bool writeCopy(const TablePaths& target, const QByteArray& key, const std::vector<int>& rows,
+                   const std::vector<int>& fieldSubset, bool keepDeletedMarks);
+
+    int current = 0; // 0-based; rowCount() means past the last record
+
+private:
+    struct Column {
+        FieldType type = FieldType::Text;
+        int longSlot = -1; // bit in the row's long mask, for memo and bytes fields
+        std::vector<qint32> ints;
+        std::vector<double> reals;
+        std::vector<QString> texts;
+    };
+
+    bool load();
+    void setMemory(int row, int field, const QVariant& value);
+    void eraseMemoryRow(int row);
+    void bindFixed(SqlStatement& stmt, int index, int row, int field) const;
+    static void bindConverted(SqlStatement& stmt, int index, const QVariant& value, FieldType type);
+
+    TablePaths paths_;
+    QByteArray key_;
+    FieldList fields_;
+    QHash<QString, int> exactIndex_;
+    QHash<QString, int> foldedIndex_;
+    std::vector<Column> columns_;
+    std::vector<qint64> seqs_;
+    std::vector<char> deleted_;
+    std::vector<quint64> longMask_;
+    SqlConnection conn_;
+    bool inTransaction_ = false;
+};

@@ -1,0 +1,234 @@
+#include "store/TableFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <fcntl.h>
+#include <unistd.h>
+
+TablePaths TablePaths::of(const QString& path) {
+    QString base = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString edb = base;
+    if (base.endsWith(QStringLiteral(".edb"), Qt::CaseInsensitive))
+        base.chop(4);
+    else
+        edb = base + QStringLiteral(".edb");
+    return TablePaths{edb, base + QStringLiteral(".edt")};
+}
+
+TablePaths TablePaths::staging() const {
+    return TablePaths{edb + QStringLiteral("~new"), edt + QStringLiteral("~new")};
+}
+
+namespace tablefiles {
+
+namespace {
+
+void syncPath(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+void removeJournals(const QString& file) {
+    QFile::remove(file + QStringLiteral("-journal"));
+    QFile::remove(file + QStringLiteral("-wal"));
+    QFile::remove(file + QStringLiteral("-shm"));
+}
+
+const char* schemaSql = "PRAGMA encoding='UTF-16le';"
+                        "CREATE TABLE info(key TEXT PRIMARY KEY, value);";
+
+} // namespace
+
+bool exists(const TablePaths& paths) {
+    return QFileInfo(paths.edb).isFile() && QFileInfo(paths.edt).isFile();
+}
+
+void recover(const TablePaths& paths) {
+    const TablePaths staging = paths.staging();
+    if (QFile::exists(paths.swapMarker())) {
+        for (const auto& [from, to] :
+             {std::pair(staging.edt, paths.edt), std::pair(staging.edb, paths.edb)}) {
+            if (QFile::exists(from)) {
+                removeJournals(to);
+                ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData());
+            }
+        }
+        QFile::remove(paths.swapMarker());
+    } else {
+        QFile::remove(staging.edb);
+        QFile::remove(staging.edt);
+    }
+    removeJournals(staging.edb);
+    removeJournals(staging.edt);
+}
+
+bool replaceWith(const TablePaths& target, const TablePaths& staging) {
+    const QString dir = QFileInfo(target.edb).absolutePath();
+    syncPath(staging.edb);
+    syncPath(staging.edt);
+    {
+        QFile marker(target.swapMarker());
+        if (!marker.open(QIODevice::WriteOnly))
+            return false;
+        marker.close();
+        syncPath(target.swapMarker());
+        syncPath(dir);
+    }
+    // The old pair's journals belong to the old content; left behind they would be "rolled
+    // back" into the new files.
+    removeJournals(target.edb);
+    removeJournals(target.edt);
+    bool ok = ::rename(QFile::encodeName(staging.edt).constData(),
+                       QFile::encodeName(target.edt).constData()) == 0;
+    ok = ok && ::rename(QFile::encodeName(staging.edb).constData(),
+                        QFile::encodeName(target.edb).constData()) == 0;
+    syncPath(dir);
+    if (!ok)
+        return false;
+    QFile::remove(target.swapMarker());
+    syncPath(dir);
+    return true;
+}
+
+void remove(const TablePaths& paths) {
+    for (const QString& file : {paths.edb, paths.edt}) {
+        QFile::remove(file);
+        removeJournals(file);
+    }
+}
+
+PairWriter::~PairWriter() {
+    abandon();
+}
+
+bool PairWriter::begin(const TablePaths& target, const QByteArray& key, const FieldList& fields) {
+    abandon();
+    target_ = target;
+    staging_ = target.staging();
+    recover(target);
+    remove(staging_);
+    if (!QDir().mkpath(QFileInfo(target.edb).absolutePath()))
+        return false;
+    active_ = true;
+    const QString pairId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+
+    QString fixedColumns, longColumns, fixedParams, longParams;
+    fixedCount_ = longCount_ = 0;
+    for (int i = 0; i < fields.size(); ++i) {
+        const QString column = columnName(i + 1);
+        if (isLongType(fields[i].type)) {
+            longColumns += QStringLiteral(", ") + column;
+            longParams += QStringLiteral(", ?");
+            ++longCount_;
+        } else {
+            fixedColumns += QStringLiteral(", ") + column;
+            fixedParams += QStringLiteral(", ?");
+            ++fixedCount_;
+        }
+    }
+
+    auto prepareFile = [&](SqlConnection& conn, const QString& path, const char* part) {
+        if (!conn.open(path, true, key) || !conn.exec(schemaSql))
+            return false;
+        SqlStatement info(conn.handle(), QStringLiteral("INSERT INTO info VALUES(?, ?)"));
+        const std::pair<const char*, QString> rows[] = {
+            {"format", QStringLiteral("quelmora-table")},
+            {"version", QString::number(formatVersion)},
+            {"pair", pairId},
+            {"part", QString::fromLatin1(part)}};
+        for (const auto& [k, v] : rows) {
+            info.reset();
+            info.bindText(1, QString::fromLatin1(k));
+            info.bindText(2, v);
+            if (info.step() != SQLITE_DONE)
+                return false;
+        }
+        return conn.exec("BEGIN");
+    };
+    if (!prepareFile(edb_, staging_.edb, "edb") || !prepareFile(edt_, staging_.edt, "edt")) {
+        abandon();
+        return false;
+    }
+    if (!edb_.exec("CREATE TABLE fields(pos INTEGER PRIMARY KEY, name TEXT NOT NULL, "
+                   "type INTEGER NOT NULL, width INTEGER NOT NULL)") ||
+        !edb_.exec(QStringLiteral("CREATE TABLE records(seq INTEGER PRIMARY KEY, del INTEGER NOT "
+                                  "NULL DEFAULT 0, lmask INTEGER NOT NULL DEFAULT 0%1)")
+                       .arg(fixedColumns)) ||
+        !edt_.exec(
+            QStringLiteral("CREATE TABLE longs(seq INTEGER PRIMARY KEY%1)").arg(longColumns))) {
+        abandon();
+        return false;
+    }
+    SqlStatement field(edb_.handle(), QStringLiteral("INSERT INTO fields VALUES(?, ?, ?, ?)"));
+    for (int i = 0; i < fields.size(); ++i) {
+        field.reset();
+        field.bindInt(1, i + 1);
+        field.bindText(2, fields[i].name);
+        field.bindInt(3, static_cast<int>(fields[i].type));
+        field.bindInt(4, fields[i].width);
+        if (field.step() != SQLITE_DONE) {
+            abandon();
+            return false;
+        }
+    }
+    fixedInsert_ = SqlStatement(
+        edb_.handle(), QStringLiteral("INSERT INTO records(seq, del, lmask%1) VALUES(?, ?, ?%2)")
+                           .arg(fixedColumns, fixedParams));
+    longInsert_ = SqlStatement(
+        edt_.handle(),
+        QStringLiteral("INSERT INTO longs(seq%1) VALUES(?%2)").arg(longColumns, longParams));
+    if (!fixedInsert_.isValid() || !longInsert_.isValid()) {
+        abandon();
+        return false;
+    }
+    return true;
+}
+
+bool PairWriter::insertFixed() {
+    const bool ok = fixedInsert_.step() == SQLITE_DONE;
+    fixedInsert_.reset();
+    return ok;
+}
+
+bool PairWriter::insertLong() {
+    const bool ok = longInsert_.step() == SQLITE_DONE;
+    longInsert_.reset();
+    return ok;
+}
+
+bool PairWriter::finish() {
+    if (!active_)
+        return false;
+    fixedInsert_ = SqlStatement();
+    longInsert_ = SqlStatement();
+    const bool committed = edb_.exec("COMMIT") && edt_.exec("COMMIT");
+    edb_.close();
+    edt_.close();
+    if (!committed) {
+        abandon();
+        return false;
+    }
+    active_ = false;
+    if (!replaceWith(target_, staging_)) {
+        remove(staging_);
+        return false;
+    }
+    return true;
+}
+
+void PairWriter::abandon() {
+    fixedInsert_ = SqlStatement();
+    longInsert_ = SqlStatement();
+    edb_.close();
+    edt_.close();
+    if (active_)
+        remove(staging_);
+    active_ = false;
+}
+
+} // namespace tablefiles

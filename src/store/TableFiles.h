@@ -1,0 +1,72 @@
+#pragma once
+
+#include "store/FieldSpec.h"
+#include "store/Sqlite.h"
+
+#include <QByteArray>
+#include <QString>
+
+// The file pair of one table: NAME.edb holds the fixed-size fields and the field list,
+// NAME.edt the memo and bytes fields of the same rows. Both are SQLCipher files with one key.
+struct TablePaths {
+    QString edb;
+    QString edt;
+
+    // "x.edb", "x.EDB" and "x" all name the pair x.edb / x.edt.
+    static TablePaths of(const QString& path);
+    // The same pair under a temporary name next to it, for writing a replacement.
+    TablePaths staging() const;
+    QString swapMarker() const { return edb + QStringLiteral("~swap"); }
+};
+
+namespace tablefiles {
+
+inline constexpr int formatVersion = 1;
+
+// Finishes a replacement interrupted by a crash (the marker says both new files are complete)
+// or drops an unfinished one. Called before a pair is opened or replaced.
+void recover(const TablePaths& paths);
+
+// Moves a fully written staging pair over `target`: marker, both renames, marker removed.
+bool replaceWith(const TablePaths& target, const TablePaths& staging);
+
+// Deletes both files and the journals SQLite may have left beside them.
+void remove(const TablePaths& paths);
+
+bool exists(const TablePaths& paths);
+
+// Column names: fields are stored by their 1-based position, never by their name.
+inline QString columnName(int position) {
+    return QStringLiteral("f%1").arg(position);
+}
+
+// Writes a new pair at the staging names of a target, in one transaction per file.
+class PairWriter {
+public:
+    ~PairWriter();
+    bool begin(const TablePaths& target, const QByteArray& key, const FieldList& fields);
+    // Inserts one row; `fixed` binds the fixed fields (1-based statement parameters in field
+    // order after the leading seq, del, lmask), `longs` the long fields in field order.
+    SqlStatement& fixedInsert() { return fixedInsert_; }
+    SqlStatement& longInsert() { return longInsert_; }
+    int fixedCount() const { return fixedCount_; }
+    int longCount() const { return longCount_; }
+    bool insertFixed();
+    bool insertLong();
+    // Commits, closes and moves the pair into place.
+    bool finish();
+    void abandon();
+
+private:
+    TablePaths target_;
+    TablePaths staging_;
+    SqlConnection edb_;
+    SqlConnection edt_;
+    SqlStatement fixedInsert_;
+    SqlStatement longInsert_;
+    int fixedCount_ = 0;
+    int longCount_ = 0;
+    bool active_ = false;
+};
+
+} // namespace tablefiles

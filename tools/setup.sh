@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Sets up Quelmora on Debian 12: installs the missing Debian packages, configures and builds,
+# then starts the program ("start") or runs every test ("test").
+# This is the only place that installs anything.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${QUELMORA_BUILD_DIR:-$here/build}"
+mode="${1:-build}"
+
+packages=(
+    g++ cmake ninja-build pkg-config
+    qt6-base-dev libxkbcommon-dev libgl-dev
+    libsqlcipher-dev
+    libgtest-dev libgmock-dev
+    fonts-noto-cjk
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    sudo_cmd=()
+    if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo_cmd[@]}" apt-get update -qq
+    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+fi
+
+werror=OFF
+if [ "${CI:-}" = "true" ]; then werror=ON; fi
+cmake -S "$here" -B "$build" -G Ninja -DQUELMORA_WERROR="$werror" >/dev/null
+cmake --build "$build"
+
+case "$mode" in
+    start)
+        exec "$build/src/app/quelmora"
+        ;;
+    test)
+        cd "$build"
+        exec ctest --output-on-failure --timeout 600 -j2
+        ;;
+    build) ;;
+    *)
+        echo "usage: $0 [build|start|test]" >&2
+        exit 2
+        ;;
+esac
