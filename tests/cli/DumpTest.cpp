@@ -1,0 +1,75 @@
+#include "store/ContactSchema.h"
+#include "store/RecordStore.h"
+#include "support/TestFiles.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliRun {
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+CliRun runCli(const QStringList& args, const QByteArray& input = QByteArray()) {
+    QProcess p;
+    p.start(QStringLiteral(CLI_PATH), args);
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QString makeContacts(const QString& password) {
+    RecordStore store;
+    const QString path = testfiles::homePath("人际.edb");
+    createContactTable(store, path);
+    store.openTable(path, "人际库");
+    store.addBlankRecord();
+    store.writeFields({{"姓名", "张三"},
+                       {"出生日", QDateTime(QDate(2013, 5, 1), QTime(8, 5))},
+                       {"生日准确", true},
+                       {"常规备注", "第一行\n第二行\t制表\\反斜"},
+                       {"照片", QByteArray(1234, 'p')},
+                       {"星级", -2}});
+    store.addBlankRecord();
+    store.setPassword(password);
+    return path;
+}
+
+TEST(CliDump, OneLinePerRecordInSchemaOrder) {
+    const QString path = makeContacts(QString());
+    const CliRun run = runCli({"dump", path});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    const QStringList pairs = lines[0].split(u'\t');
+    ASSERT_EQ(pairs.size(), 96);
+    EXPECT_EQ(pairs[0], "姓名=张三");
+    EXPECT_EQ(pairs[2], "出生日=2013年5月1日8时5分");
+    EXPECT_EQ(pairs[4], "生日准确=1");
+    EXPECT_EQ(pairs[59], "常规备注=第一行\\n第二行\\t制表\\\\反斜");
+    EXPECT_EQ(pairs[63], "照片=1234");
+    EXPECT_EQ(pairs[75], "星级=-2");
+    EXPECT_EQ(lines[1].split(u'\t')[2], "出生日=1899年12月30日");
+}
+
+TEST(CliDump, PasswordOnlyFromAFileOrStandardInput) {
+    const QString path = makeContacts(QStringLiteral("口令"));
+    EXPECT_EQ(runCli({"dump", path}).exitCode, 2);
+    const QString passwordFile = testfiles::homePath("pw.txt");
+    testfiles::writeAll(passwordFile, QStringLiteral("口令\n").toUtf8());
+    const CliRun fromFile = runCli({"dump", path, "--password-file", passwordFile});
+    EXPECT_EQ(fromFile.exitCode, 0);
+    EXPECT_TRUE(fromFile.out.startsWith("姓名=张三\t"));
+    const CliRun fromStdin =
+        runCli({"dump", path, "--password-file", "-"}, QStringLiteral("口令").toUtf8());
+    EXPECT_EQ(fromStdin.out, fromFile.out);
+    testfiles::writeAll(passwordFile, "wrong");
+    EXPECT_EQ(runCli({"dump", path, "--password-file", passwordFile}).exitCode, 1);
+}
+
+} // namespace

@@ -1,0 +1,201 @@
+#include "SmallTable.h"
+#include "store/TableFiles.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString secretName = QStringLiteral("欧阳秘密");
+const QString secretNote = QStringLiteral("绝密备注内容");
+
+QByteArray pairBytes(const QString& path) {
+    const TablePaths paths = TablePaths::of(path);
+    return testfiles::readAll(paths.edb) + testfiles::readAll(paths.edt);
+}
+
+bool containsText(const QByteArray& bytes, const QString& text) {
+    return bytes.contains(text.toUtf8()) ||
+           bytes.contains(QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+}
+
+QString makeSecretTable(RecordStore& store) {
+    const QString path = makeSmallTable(store, "secret.edb", {secretName});
+    store.writeField("备注", secretNote);
+    return path;
+}
+
+TEST(RecordStorePassword, SetChangeAndRemove) {
+    RecordStore store;
+    const QString path = makeSecretTable(store);
+    EXPECT_FALSE(RecordStore::isEncrypted(path));
+    EXPECT_TRUE(containsText(pairBytes(path), secretName)); // the check can see plain text
+
+    ASSERT_TRUE(store.setPassword("口令1"));
+    EXPECT_EQ(store.readText("名称"), secretName); // still open and readable
+    store.closeAllTables();
+    EXPECT_TRUE(RecordStore::isEncrypted(path));
+    const QByteArray encrypted = pairBytes(path);
+    EXPECT_FALSE(containsText(encrypted, secretName));
+    EXPECT_FALSE(containsText(encrypted, secretNote));
+
+    EXPECT_FALSE(store.openTable(path, "t"));
+    EXPECT_FALSE(store.openTable(path, "t", "错误"));
+    EXPECT_EQ(pairBytes(path), encrypted); // a failed open changes nothing
+    ASSERT_TRUE(store.openTable(path, "t", "口令1"));
+    EXPECT_EQ(store.readText("名称"), secretName);
+    EXPECT_EQ(store.readText("备注"), secretNote);
+
+    ASSERT_TRUE(store.setPassword("口令2"));
+    store.closeAllTables();
+    EXPECT_FALSE(store.openTable(path, "t", "口令1"));
+    ASSERT_TRUE(store.openTable(path, "t", "口令2"));
+
+    ASSERT_TRUE(store.setPassword(""));
+    store.closeAllTables();
+    EXPECT_FALSE(RecordStore::isEncrypted(path));
+    ASSERT_TRUE(store.openTable(path, "t"));
+    EXPECT_EQ(store.readText("备注"), secretNote);
+}
+
+TEST(RecordStorePassword, SortAndCopyKeepThePasswordState) {
+    RecordStore store;
+    const QString path = makeSecretTable(store);
+    ASSERT_TRUE(store.setPassword("pw"));
+    const QString sorted = testfiles::homePath("排序库.edb");
+    ASSERT_TRUE(store.sortInto(sorted, "数量"));
+    EXPECT_TRUE(RecordStore::isEncrypted(sorted));
+    EXPECT_FALSE(store.openTable(sorted));
+    ASSERT_TRUE(store.openTable(sorted, QString(), "pw"));
+    EXPECT_EQ(store.readText("备注"), secretNote);
+
+    // A copy takes the current table's state: a plain table copied over an encrypted one.
+    const QString plain = makeSmallTable(store, "plain.edb", {"明文"}, "明");
+    ASSERT_TRUE(store.copyInto(sorted + "x"));
+    store.closeTable(sorted);
+    ASSERT_TRUE(store.copyInto(sorted));
+    EXPECT_FALSE(RecordStore::isEncrypted(sorted));
+    ASSERT_TRUE(store.openTable(sorted, "s"));
+    EXPECT_EQ(store.readText("名称"), "明文");
+    (void)path;
+    (void)plain;
+}
+
+TEST(RecordStorePassword, PromptGoesThroughTheDialogSeam) {
+    ScriptedDialogs answers;
+    answers.passwords.enqueue(QStringLiteral("输入的口令"));
+    RecordStore store;
+    EXPECT_EQ(store.promptPassword(), "输入的口令");
+    EXPECT_EQ(store.promptPassword(), ""); // cancelled
+    ASSERT_EQ(answers.shown.size(), 2);
+    EXPECT_EQ(answers.shown[0].kind, "password");
+}
+
+TEST(RecordStoreFiles, BadFilesFailToOpenAndStayUnchanged) {
+    RecordStore store;
+    const QString good = makeSmallTable(store, "good.edb", {"甲", "乙"});
+    for (int i = 0; i < 300; ++i) {
+        store.addBlankRecord();
+        store.writeFields({{"名称", QString(20, u'名')}, {"备注", QString(300, u'注')}});
+    }
+    store.closeAllTables();
+    const TablePaths goodPaths = TablePaths::of(good);
+
+    struct Case {
+        const char* name;
+        QByteArray edb;
+        QByteArray edt;
+    };
+    const QByteArray goodEdb = testfiles::readAll(goodPaths.edb);
+    const QByteArray goodEdt = testfiles::readAll(goodPaths.edt);
+    QByteArray foreign; // a plain SQLite file that is not ours
+    {
+        const QString path = testfiles::homePath("foreign.db");
+        SqlConnection conn;
+        ASSERT_TRUE(conn.open(path, true, QByteArray()));
+        ASSERT_TRUE(conn.exec("CREATE TABLE people(name TEXT); INSERT INTO people VALUES('x')"));
+        conn.close();
+        foreign = testfiles::readAll(path);
+    }
+    const Case cases[] = {
+        {"text file", "姓名,电话\n张三,123\n", goodEdt},
+        {"foreign sqlite", foreign, foreign},
+        {"truncated edb", goodEdb.left(goodEdb.size() / 3), goodEdt},
+        {"empty edb", QByteArray(), goodEdt},
+        {"edt of another table", goodEdb,
+         testfiles::readAll(TablePaths::of(makeSmallTable(store, "o.edb", {})).edt)},
+    };
+    store.closeAllTables();
+    for (const Case& c : cases) {
+        const TablePaths paths =
+            TablePaths::of(testfiles::homePath(QStringLiteral("bad-%1.edb").arg(c.name)));
+        testfiles::writeAll(paths.edb, c.edb);
+        testfiles::writeAll(paths.edt, c.edt);
+        const QByteArray before = testfiles::digest(paths.edb) + testfiles::digest(paths.edt);
+        EXPECT_FALSE(store.openTable(paths.edb, "bad")) << c.name;
+        EXPECT_EQ(testfiles::digest(paths.edb) + testfiles::digest(paths.edt), before) << c.name;
+    }
+    // A missing file or a missing companion is not created.
+    const TablePaths lonely = TablePaths::of(testfiles::homePath("lonely.edb"));
+    testfiles::writeAll(lonely.edb, goodEdb);
+    EXPECT_FALSE(store.openTable(lonely.edb));
+    EXPECT_FALSE(QFile::exists(lonely.edt));
+    EXPECT_FALSE(store.openTable(testfiles::homePath("missing.edb")));
+    EXPECT_FALSE(QFile::exists(testfiles::homePath("missing.edb")));
+    EXPECT_TRUE(store.openTable(good)); // the original is fine
+}
+
+TEST(RecordStoreFiles, AnActionCommitsItsWritesTogether) {
+    RecordStore writer;
+    const QString path = makeSmallTable(writer, "t.edb", {"甲", "乙", "丙"});
+    {
+        RecordStore::Action action(writer);
+        writer.replaceWhere({}, {Assignment("数量", QVariant(7))});
+        writer.goToRecord(2);
+        writer.writeField("备注", "改过");
+        RecordStore reader; // another program sees nothing before the action ends
+        ASSERT_TRUE(reader.openTable(path, "r"));
+        EXPECT_EQ(column(reader, "数量"), QStringList({"1", "2", "3"}));
+        EXPECT_EQ(column(reader, "备注"), QStringList({"", "", ""}));
+    }
+    RecordStore reader;
+    ASSERT_TRUE(reader.openTable(path, "r"));
+    EXPECT_EQ(column(reader, "数量"), QStringList({"7", "7", "7"}));
+    EXPECT_EQ(column(reader, "备注"), QStringList({"", "改过", ""}));
+}
+
+// A writer killed at arbitrary moments of multi-record changes across both files leaves a pair
+// that opens with each change either complete or absent.
+TEST(RecordStoreFiles, KilledWriterLeavesAllOrNothing) {
+    const int rows = 200;
+    RecordStore store;
+    const QString path = makeSmallTable(store, "crash.edb", {});
+    for (int i = 0; i < rows; ++i) {
+        store.addBlankRecord();
+        store.writeFields({{"数量", 0}, {"备注", "第0轮"}});
+    }
+    store.closeAllTables();
+
+    for (int round = 0; round < 6; ++round) {
+        QProcess victim;
+        victim.start(QStringLiteral(CRASH_WRITER), {path});
+        ASSERT_TRUE(victim.waitForReadyRead(20000)) << "writer did not start";
+        QThread::msleep(static_cast<unsigned long>(15 + 37 * round));
+        victim.kill();
+        victim.waitForFinished();
+
+        ASSERT_TRUE(store.openTable(path, "c")) << "round " << round;
+        const int value = store.readInt("数量");
+        for (store.goToFirst(); !store.atEnd(); store.skipRecord()) {
+            ASSERT_EQ(store.readInt("数量"), value)
+                << "round " << round << " record " << store.recordNumber();
+            ASSERT_EQ(store.readText("备注"), QStringLiteral("第%1轮").arg(value));
+        }
+        store.closeAllTables();
+    }
+}
+
+} // namespace

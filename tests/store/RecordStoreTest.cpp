@@ -1,0 +1,265 @@
+#include "SmallTable.h"
+#include "store/FieldValue.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString nameField = QStringLiteral("名称");
+const QString countField = QStringLiteral("数量");
+
+TEST(RecordStore, AliasesCurrentTableAndPerTableCurrentRecord) {
+    RecordStore store;
+    const QString a = makeSmallTable(store, "a.edb", {"甲", "乙", "丙"}, "A");
+    const QString b = makeSmallTable(store, "b.edb", {"子", "丑"}, "B");
+    ASSERT_FALSE(a.isEmpty());
+    ASSERT_FALSE(b.isEmpty());
+    EXPECT_EQ(store.currentAlias(), "B");
+    EXPECT_EQ(store.tableFileName(), b);
+    EXPECT_EQ(store.recordCount(), 2);
+
+    ASSERT_TRUE(store.selectTable("A"));
+    store.goToRecord(3);
+    ASSERT_TRUE(store.selectTable("B"));
+    store.goToRecord(1);
+    ASSERT_TRUE(store.selectTable("A"));
+    EXPECT_EQ(store.readText(nameField), "丙"); // each table keeps its own current record
+    EXPECT_FALSE(store.selectTable("无此表"));
+    EXPECT_EQ(store.currentAlias(), "A");
+
+    // Without alias the path is the alias; the same file cannot be open twice.
+    store.closeTable("A");
+    EXPECT_TRUE(store.tableFileName().isEmpty());
+    EXPECT_TRUE(store.openTable(a));
+    EXPECT_TRUE(store.selectTable(a));
+    EXPECT_FALSE(store.openTable(a, "again"));
+    store.closeTable(a);
+    EXPECT_FALSE(store.isOpen(a));
+    store.closeAllTables();
+    EXPECT_EQ(store.recordCount(), 0);
+}
+
+TEST(RecordStore, NavigationAndFind) {
+    RecordStore store;
+    const QString path = makeSmallTable(store, "t.edb", {"甲", "乙", "甲", "丁"});
+    EXPECT_EQ(store.recordNumber(), 4); // a new record becomes current
+    store.closeAllTables();
+    ASSERT_TRUE(store.openTable(path));
+    EXPECT_EQ(store.recordNumber(), 1); // an opened table starts at its first record
+    EXPECT_TRUE(store.goToRecord(4));
+    EXPECT_EQ(store.readInt(countField), 4);
+    EXPECT_FALSE(store.goToRecord(5));
+    EXPECT_TRUE(store.atEnd());
+    EXPECT_EQ(store.readText(nameField), ""); // past the end reads defaults
+    store.goToFirst();
+    store.skipRecord();
+    EXPECT_EQ(store.recordNumber(), 2);
+    store.skipRecord(10);
+    EXPECT_TRUE(store.atEnd());
+
+    // findRecord scans from the current record inclusive; a miss leaves the position alone.
+    store.goToRecord(3);
+    EXPECT_TRUE(store.findRecord(fieldIs(nameField, "甲")));
+    EXPECT_EQ(store.recordNumber(), 3);
+    store.goToRecord(4);
+    EXPECT_FALSE(store.findRecord(fieldIs(nameField, "甲")));
+    EXPECT_EQ(store.recordNumber(), 4);
+    store.goToFirst();
+    EXPECT_TRUE(store.findRecord(fieldIs(nameField, "乙")));
+    EXPECT_EQ(store.recordNumber(), 2);
+}
+
+TEST(RecordStore, NeverWrittenFieldsReadAsDefaults) {
+    RecordStore store;
+    makeSmallTable(store, "t.edb", {});
+    ASSERT_TRUE(store.addBlankRecord());
+    EXPECT_EQ(store.readField(nameField), QVariant(QString()));
+    EXPECT_EQ(store.readField(countField), QVariant(0));
+    EXPECT_EQ(store.readField("金额"), QVariant(0.0));
+    EXPECT_EQ(store.readField("有效"), QVariant(false));
+    EXPECT_EQ(store.readDate("日期").date(), QDate(1899, 12, 30));
+    EXPECT_EQ(store.readField("备注"), QVariant(QString()));
+    EXPECT_EQ(store.readField("数据"), QVariant(QByteArray()));
+    EXPECT_FALSE(store.readField("无此字段").isValid());
+    for (int n = 1; n <= 7; ++n)
+        EXPECT_EQ(store.readFieldAt(n), defaultFieldValue(smallFields()[n - 1].type)) << n;
+    EXPECT_FALSE(store.readFieldAt(8).isValid());
+}
+
+TEST(RecordStore, WritesConvertToTheFieldTypeAndSurviveReopen) {
+    struct Case {
+        const char* field;
+        QVariant written;
+        QVariant read;
+    };
+    const QByteArray bytes("\x00\x01\xff", 3);
+    const QString longText = QString(200, u'长'); // far over the width of 10 bytes: kept whole
+    const Case cases[] = {
+        {"名称", longText, longText},
+        {"名称", 2.5, "2.5"},
+        {"数量", "12个", 12},
+        {"数量", 2.5, 3},
+        {"数量", -2.5, -3},
+        {"数量", true, 1},
+        {"金额", "3.25元", 3.25},
+        {"有效", 2, true},
+        {"有效", "False", false},
+        {"日期", QDate(2013, 5, 1), QVariant::fromValue(OleDate(41395))},
+        {"日期", 41395.5, QVariant::fromValue(OleDate(41395.5))},
+        {"备注", QStringLiteral("多行\n备注\t制表"), QStringLiteral("多行\n备注\t制表")},
+        {"数据", bytes, bytes},
+    };
+    RecordStore store;
+    const QString path = makeSmallTable(store, "t.edb", {});
+    for (const Case& c : cases) {
+        store.addBlankRecord();
+        ASSERT_TRUE(store.writeField(c.field, c.written)) << c.field;
+        EXPECT_EQ(store.readField(c.field), c.read) << c.field;
+    }
+    EXPECT_FALSE(store.writeField("无此字段", 1));
+    store.closeAllTables();
+    ASSERT_TRUE(store.openTable(path, "t"));
+    int n = 0;
+    for (const Case& c : cases) {
+        store.goToRecord(++n);
+        EXPECT_EQ(store.readField(c.field), c.read) << "after reopen: " << c.field;
+    }
+}
+
+TEST(RecordStore, AppendFromMatchesFieldsByName) {
+    RecordStore store;
+    const QString source = testfiles::homePath("source.edb");
+    ASSERT_TRUE(store.createTable(source, {{"名称", FieldType::Text, 20},
+                                           {"数量", FieldType::Text, 10}, // other type: converted
+                                           {"只在来源", FieldType::Integer, 0},
+                                           {"备注", FieldType::Memo, 0}}));
+    ASSERT_TRUE(store.openTable(source, "来源"));
+    for (const auto& [name, count, memo] :
+         {std::tuple("甲", "5", "备注甲"), std::tuple("乙", "6", ""),
+          std::tuple("丙", "7", "备注丙")}) {
+        store.addBlankRecord();
+        store.writeFields(
+            {{nameField, name}, {countField, count}, {"只在来源", 9}, {"备注", memo}});
+    }
+    makeSmallTable(store, "target.edb", {"原有"}, "目标");
+    ASSERT_TRUE(
+        store.appendFrom("来源", [](const RecordView& r) { return r.text("名称") != "乙"; }));
+    EXPECT_EQ(store.recordCount(), 3);
+    EXPECT_EQ(column(store, nameField), QStringList({"原有", "甲", "丙"}));
+    EXPECT_EQ(column(store, countField), QStringList({"1", "5", "7"}));
+    EXPECT_EQ(column(store, "备注"), QStringList({"", "备注甲", "备注丙"}));
+    EXPECT_EQ(column(store, "金额"), QStringList({"0", "0", "0"})); // missing in the source
+    EXPECT_FALSE(store.appendFrom("无此表"));
+}
+
+TEST(RecordStore, ReplaceWhereWithValuesAndExpressions) {
+    RecordStore store;
+    makeSmallTable(store, "t.edb", {"甲", "乙", "丙", "丁"});
+    const Condition even = [](const RecordView& r) {
+        return r.integer("数量") % 2 == 0;
+    };
+    ASSERT_TRUE(store.replaceWhere(
+        even,
+        {Assignment("备注", QVariant("偶数")),
+         Assignment("数量", Expression([](const RecordView& r) { return r.integer("数量") * 10; })),
+         // sees the record before this row's assignments
+         Assignment("金额",
+                    Expression([](const RecordView& r) { return r.number("数量") + 0.5; }))}));
+    EXPECT_EQ(column(store, countField), QStringList({"1", "20", "3", "40"}));
+    EXPECT_EQ(column(store, "金额"), QStringList({"0", "2.5", "0", "4.5"}));
+    EXPECT_EQ(column(store, "备注"), QStringList({"", "偶数", "", "偶数"}));
+    EXPECT_FALSE(store.replaceWhere({}, {Assignment("无此字段", QVariant(1))}));
+    EXPECT_EQ(column(store, countField), QStringList({"1", "20", "3", "40"}));
+}
+
+TEST(RecordStore, DeleteMarksThenPurgeMovesLaterRecordsUp) {
+    RecordStore store;
+    const QString path = makeSmallTable(store, "t.edb", {"甲", "乙", "丙", "丁", "戊"});
+    store.goToRecord(4);
+    ASSERT_TRUE(store.deleteWhere([](const RecordView& r) { return r.integer("数量") % 2 == 0; }));
+    EXPECT_EQ(store.recordCount(), 5); // marked, still there
+    store.goToRecord(2);
+    EXPECT_TRUE(store.isDeleted());
+    store.goToRecord(5);
+    ASSERT_TRUE(store.purgeDeleted());
+    EXPECT_EQ(store.recordCount(), 3);
+    EXPECT_EQ(store.readText(nameField), "戊"); // the current record moved up with the rest
+    EXPECT_EQ(column(store, nameField), QStringList({"甲", "丙", "戊"}));
+    store.closeAllTables();
+    ASSERT_TRUE(store.openTable(path));
+    EXPECT_EQ(column(store, nameField), QStringList({"甲", "丙", "戊"}));
+    ASSERT_TRUE(store.clearTable());
+    EXPECT_EQ(store.recordCount(), 0);
+    store.closeAllTables();
+    ASSERT_TRUE(store.openTable(path));
+    EXPECT_EQ(store.recordCount(), 0);
+}
+
+TEST(RecordStore, SortIntoOrdersFiltersAndProjects) {
+    RecordStore store;
+    makeSmallTable(store, "t.edb", {"甲", "乙", "丙", "丁", "戊"});
+    const int keys[] = {3, 1, 3, 2, 1};
+    int n = 0;
+    for (store.goToFirst(); !store.atEnd(); store.skipRecord())
+        store.writeFields({{"金额", keys[n++]}, {"备注", QStringLiteral("备注%1").arg(n)}});
+    store.goToRecord(2);
+    store.deleteWhere(fieldIs(nameField, "乙")); // marked records are left out
+    const QString sorted = testfiles::homePath("sorted.edb");
+    ASSERT_TRUE(store.sortInto(sorted, "金额", false,
+                               [](const RecordView& r) { return r.text("名称") != "丁"; },
+                               {"名称", "备注", "金额"}));
+    ASSERT_TRUE(store.openTable(sorted));
+    EXPECT_EQ(store.fields().size(), 3);
+    EXPECT_EQ(store.fieldName("数量"), "");
+    EXPECT_EQ(column(store, nameField), QStringList({"甲", "丙", "戊"})); // stable among equal keys
+    EXPECT_EQ(column(store, "备注"), QStringList({"备注1", "备注3", "备注5"}));
+
+    ASSERT_TRUE(store.selectTable("小表"));
+    EXPECT_FALSE(store.sortInto(sorted, "金额")); // the target is open
+    EXPECT_FALSE(store.sortInto(testfiles::homePath("x.edb"), "无此字段"));
+    EXPECT_FALSE(store.sortInto(testfiles::homePath("x.edb"), "金额", true, {}, {"无此字段"}));
+}
+
+TEST(RecordStore, CopyIntoReplacesContentAndFields) {
+    RecordStore store;
+    const QString target = makeSmallTable(store, "target.edb", {"旧一", "旧二", "旧三"}, "旧");
+    store.closeTable("旧");
+    const QString other = testfiles::homePath("other.edb");
+    ASSERT_TRUE(
+        store.createTable(other, {{"姓名", FieldType::Text, 30}, {"照片", FieldType::Bytes, 0}}));
+    ASSERT_TRUE(store.openTable(other, "新"));
+    store.addBlankRecord();
+    store.writeFields({{"姓名", "张三"}, {"照片", QByteArray(5000, 'x')}});
+    ASSERT_TRUE(store.copyInto(target));
+    ASSERT_TRUE(store.openTable(target, "旧"));
+    EXPECT_EQ(store.fields().size(), 2);
+    EXPECT_EQ(store.recordCount(), 1);
+    EXPECT_EQ(store.readText("姓名"), "张三");
+    EXPECT_EQ(store.readBytes("照片"), QByteArray(5000, 'x'));
+    EXPECT_FALSE(store.copyInto(target)); // cannot replace an open table
+}
+
+TEST(RecordStore, MaxMinAndFieldNames) {
+    RecordStore store;
+    makeSmallTable(store, "t.edb", {"甲", "乙", "丙"});
+    EXPECT_EQ(store.maxOf(countField), 3);
+    EXPECT_EQ(store.minOf(countField), 1);
+    EXPECT_EQ(store.maxOf(countField, fieldIs(nameField, "无")), 0);
+    EXPECT_EQ(store.minOf([](const RecordView& r) { return -r.number("数量"); }), -3);
+    EXPECT_EQ(store.maxOf([](const RecordView& r) { return -r.number("数量"); }), -1);
+
+    EXPECT_EQ(store.fieldName("名称"), "名称");
+    EXPECT_EQ(store.fieldName("姓名"), "");
+    EXPECT_FALSE(store.renameField("名称", "数量"));               // taken
+    EXPECT_FALSE(store.renameField("名称", "一二三四五六七八九")); // 18 bytes
+    EXPECT_FALSE(store.renameField("无此字段", "新名"));
+    EXPECT_TRUE(store.renameField("名称", "一二三四五六七八")); // 16 bytes
+    store.goToFirst();
+    EXPECT_EQ(store.readText("一二三四五六七八"), "甲");
+    EXPECT_FALSE(store.createTable(testfiles::homePath("bad.edb"),
+                                   {{"一二三四五六七八九", FieldType::Text, 1}}));
+    EXPECT_FALSE(store.createTable(testfiles::homePath("bad.edb"),
+                                   {{"a", FieldType::Text, 1}, {"A", FieldType::Integer, 0}}));
+}
+
+} // namespace

@@ -1,0 +1,44 @@
+#include "support/ScriptedDialogs.h"
+
+ScriptedDialogs::ScriptedDialogs() {
+    installDialogs(this);
+}
+
+ScriptedDialogs::~ScriptedDialogs() {
+    installDialogs(nullptr);
+}
+
+void ScriptedDialogs::showMessage(const QString& text, const QString& caption) {
+    shown.append({QStringLiteral("message"), text, caption});
+}
+
+bool ScriptedDialogs::askQuestion(const QString& text, const QString& caption, Buttons) {
+    shown.append({QStringLiteral("question"), text, caption});
+    return questionAnswers.isEmpty() ? false : questionAnswers.dequeue();
+}
+
+std::optional<QString> ScriptedDialogs::askPassword(const QString& title, const QString& label) {
+    shown.append({QStringLiteral("password"), title, label});
+    return passwords.isEmpty() ? std::nullopt : passwords.dequeue();
+}
+
+QString ScriptedDialogs::openFileName(const QString& title, const QString&, const QString&) {
+    shown.append({QStringLiteral("open"), title, QString()});
+    return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
+}
+
+QStringList ScriptedDialogs::openFileNames(const QString& title, const QString&, const QString&) {
+    shown.append({QStringLiteral("openMany"), title, QString()});
+    return multiFileAnswers.isEmpty() ? QStringList() : multiFileAnswers.dequeue();
+}
+
+QString ScriptedDialogs::saveFileName(const QString& title, const QString&, const QString&,
+                                      const QString&) {
+    shown.append({QStringLiteral("save"), title, QString()});
+    return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
+}
+
+QString ScriptedDialogs::existingDirectory(const QString& title, const QString&) {
+    shown.append({QStringLiteral("folder"), title, QString()});
+    return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/Dialogs.h"
+
+#include <QList>
+#include <QQueue>
+
+// Answers the dialog seam from queued answers and records every dialog shown.
+// Installs itself for its lifetime.
+class ScriptedDialogs final : public Dialogs {
+public:
+    struct Shown {
+        QString kind; // "message", "question", "password", "open", "openMany", "save", "folder"
+        QString text; // message text, or the dialog's title
+        QString caption;
+    };
+
+    ScriptedDialogs();
+    ~ScriptedDialogs() override;
+
+    QList<Shown> shown;
+    QQueue<bool> questionAnswers;             // default when empty: false
+    QQueue<std::optional<QString>> passwords; // default when empty: cancelled
+    QQueue<QString> fileAnswers;              // for open, save and folder dialogs
+    QQueue<QStringList> multiFileAnswers;
+
+    void showMessage(const QString& text, const QString& caption) override;
+    bool askQuestion(const QString& text, const QString& caption, Buttons buttons) override;
+    std::optional<QString> askPassword(const QString& title, const QString& label) override;
+    QString openFileName(const QString& title, const QString& directory,
+                         const QString& filter) override;
+    QStringList openFileNames(const QString& title, const QString& directory,
+                              const QString& filter) override;
+    QString saveFileName(const QString& title, const QString& directory, const QString& fileName,
+                         const QString& filter) override;
+    QString existingDirectory(const QString& title, const QString& directory) override;
+};
