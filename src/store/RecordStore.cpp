@@ -422,13 +422,7 @@ bool RecordStore::copyInto(const QString& path) {
     const TablePaths target = TablePaths::of(path);
     if (!t || d->isPathOpen(target))
         return false;
-    std::vector<int> rows(static_cast<std::size_t>(t->rowCount()));
-    for (int i = 0; i < t->rowCount(); ++i)
-        rows[static_cast<std::size_t>(i)] = i;
-    std::vector<int> all;
-    for (int i = 0; i < t->fields().size(); ++i)
-        all.push_back(i);
-    return t->writeCopy(target, t->key(), rows, all, true);
+    return t->writeFullCopy(target, t->key());
 }
 
 double RecordStore::maxOf(const NumericExpression& expression, const Condition& condition) const {
@@ -480,14 +474,8 @@ bool RecordStore::setPassword(const QString& password) {
         return true;
     // Re-written under the new key beside the old pair, then swapped in whole: a crash leaves
     // one complete pair under one key.
-    std::vector<int> rows(static_cast<std::size_t>(t->rowCount()));
-    for (int i = 0; i < t->rowCount(); ++i)
-        rows[static_cast<std::size_t>(i)] = i;
-    std::vector<int> all;
-    for (int i = 0; i < t->fields().size(); ++i)
-        all.push_back(i);
     const TablePaths paths = t->paths();
-    if (!t->writeCopy(paths, key, rows, all, true))
+    if (!t->writeFullCopy(paths, key))
         return false;
     Impl::Entry* entry = nullptr;
     for (auto& e : d->tables)

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -411,9 +412,6 @@ bool StoredTable::purge() {
     }
     const std::vector<char> drop = deleted_;
     for (Column& c : columns_) {
-        c.ints.resize(std::min(c.ints.size(), drop.size()));
-        c.reals.resize(std::min(c.reals.size(), drop.size()));
-        c.texts.resize(std::min(c.texts.size(), drop.size()));
         compact(c.ints, drop);
         compact(c.reals, drop);
         compact(c.texts, drop);
@@ -543,4 +541,12 @@ bool StoredTable::writeCopy(const TablePaths& target, const QByteArray& key,
             return false;
     }
     return writer.finish();
+}
+
+bool StoredTable::writeFullCopy(const TablePaths& target, const QByteArray& key) {
+    std::vector<int> rows(static_cast<std::size_t>(rowCount()));
+    std::iota(rows.begin(), rows.end(), 0);
+    std::vector<int> all(static_cast<std::size_t>(fields_.size()));
+    std::iota(all.begin(), all.end(), 0);
+    return writeCopy(target, key, rows, all, true);
 }

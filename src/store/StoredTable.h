@@ -50,6 +50,8 @@ public:
     // Copies rows into a new pair written at `target` (see tablefiles::PairWriter).
     bool writeCopy(const TablePaths& target, const QByteArray& key, const std::vector<int>& rows,
                    const std::vector<int>& fieldSubset, bool keepDeletedMarks);
+    // Every row and field, deletion marks included.
+    bool writeFullCopy(const TablePaths& target, const QByteArray& key);
 
     int current = 0; // 0-based; rowCount() means past the last record
 
