@@ -8,11 +8,32 @@
 #include <QFile>
 #include <QSet>
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
 QByteArray keyOf(const QString& password) {
     return password.toUtf8();
+}
+
+// Orders rows by the key field, stably; texts by their characters, the rest as numbers.
+void sortRows(const StoredTable& t, int key, bool ascending, std::vector<int>& rows) {
+    const FieldType keyType = t.fields()[key].type;
+    if (keyType == FieldType::Text || isLongType(keyType)) {
+        std::vector<QString> keys(static_cast<std::size_t>(t.rowCount()));
+        for (int row : rows)
+            keys[static_cast<std::size_t>(row)] = t.text(row, key);
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+            const int c =
+                keys[static_cast<std::size_t>(a)].compare(keys[static_cast<std::size_t>(b)]);
+            return ascending ? c < 0 : c > 0;
+        });
+    } else {
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+            const double x = t.number(a, key), y = t.number(b, key);
+            return ascending ? x < y : x > y;
+        });
+    }
 }
 
 } // namespace
@@ -398,23 +419,21 @@ bool RecordStore::sortInto(const QString& path, const QString& keyField, bool as
 
     std::vector<int> rows;
     d->forQualifying(*t, condition, true, [&](int row) { rows.push_back(row); });
-    const FieldType keyType = t->fields()[key].type;
-    if (keyType == FieldType::Text || isLongType(keyType)) {
-        std::vector<QString> keys(static_cast<std::size_t>(t->rowCount()));
-        for (int row : rows)
-            keys[static_cast<std::size_t>(row)] = t->text(row, key);
-        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
-            const int c =
-                keys[static_cast<std::size_t>(a)].compare(keys[static_cast<std::size_t>(b)]);
-            return ascending ? c < 0 : c > 0;
-        });
-    } else {
-        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
-            const double x = t->number(a, key), y = t->number(b, key);
-            return ascending ? x < y : x > y;
-        });
-    }
+    sortRows(*t, key, ascending, rows);
     return t->writeCopy(target, t->key(), rows, subset, false);
+}
+
+bool RecordStore::reorderBy(const QString& keyField, bool ascending) {
+    StoredTable* t = d->current;
+    const int key = t ? t->fieldIndex(keyField) : -1;
+    if (key < 0)
+        return false;
+    std::vector<int> rows(static_cast<std::size_t>(t->rowCount()));
+    std::iota(rows.begin(), rows.end(), 0);
+    sortRows(*t, key, ascending, rows);
+    if (std::is_sorted(rows.begin(), rows.end()))
+        return true;
+    return d->write(*t, [&] { return t->reorder(rows); });
 }
 
 bool RecordStore::copyInto(const QString& path) {

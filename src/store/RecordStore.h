@@ -109,6 +109,9 @@ public:
     // fields (all when none are listed), with the current table's password.
     bool sortInto(const QString& path, const QString& keyField, bool ascending = true,
                   const Condition& condition = {}, const QStringList& fields = {});
+    // Rewrites the table itself in the order of the key (stable), as sortInto followed by
+    // copyInto back would, but touching only the records that move; the password stays.
+    bool reorderBy(const QString& keyField, bool ascending = true);
     // Writes all records in order into that table file, replacing its content and fields, with
     // the current table's password state.
     bool copyInto(const QString& path);

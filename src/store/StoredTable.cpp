@@ -452,6 +452,59 @@ bool StoredTable::rename(int field, const QString& name) {
     return true;
 }
 
+namespace {
+
+template <typename T> void permute(std::vector<T>& values, const std::vector<int>& order) {
+    if (values.empty())
+        return;
+    std::vector<T> result(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        result[k] = get(values, order[k]);
+    values = std::move(result);
+}
+
+} // namespace
+
+bool StoredTable::reorder(const std::vector<int>& order) {
+    // Row order[k] takes the seq now at position k, so the seqs stay ascending with position and
+    // every row that keeps its place keeps its seq. Moving rows go through negative seqs first
+    // to keep the keys unique at every step.
+    std::vector<int> moving;
+    for (std::size_t k = 0; k < order.size(); ++k)
+        if (order[k] != static_cast<int>(k))
+            moving.push_back(static_cast<int>(k));
+    for (const char* table : {"main.records", "edt.longs"}) {
+        SqlStatement& park = conn_.cached(
+            QStringLiteral("UPDATE %1 SET seq = -seq WHERE seq = ?").arg(QLatin1String(table)));
+        for (int k : moving) {
+            park.reset();
+            park.bindInt(1, seqs_[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])]);
+            if (park.step() != SQLITE_DONE)
+                return false;
+        }
+        SqlStatement& place = conn_.cached(
+            QStringLiteral("UPDATE %1 SET seq = ? WHERE seq = ?").arg(QLatin1String(table)));
+        for (int k : moving) {
+            place.reset();
+            place.bindInt(1, seqs_[static_cast<std::size_t>(k)]);
+            place.bindInt(2, -seqs_[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])]);
+            if (place.step() != SQLITE_DONE)
+                return false;
+        }
+    }
+    for (Column& c : columns_) {
+        permute(c.ints, order);
+        permute(c.reals, order);
+        permute(c.texts, order);
+    }
+    permute(deleted_, order);
+    permute(longMask_, order);
+    const auto it = std::find(order.begin(), order.end(), current);
+    if (it != order.end())
+        current = static_cast<int>(it - order.begin());
+    return true;
+}
+
 bool StoredTable::beginWrite() {
     if (inTransaction_)
         return true;

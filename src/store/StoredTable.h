@@ -40,6 +40,8 @@ public:
     bool purge();
     bool clear();
     bool rename(int field, const QString& name);
+    // Puts old row order[k] at position k; only the rows that move are written.
+    bool reorder(const std::vector<int>& order);
 
     bool beginWrite(); // opens the transaction unless one is open
     bool savepoint();

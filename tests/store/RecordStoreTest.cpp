@@ -220,6 +220,33 @@ TEST(RecordStore, SortIntoOrdersFiltersAndProjects) {
     EXPECT_FALSE(store.sortInto(testfiles::homePath("x.edb"), "金额", true, {}, {"无此字段"}));
 }
 
+TEST(RecordStore, ReorderByRewritesTheTableInKeyOrder) {
+    RecordStore store;
+    const QString path = makeSmallTable(store, "t.edb", {"丙", "甲", "丁", "乙", "戊"});
+    const int keys[] = {2, 0, 3, 1, 4};
+    int n = 0;
+    for (store.goToFirst(); !store.atEnd(); store.skipRecord()) {
+        store.writeFields({{"金额", keys[n]}, {"备注", QStringLiteral("注%1").arg(keys[n])}});
+        if (n % 2 == 0)
+            store.writeField("数据", QByteArray(3, char('a' + keys[n])));
+        ++n;
+    }
+    store.setPassword("pw");
+    store.goToRecord(1); // 丙 stays current wherever it moves
+    ASSERT_TRUE(store.reorderBy("金额"));
+    EXPECT_EQ(store.readText(nameField), "丙");
+    EXPECT_EQ(store.recordNumber(), 3);
+    const QStringList names = {"甲", "乙", "丙", "丁", "戊"};
+    EXPECT_EQ(column(store, nameField), names);
+    ASSERT_TRUE(store.reorderBy("金额")); // already in order: nothing to do
+    store.closeAllTables();
+    ASSERT_TRUE(store.openTable(path, "t", "pw"));
+    EXPECT_EQ(column(store, nameField), names);
+    EXPECT_EQ(column(store, "备注"), QStringList({"注0", "注1", "注2", "注3", "注4"}));
+    EXPECT_EQ(column(store, "数据"), QStringList({"", "", "ccc", "ddd", "eee"}));
+    EXPECT_FALSE(store.reorderBy("无此字段"));
+}
+
 TEST(RecordStore, CopyIntoReplacesContentAndFields) {
     RecordStore store;
     const QString target = makeSmallTable(store, "target.edb", {"旧一", "旧二", "旧三"}, "旧");
