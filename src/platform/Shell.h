@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The desktop shell: special folders and starting programs. Nothing else in the program opens
+// files or starts programs, so tests can see what would have been opened.
+class Shell {
+public:
+    virtual ~Shell() = default;
+
+    // Opens a file with the program the desktop associates with it.
+    virtual bool openFile(const QString& path) = 0;
+    // Starts `program` with `arguments` as separate arguments (never through a shell).
+    virtual bool startProgram(const QString& program, const QStringList& arguments) = 0;
+
+    virtual QString documentsFolder() = 0;
+    virtual QString desktopFolder() = 0;
+    virtual QString programsMenuFolder() = 0; // where the desktop's menu looks for .desktop files
+    virtual QString autostartFolder() = 0;
+};
+
+// The shell in force: the desktop's (xdg-open, XDG folders) unless a test installed another.
+Shell& shell();
+// Installs `replacement` (not owned); nullptr restores the desktop's shell.
+void installShell(Shell* replacement);

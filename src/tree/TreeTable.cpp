@@ -1,0 +1,147 @@
+#include "tree/TreeTable.h"
+
+#include "store/ContactSchema.h"
+#include "store/RecordStore.h"
+
+namespace treetable {
+
+namespace {
+
+Condition indexIs(int i) {
+    return [i](const RecordView& r) {
+        return r.integer(contact::itemIndex) == i;
+    };
+}
+
+bool goToIndex(RecordStore& store, int i) {
+    store.goToFirst();
+    return store.findRecord(indexIs(i));
+}
+
+} // namespace
+
+std::vector<ItemData> readItems(RecordStore& store) {
+    std::vector<ItemData> items;
+    items.reserve(static_cast<std::size_t>(store.recordCount()));
+    for (store.goToFirst(); !store.atEnd(); store.skipRecord()) {
+        const RecordView r = store.currentRecord();
+        items.push_back({r.integer(contact::itemIndex), r.integer(contact::parentIndex),
+                         r.text(contact::itemName), r.integer(contact::iconIndex),
+                         r.integer(contact::selectedIconIndex), r.logical(contact::expanded)});
+    }
+    return items;
+}
+
+std::vector<int> parentPositions(const std::vector<ItemData>& items) {
+    std::vector<int> parents(items.size(), -1);
+    std::vector<int> stack; // positions of the items on the path to the last one inserted
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const int p = items[k].parentIndex;
+        if (p == -1) {
+            stack.clear();
+        } else {
+            // Keep the entries up to the one whose 项目索引 is p; drop everything above it.
+            // An entry's key is its record position - 1, which is its 项目索引 in a sorted table.
+            std::size_t keep = 0;
+            while (keep < stack.size() && stack[keep] <= p) {
+                ++keep;
+                if (stack[keep - 1] == p)
+                    break;
+            }
+            stack.resize(keep);
+            if (!stack.empty())
+                parents[k] = stack.back();
+        }
+        stack.push_back(static_cast<int>(k));
+    }
+    return parents;
+}
+
+bool addRootRecord(RecordStore& store) {
+    return store.addBlankRecord() && store.writeFields({{contact::itemNumber, 1},
+                                                        {contact::itemIndex, 0},
+                                                        {contact::parentIndex, -1},
+                                                        {contact::itemName, contact::selfName},
+                                                        {contact::iconIndex, 0},
+                                                        {contact::selectedIconIndex, 1}});
+}
+
+int lastIndexInSubtree(RecordStore& store, int i) {
+    goToIndex(store, i);
+    const int parent = store.readInt(contact::parentIndex);
+    const int greatest = static_cast<int>(store.maxOf(contact::itemIndex));
+    bool found = false;
+    const double next = store.minOf(contact::itemIndex, [&](const RecordView& r) {
+        const int index = r.integer(contact::itemIndex);
+        const bool after =
+            index > i && index <= greatest && r.integer(contact::parentIndex) <= parent;
+        found = found || after;
+        return after;
+    });
+    return found ? static_cast<int>(next) - 1 : greatest;
+}
+
+void expandPathTo(RecordStore& store, int i) {
+    for (int x = i; x != -1;) {
+        if (!goToIndex(store, x))
+            return;
+        store.writeField(contact::expanded, true);
+        const int parent = store.readInt(contact::parentIndex);
+        if (parent == x)
+            return; // a damaged table must not loop
+        x = parent;
+    }
+}
+
+QString treeItemPath(RecordStore& store, int i) {
+    QString path;
+    int steps = 0;
+    for (int x = i; x != -1 && steps <= store.recordCount(); ++steps) {
+        if (!goToIndex(store, x))
+            break;
+        path.prepend(store.readText(contact::itemName) + u'\\');
+        x = store.readInt(contact::parentIndex);
+    }
+    path.chop(1);
+    return path;
+}
+
+QStringList defaultGroupList(const QString& customGroups) {
+    if (customGroups.isEmpty())
+        return {QStringLiteral("亲人"), QStringLiteral("朋友"), QStringLiteral("同事")};
+    return customGroups.split(u'、');
+}
+
+bool addDefaultGroups(RecordStore& store, int i, const QStringList& groups) {
+    const int greatest = static_cast<int>(store.maxOf(contact::itemIndex));
+    const int last = lastIndexInSubtree(store, i);
+    const int g = static_cast<int>(groups.size());
+    bool ok = true;
+    if (last < greatest) {
+        ok = store.replaceWhere(
+            [&](const RecordView& r) {
+                const int index = r.integer(contact::itemIndex);
+                return index >= last + 1 && index <= greatest;
+            },
+            {Assignment(contact::itemIndex, Expression([&](const RecordView& r) {
+                            return r.integer(contact::itemIndex) + g;
+                        })),
+             Assignment(contact::parentIndex, Expression([&](const RecordView& r) {
+                            const int parent = r.integer(contact::parentIndex);
+                            return parent > last ? parent + g : parent;
+                        }))});
+    }
+    int number = nextItemNumber(store);
+    for (int k = 1; ok && k <= g; ++k) {
+        ok = store.addBlankRecord() && store.writeFields({{contact::parentIndex, i},
+                                                          {contact::itemIndex, last + k},
+                                                          {contact::itemName, groups[k - 1]},
+                                                          {contact::itemNumber, number++},
+                                                          {contact::iconIndex, 4},
+                                                          {contact::selectedIconIndex, 5}});
+    }
+    expandPathTo(store, i);
+    return ok;
+}
+
+} // namespace treetable

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class RecordStore;
+
+// The contact tree as the contacts table keeps it (项目索引, 父项索引, 项目名称, icons, 展开项目).
+// Every function acts on the current table and moves its current record.
+namespace treetable {
+
+// One item as buildTree needs it, in physical (= pre-order) order.
+struct ItemData {
+    int index = 0;       // 项目索引
+    int parentIndex = 0; // 父项索引
+    QString name;        // 项目名称
+    int icon = 0;        // 图片索引
+    int selectedIcon = 0;
+    bool expanded = false;
+};
+
+std::vector<ItemData> readItems(RecordStore& store);
+
+// For each item (by its position in `items`) the position of its parent item, -1 at the top:
+// the stack walk over the pre-order list (a record with 父项索引 -1 starts a new top item).
+std::vector<int> parentPositions(const std::vector<ItemData>& items);
+
+// Appends "我": 项目编号 1, 项目索引 0, 父项索引 -1, icons 0 / 1.
+bool addRootRecord(RecordStore& store);
+
+// The greatest 项目索引 inside the subtree of item i.
+int lastIndexInSubtree(RecordStore& store, int i);
+
+// Marks item i and all its ancestors as expanded.
+void expandPathTo(RecordStore& store, int i);
+
+// 项目名称 of the top ancestor down to item i, joined by "\".
+QString treeItemPath(RecordStore& store, int i);
+
+// The groups to add: the custom list split at "、", else 亲人, 朋友, 同事.
+QStringList defaultGroupList(const QString& customGroups);
+
+// Inserts the groups as the last children of item i (after its existing subtree), renumbering
+// the items below, and expands the path to i. The caller rewrites the table in tree order.
+bool addDefaultGroups(RecordStore& store, int i, const QStringList& groups);
+
+} // namespace treetable

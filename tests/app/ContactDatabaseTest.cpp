@@ -1,0 +1,157 @@
+#include "store/ContactDatabase.h"
+#include "platform/ProgramDirectory.h"
+#include "store/ContactSchema.h"
+#include "store/RecordStore.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QStringList defaultGroups = {"亲人", "朋友", "同事"};
+
+QStringList treeRows(RecordStore& store) {
+    store.selectTable(ContactDatabase::alias());
+    QStringList out;
+    for (store.goToFirst(); !store.atEnd(); store.skipRecord())
+        out << QStringLiteral("%1/%2/%3/%4/%5")
+                   .arg(store.readInt(contact::itemNumber))
+                   .arg(store.readInt(contact::itemIndex))
+                   .arg(store.readInt(contact::parentIndex))
+                   .arg(store.readText(contact::itemName))
+                   .arg(store.readInt(contact::iconIndex));
+    return out;
+}
+
+const QStringList freshTree = {"1/0/-1/我/0", "2/1/0/亲人/4", "3/2/0/朋友/4", "4/3/0/同事/4"};
+
+TEST(ContactDatabase, NewDatabaseHoldsMeAndTheDefaultGroups) {
+    RecordStore store;
+    ContactDatabase db(store, programDirectory());
+    ASSERT_TRUE(db.createWorkTables());
+    EXPECT_TRUE(QFile::exists(db.workTablePath()));
+    const QString path = testfiles::homePath("新库.edb");
+    ASSERT_TRUE(db.createNew(path, defaultGroups));
+    EXPECT_TRUE(db.isOpen());
+    EXPECT_EQ(treeRows(store), freshTree);
+    ASSERT_TRUE(db.createNew(testfiles::homePath("自定.edb"), {"客户"}));
+    EXPECT_EQ(treeRows(store), QStringList({"1/0/-1/我/0", "2/1/0/客户/4"}));
+}
+
+TEST(ContactDatabase, OpenGivesAnEmptyTableItsRootAndRejectsAWrongPassword) {
+    RecordStore store;
+    ContactDatabase db(store, programDirectory());
+    const QString path = testfiles::homePath("空.edb");
+    ASSERT_TRUE(createContactTable(store, path));
+    ASSERT_TRUE(store.openTable(path, "x"));
+    ASSERT_TRUE(store.setPassword("钥匙"));
+    store.closeAllTables();
+    EXPECT_FALSE(db.open(path, "错", defaultGroups));
+    EXPECT_FALSE(db.isOpen());
+    ASSERT_TRUE(db.open(path, "钥匙", defaultGroups));
+    EXPECT_EQ(treeRows(store), freshTree);
+    db.close();
+    EXPECT_TRUE(RecordStore::isEncrypted(path));
+}
+
+TEST(ContactDatabase, OldLayoutIsUpgradedKeepingValuesAndPassword) {
+    FieldList old;
+    for (const FieldSpec& f : contact::fields()) {
+        if (f.name == "客户类别")
+            break; // the layout before the customer fields
+        old.append(f);
+    }
+    old[41].name = "职务";
+    RecordStore store;
+    const QString path = testfiles::homePath("旧版.edb");
+    ASSERT_TRUE(store.createTable(path, old));
+    ASSERT_TRUE(store.openTable(path, "旧"));
+    // Stored out of tree order: the open rewrites it.
+    const std::tuple<int, int, const char*, const char*> records[] = {
+        {2, 0, "张三", "经理"}, {0, -1, "我", ""}, {1, 0, "朋友", ""}};
+    for (const auto& [index, parent, name, position] : records) {
+        store.addBlankRecord();
+        store.writeFields({{contact::itemIndex, index},
+                           {contact::parentIndex, parent},
+                           {contact::itemName, name},
+                           {contact::itemNumber, index + 1},
+                           {"职务", position},
+                           {"常规备注", QString(name) + "的备注"}});
+    }
+    ASSERT_TRUE(store.setPassword("pw"));
+    store.closeAllTables();
+
+    ContactDatabase db(store, programDirectory());
+    ASSERT_TRUE(db.open(path, "pw", defaultGroups));
+    EXPECT_EQ(store.fields(), contact::fields());
+    QStringList values;
+    for (store.goToFirst(); !store.atEnd(); store.skipRecord())
+        values << store.readText(contact::itemName) + ":" + store.readText("职位") + ":" +
+                      store.readText("常规备注");
+    EXPECT_EQ(values, QStringList({"我::我的备注", "朋友::朋友的备注", "张三:经理:张三的备注"}));
+    db.close();
+    EXPECT_TRUE(RecordStore::isEncrypted(path));
+    EXPECT_FALSE(store.openTable(path, "y"));
+    // The intermediate copy was never written in the clear.
+    EXPECT_TRUE(RecordStore::isEncrypted(db.sortTablePath()));
+}
+
+TEST(ContactDatabase, ChangePassword) {
+    RecordStore store;
+    ContactDatabase db(store, programDirectory());
+    const QString path = testfiles::homePath("库.edb");
+    ASSERT_TRUE(db.createNew(path, defaultGroups));
+    using R = ContactDatabase::PasswordChange;
+    EXPECT_EQ(db.changePassword("x", "a", "a"), R::WrongOldPassword);
+    EXPECT_EQ(db.changePassword("", "a", "b"), R::Mismatch);
+    EXPECT_EQ(db.changePassword("", "新", "新"), R::Changed);
+    EXPECT_EQ(db.password(), "新");
+    EXPECT_TRUE(RecordStore::isEncrypted(path));
+    EXPECT_EQ(db.changePassword("新", "", ""), R::Changed);
+    EXPECT_FALSE(RecordStore::isEncrypted(path));
+    db.close();
+    EXPECT_EQ(db.changePassword("", "a", "a"), R::Failed); // nothing open: not reported as done
+}
+
+TEST(ContactDatabase, ShutdownCollapsesTheStoredTreeAndDeletesWorkFiles) {
+    RecordStore store;
+    ContactDatabase db(store, programDirectory());
+    ASSERT_TRUE(db.createWorkTables());
+    const QString path = testfiles::homePath("库.edb");
+    ASSERT_TRUE(db.createNew(path, defaultGroups));
+    store.goToRecord(2);
+    store.writeFields(
+        {{contact::expanded, true}, {contact::iconIndex, 6}, {contact::selectedIconIndex, 7}});
+    testfiles::writeAll(db.sortTablePath(), "x");
+    db.shutdown();
+    for (const char* name : {"排序库.edb", "排序库.edt", "临时库.edb", "临时库.edt"})
+        EXPECT_FALSE(QFile::exists(testfiles::homePath(name))) << name;
+    ASSERT_TRUE(store.openTable(path, "x"));
+    QStringList state;
+    for (store.goToFirst(); !store.atEnd(); store.skipRecord())
+        state << QStringLiteral("%1%2%3")
+                     .arg(store.readBool(contact::expanded) ? 1 : 0)
+                     .arg(store.readInt(contact::iconIndex))
+                     .arg(store.readInt(contact::selectedIconIndex));
+    EXPECT_EQ(state, QStringList({"101", "045", "045", "045"}));
+}
+
+TEST(ContactDatabase, DataFolderDecoration) {
+    const QString documents = testfiles::homePath("文档");
+    const DataFolder fallback = decorateDataFolder(QString(), "/opt/程序", documents);
+    EXPECT_EQ(fallback.directory, documents + "/Quelmora");
+    EXPECT_EQ(fallback.defaultDirectory, "");
+    EXPECT_EQ(
+        testfiles::readAll(documents + "/Quelmora/desktop.ini"),
+        QByteArray("[.ShellClassInfo]\r\nIconFile=/opt/\xB3\xCC\xD0\xF2\\ICON.DLL\r\nIconIndex=0"));
+    const QString chosen = testfiles::homePath("数据");
+    QDir().mkpath(chosen);
+    const DataFolder configured = decorateDataFolder(chosen + "/", "/p", documents);
+    EXPECT_EQ(configured.directory, chosen);
+    EXPECT_EQ(configured.defaultDirectory, chosen);
+    EXPECT_TRUE(QFile::exists(chosen + "/desktop.ini"));
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+#include "app/SettingsStore.h"
+#include "platform/ProgramDirectory.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(IniFile, WindowsProfileRules) {
+    const QString path = testfiles::homePath("SET.INI");
+    testfiles::writeAll(
+        path, "; comment\r\n[Print]\r\nsetup = 1 \r\n[mail]\r\nName=\"张三\"\r\n[empty]\r\n");
+    IniFile ini(path);
+    EXPECT_EQ(ini.value("print", "SETUP"), "1");
+    EXPECT_EQ(ini.value("MAIL", "name"), "张三");
+    EXPECT_EQ(ini.value("mail", "absent"), "");
+    EXPECT_EQ(ini.value("absent", "setup"), "");
+    ASSERT_TRUE(ini.setValue("PRINT", "Setup", ""));
+    ASSERT_TRUE(ini.setValue("empty", "setup", "x"));
+    ASSERT_TRUE(ini.setValue("新节", "setup", "值"));
+    const QString text = QString::fromUtf8(testfiles::readAll(path));
+    EXPECT_EQ(text, "; "
+                    "comment\r\n[Print]\r\nSetup=\r\n[mail]\r\nName=\"张三\"\r\n[empty]\r\nsetup="
+                    "x\r\n[新节]\r\nsetup=值\r\n");
+    // Files written by other programs in GBK read too.
+    testfiles::writeAll(path, QByteArray("[name]\r\nsetup=") + QByteArray("\xC8\xCB\xBC\xCA", 4) +
+                                  "\r\n");
+    EXPECT_EQ(IniFile(path).value("name", "setup"), "人际");
+}
+
+TEST(IniFile, MissingOrGarbageFileReadsEmpty) {
+    EXPECT_EQ(IniFile(testfiles::homePath("none.ini")).value("color", "setup"), "");
+    const QString path = testfiles::homePath("SET.INI");
+    QByteArray garbage(4096, '\0');
+    for (int i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<char>((i * 7919) & 0xff);
+    testfiles::writeAll(path, garbage);
+    IniFile ini(path);
+    EXPECT_EQ(ini.value("color", "setup"), "");
+    EXPECT_TRUE(ini.setValue("color", "setup", "255"));
+    EXPECT_EQ(IniFile(path).value("color", "setup"), "255");
+}
+
+TEST(SettingsStore, InterpretationsAndDefaults) {
+    SettingsStore settings(programDirectory());
+    EXPECT_EQ(settings.title(), "Quelmora V2.2");
+    EXPECT_EQ(settings.interfaceColour(), 0);
+    EXPECT_EQ(settings.chartColour(), 255);
+    EXPECT_TRUE(settings.showChooseAction());
+    EXPECT_TRUE(settings.remindAfterOpen());
+    // With no SET.INI: 人际处理 and 客户处理 shown, 搜索, 设置, 打印 and 工具 hidden.
+    for (int page = 4; page <= 9; ++page)
+        EXPECT_EQ(settings.isPageHidden(page), page >= 6) << page;
+
+    struct Case {
+        const char* section;
+        const char* value;
+        int page;
+        bool hidden;
+    } cases[] = {
+        {"interpersonal", "0", 4, true}, {"interpersonal", "", 4, false},
+        {"customers", "1", 5, true},     {"customers", "2", 5, false},
+        {"search", "1", 6, false},       {"setup", "1", 7, false},
+        {"print", "1", 8, false},        {"Print", "yes", 8, true},
+        {"tool", "1", 9, false},
+    };
+    for (const Case& c : cases) {
+        settings.setValue(c.section, c.value);
+        EXPECT_EQ(SettingsStore(programDirectory()).isPageHidden(c.page), c.hidden)
+            << c.section << "=" << c.value;
+    }
+    for (int page = 4; page <= 9; ++page)
+        for (bool hidden : {true, false}) {
+            settings.setPageHidden(page, hidden);
+            EXPECT_EQ(SettingsStore(programDirectory()).isPageHidden(page), hidden) << page;
+        }
+    settings.setValue("color", "0");
+    EXPECT_EQ(settings.interfaceColour(), 0);
+    settings.setValue("color", "16711680");
+    EXPECT_EQ(settings.interfaceColour(), 16711680);
+    settings.setValue("ZZTcolor", "0");
+    EXPECT_EQ(settings.chartColour(), 255);
+    settings.setValue("name", "我的人脉");
+    EXPECT_EQ(settings.title(), "我的人脉");
+}
+
+TEST(SettingsStore, NormaliseGroups) {
+    struct Case {
+        const char* text;
+        const char* result;
+    } cases[] = {
+        {"亲人、朋友", "亲人、朋友"},
+        {" 、、亲 人、、、朋友 、", "亲人、朋友"},
+        {"、、 、", ""},
+        {"   ", ""},
+        {"客户", "客户"},
+        {"、、客户、、", "客户"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SettingsStore::normaliseGroups(QString::fromUtf8(c.text)),
+                  QString::fromUtf8(c.result))
+            << c.text;
+}
+
+} // namespace
