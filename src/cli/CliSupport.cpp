@@ -1,5 +1,7 @@
 #include "cli/CliSupport.h"
 
+#include "store/RecordStore.h"
+
 #include <QFile>
 #include <cstdio>
 
@@ -37,6 +39,21 @@ std::optional<QString> readPasswordFile(const QString& path) {
     if (bytes.endsWith('\r'))
         bytes.chop(1);
     return QString::fromUtf8(bytes);
+}
+
+std::optional<QString> takePassword(QStringList& args) {
+    const std::optional<QString> passwordFile = takeOption(args, QStringLiteral("--password-file"));
+    if (passwordFile) {
+        const auto read = readPasswordFile(*passwordFile);
+        if (!read)
+            err(QStringLiteral("无法读取密码文件：") + *passwordFile);
+        return read;
+    }
+    if (!args.isEmpty() && RecordStore::isEncrypted(args.first())) {
+        err(QStringLiteral("该数据库有密码，请用 --password-file 提供。"));
+        return std::nullopt;
+    }
+    return QString();
 }
 
 } // namespace cli

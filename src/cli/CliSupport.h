@@ -17,8 +17,14 @@ std::optional<QString> takeOption(QStringList& args, const QString& option);
 // The password from a file, or from standard input for "-"; the final line break is dropped.
 std::optional<QString> readPasswordFile(const QString& path);
 
+// Takes the --password-file option of a command whose first argument is a table file: the
+// password, empty for a plain file; nothing (after a message) when it cannot be had.
+std::optional<QString> takePassword(QStringList& args);
+
 using Command = int (*)(QStringList args);
 int dump(QStringList args);
 int benchStore(QStringList args);
+int newDatabase(QStringList args);
+int tree(QStringList args);
 
 } // namespace cli

@@ -37,25 +37,15 @@ namespace cli {
 
 // Every record in physical order, one line each: field=value pairs in schema order.
 int dump(QStringList args) {
-    const std::optional<QString> passwordFile = takeOption(args, QStringLiteral("--password-file"));
+    const std::optional<QString> password = takePassword(args);
+    if (!password)
+        return 2;
     if (args.size() != 1) {
         err(QStringLiteral("用法: quelmora-cli dump FILE.edb [--password-file F|-]"));
         return 2;
     }
-    QString password;
-    if (passwordFile) {
-        const auto read = readPasswordFile(*passwordFile);
-        if (!read) {
-            err(QStringLiteral("无法读取密码文件：") + *passwordFile);
-            return 2;
-        }
-        password = *read;
-    } else if (RecordStore::isEncrypted(args.first())) {
-        err(QStringLiteral("该数据库有密码，请用 --password-file 提供。"));
-        return 2;
-    }
     RecordStore store;
-    if (!store.openTable(args.first(), QStringLiteral("dump"), password)) {
+    if (!store.openTable(args.first(), QStringLiteral("dump"), *password)) {
         err(QStringLiteral("无法打开数据库：") + args.first());
         return 1;
     }

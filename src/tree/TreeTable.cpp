@@ -26,8 +26,9 @@ std::vector<ItemData> readItems(RecordStore& store) {
     for (store.goToFirst(); !store.atEnd(); store.skipRecord()) {
         const RecordView r = store.currentRecord();
         items.push_back({r.integer(contact::itemIndex), r.integer(contact::parentIndex),
-                         r.text(contact::itemName), r.integer(contact::iconIndex),
-                         r.integer(contact::selectedIconIndex), r.logical(contact::expanded)});
+                         r.integer(contact::itemNumber), r.text(contact::itemName),
+                         r.integer(contact::iconIndex), r.integer(contact::selectedIconIndex),
+                         r.logical(contact::expanded)});
     }
     return items;
 }

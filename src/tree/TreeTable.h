@@ -14,6 +14,7 @@ namespace treetable {
 struct ItemData {
     int index = 0;       // 项目索引
     int parentIndex = 0; // 父项索引
+    int number = 0;      // 项目编号
     QString name;        // 项目名称
     int icon = 0;        // 图片索引
     int selectedIcon = 0;

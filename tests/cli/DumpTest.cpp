@@ -72,4 +72,14 @@ TEST(CliDump, PasswordOnlyFromAFileOrStandardInput) {
     EXPECT_EQ(runCli({"dump", path, "--password-file", passwordFile}).exitCode, 1);
 }
 
+TEST(CliTree, NewThenTreeFollowsTheGroupSetting) {
+    testfiles::writeAll(testfiles::homePath("SET.INI"),
+                        QStringLiteral("[GROUP]\r\nsetup=、客户、、供应商 、\r\n").toUtf8());
+    const QString path = testfiles::homePath("新.edb");
+    ASSERT_EQ(runCli({"new", path}).exitCode, 0);
+    const CliRun run = runCli({"tree", path});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "0 1 0 我\n  1 2 4 客户\n  2 3 4 供应商\n");
+}
+
 } // namespace
