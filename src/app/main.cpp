@@ -1,26 +1,43 @@
+#include "app/MainWindow.h"
+#include "app/SettingsStore.h"
+#include "app/SingleInstance.h"
+#include "platform/ProgramDirectory.h"
 #include "platform/QtDialogs.h"
+#include "store/ContactDatabase.h"
+#include "store/RecordStore.h"
 
 #include <QApplication>
 #include <QFont>
-#include <QLabel>
-#include <QMainWindow>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quelmora"));
+    QApplication::setQuitOnLastWindowClosed(false); // hiding to the tray must not end the program
     // The default CJK pick is the Japanese face; the whole interface is Simplified Chinese.
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPointSize(10);
     QApplication::setFont(font);
 
+    const QString home = programDirectory();
+    SingleInstance instance(home);
+    if (!instance.claim())
+        return 0;
+
     QtDialogs desktopDialogs;
     installDialogs(&desktopDialogs);
-
-    QMainWindow window;
+    RecordStore store;
+    ContactDatabase database(store, home);
+    SettingsStore settings(home);
+    MainWindow window(store, database, settings);
     desktopDialogs.setParentWindow(&window);
-    window.setWindowTitle(QStringLiteral("Quelmora"));
-    window.setCentralWidget(new QLabel(QStringLiteral("人际关系管理"), &window));
-    window.resize(1024, 768);
-    window.show();
+    QObject::connect(&instance, &SingleInstance::activationRequested, &window, [&window] {
+        if (window.isInTray())
+            window.restoreFromTray();
+        window.showMaximized();
+        window.raise();
+        window.activateWindow();
+    });
+    if (!window.start())
+        return 0;
     return app.exec();
 }

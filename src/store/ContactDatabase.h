@@ -20,6 +20,9 @@ public:
     const QString& path() const { return path_; }
     const QString& password() const { return password_; }
     const QString& programDirectory() const { return programDirectory_; }
+    // Initial directory of the new/open dialogs as configured (may be empty).
+    const QString& defaultDirectory() const { return defaultDirectory_; }
+    void setDefaultDirectory(const QString& directory) { defaultDirectory_ = directory; }
     QString workTablePath() const; // 临时库.edb
     QString sortTablePath() const; // 排序库.edb
 
@@ -58,6 +61,7 @@ private:
     bool open_ = false;
     QString path_;
     QString password_;
+    QString defaultDirectory_;
 };
 
 // The default directory of the database dialogs, with the folder decoration written into it.

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QIcon>
+#include <QList>
+#include <QString>
+
+// The pictures the program carries, drawn at start rather than stored, so they are sharp at
+// every size.
+namespace appicons {
+
+QIcon programIcon();
+// The tree's strip: 0 male, 1 male selected, 2 female, 3 female selected, 4 group,
+// 5 group selected, 6 opened group, 7 opened group selected.
+QIcon treeIcon(int index);
+// The toolbar's strip: 0 新建, 1 打开, 2 隐藏, 3 搜索, 4 设置, 5 打印, 6 工具, 7 帮助, 8 退出.
+QIcon toolbarIcon(int index);
+
+// Writes the icon library (the program icon in ICO form, 16 to 256 pixels) to `path`.
+bool writeIconLibrary(const QString& path);
+
+} // namespace appicons

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+
+// "请选择一项操作": create a database, open one, or stop being asked at start.
+class ChooseActionWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChooseActionWindow(QWidget* parent = nullptr);
+    QCheckBox* dontShowBox() const { return dontShow_; }
+
+signals:
+    void newRequested();
+    void openRequested();
+    void dontShowToggled(bool checked);
+
+private:
+    QCheckBox* dontShow_;
+};

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QWidget>
+
+class ChooseActionWindow;
+class ContactDatabase;
+class ContactTreeWidget;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+class QSystemTrayIcon;
+class QTabWidget;
+class QToolBar;
+class QTreeWidget;
+class RecordStore;
+class SettingsPage;
+class SettingsStore;
+
+// The program's only main window: menus, toolbar, the contact tree, the eleven pages, the
+// status bar and the tray icon, laid out by code on every resize.
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int pageCount = 11;
+
+    MainWindow(RecordStore& store, ContactDatabase& database, SettingsStore& settings,
+               QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Window creation and first activation; false when the user declined to run on too small a
+    // screen (the program then ends at once).
+    bool start();
+
+    void newDatabase();
+    void openDatabase();
+    void hideToTray();
+    void restoreFromTray();
+    void showOptionalPage(int page);
+    void openHelp();
+    void showAbout();
+    void exitProgram();
+    void exitFromTray();
+    void toggleFold();
+
+    bool pagesFolded() const { return pagesFolded_; }
+    bool isInTray() const { return inTray_; }
+    QString statusText(int part) const;
+    QTabWidget* pages() const { return pages_; }
+    ContactTreeWidget* tree() const { return tree_; }
+    ChooseActionWindow* chooseActionWindow() const { return chooseAction_; }
+    SettingsPage* settingsPage() const { return settingsPage_; }
+    QMenu* fileMenu() const { return fileMenu_; }
+    QMenu* helpMenu() const { return helpMenu_; }
+    QMenu* itemMenu() const { return itemMenu_; }
+    QMenu* emptyTreeMenu() const { return emptyTreeMenu_; }
+    QMenu* trayMenu() const { return trayMenu_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildToolbars();
+    void buildMenus();
+    void buildPages();
+    void buildTray();
+    void readSettings();
+    void applyTitle(const QString& title);
+    void applyColour(int colour);
+    void applyPageHidden(int page, bool hidden);
+    void layoutWindow();
+    void layoutPages(int a, int b);
+    void onPageChanged(int page);
+    void openChooseAction();
+    void prepareDatabaseDialog(QString& directory);
+    void resetAfterClose();
+    void afterDatabaseOpened();
+    void showRecord(int position);
+    void setStatus(int part, const QString& text);
+    void exitCleanup();
+
+    RecordStore& store_;
+    ContactDatabase& database_;
+    SettingsStore& settings_;
+
+    QLabel* skin_;
+    QToolBar* menuBar_;
+    QToolBar* toolBar_;
+    QMenu* fileMenu_;
+    QMenu* helpMenu_;
+    QMenu* itemMenu_;
+    QMenu* emptyTreeMenu_;
+    QMenu* trayMenu_;
+    ContactTreeWidget* tree_;
+    QTreeWidget* selectionTree_;
+    QPushButton* foldButton_;
+    QTabWidget* pages_;
+    QWidget* pageWidgets_[pageCount];
+    QLabel* backgrounds_[6];
+    SettingsPage* settingsPage_;
+    QStatusBar* statusBar_;
+    QLabel* statusParts_[2];
+    QLineEdit* focusBox_;
+    QSystemTrayIcon* tray_ = nullptr;
+    ChooseActionWindow* chooseAction_ = nullptr;
+    QString titles_[pageCount];
+    bool hidden_[pageCount] = {};
+    bool pagesFolded_ = false;
+    bool inTray_ = false;
+    bool exited_ = false;
+    QString shownPath_;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+class ContactDatabase;
+class QLineEdit;
+class QRadioButton;
+
+// "是否为新数据库设置密码": offered once after a database was created.
+class NewPasswordWindow : public QWidget {
+    Q_OBJECT
+public:
+    NewPasswordWindow(ContactDatabase& database, QWidget* parent = nullptr);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void confirm();
+
+    ContactDatabase& database_;
+    QRadioButton* noPassword_;
+    QRadioButton* withPassword_;
+    QLineEdit* first_;
+    QLineEdit* second_;
+};

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QWidget>
+
+class ContactDatabase;
+class SettingsStore;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+
+// Page 设置: every control writes SET.INI the moment it changes.
+class SettingsPage : public QWidget {
+    Q_OBJECT
+public:
+    SettingsPage(SettingsStore& settings, ContactDatabase& database, QWidget* parent = nullptr);
+
+    // Puts the stored settings into the controls (start-up, in the order the window reads them).
+    void applyColourSetting();
+    void applyLoginAndRemind();
+    void applyPageFlags();
+    void applyGroups();
+    void applyDefaultDirectory();
+
+    void refreshShortcutBoxes();
+    void setPasswordCovered(bool covered);
+    void setDatabasePath(const QString& path);
+    // The ChooseActionWindow box changed the Login setting.
+    void setLoginBoxChecked(bool checked);
+    // The interface colour in force: 0 for the traditional colours.
+    int interfaceColour() const { return colour_; }
+
+signals:
+    void titleChanged(const QString& title);
+    void colourChanged(int colour);
+    void pageHiddenChanged(int page, bool hidden);
+    void chooseActionRequested();
+    void loginSettingChanged(bool showAtStart);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setTitle();
+    void chooseTraditional();
+    void pickColourAt(const QPoint& point);
+    void chooseDefaultDirectory();
+    void confirmGroups();
+    void defaultGroupsToggled(bool checked);
+    void customGroupsToggled(bool checked);
+    void storeCustomGroups();
+    void changePassword();
+
+    SettingsStore& settings_;
+    ContactDatabase& database_;
+    int colour_ = 0;
+    QLineEdit* titleEdit_;
+    QRadioButton* traditional_;
+    QRadioButton* custom_;
+    QLabel* swatch_;
+    QLabel* colourBar_;
+    QLabel* directoryLabel_;
+    QCheckBox* defaultGroups_;
+    QCheckBox* customGroups_;
+    QLineEdit* groupEdit_;
+    QLabel* groupCover_;
+    QCheckBox* loginBox_;
+    QCheckBox* remindBox_;
+    QCheckBox* programsBox_;
+    QCheckBox* quickLaunchBox_;
+    QCheckBox* desktopBox_;
+    QCheckBox* hideBoxes_[6];
+    QLineEdit* oldPassword_;
+    QLineEdit* newPassword_;
+    QLineEdit* repeatPassword_;
+    QLabel* databasePath_;
+    QLabel* passwordCover_;
+    QWidget* passwordArea_;
+};

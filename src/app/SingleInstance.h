@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+// One running program per program directory: a second start asks the first one to come
+// forward and ends, so the work tables are never shared or deleted under the first.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    explicit SingleInstance(const QString& programDirectory, QObject* parent = nullptr);
+    // True when this process is the only one; otherwise the running one was asked to show.
+    bool claim();
+
+signals:
+    void activationRequested();
+
+private:
+    QString name_;
+    QLocalServer* server_ = nullptr;
+};
