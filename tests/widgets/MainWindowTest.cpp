@@ -1,0 +1,210 @@
+#include "WindowFixture.h"
+
+#include "app/ChooseActionWindow.h"
+#include "app/NewPasswordWindow.h"
+#include "store/ContactSchema.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolBar>
+
+namespace {
+
+using MainWindowStart = WindowFixture;
+
+TEST_F(MainWindowStart, FreshStartOffersChooseActionAndHidesTheOptionalPages) {
+    startWindow();
+    ChooseActionWindow* choose = window->chooseActionWindow();
+    ASSERT_NE(choose, nullptr);
+    EXPECT_TRUE(choose->isVisible());
+    EXPECT_EQ(choose->windowTitle(), "请选择一项操作");
+    EXPECT_FALSE(choose->dontShowBox()->isChecked());
+    EXPECT_EQ(window->windowTitle(), "Quelmora V2.2");
+    QTabWidget* pages = window->pages();
+    ASSERT_EQ(pages->count(), 11);
+    const QStringList captions = {"一般信息", "个人信息", "职业信息", "相关资料",
+                                  "人际处理", "客户处理", "搜索",     "设置",
+                                  "打印",     "工具",     "导出"};
+    for (int i = 0; i < 11; ++i) {
+        EXPECT_EQ(pages->tabText(i), captions[i]);
+        EXPECT_EQ(pages->isTabVisible(i), i <= 5) << i;
+    }
+    EXPECT_TRUE(QFile::exists(testfiles::homePath("ICON.DLL")));
+    EXPECT_TRUE(QFile::exists(testfiles::homePath("临时库.edb")));
+    EXPECT_TRUE(QDir(testfiles::homePath("相关工具")).exists());
+    EXPECT_TRUE(store.isOpen(ContactDatabase::workAlias()));
+
+    // A toolbar button shows its page; the others keep their stored state.
+    window->showOptionalPage(7);
+    EXPECT_EQ(pages->currentIndex(), 7);
+    EXPECT_TRUE(pages->isTabVisible(7));
+    window->showOptionalPage(6);
+    EXPECT_FALSE(pages->isTabVisible(7));
+    EXPECT_TRUE(pages->isTabVisible(6));
+
+    const QToolBar* toolbar = window->findChild<QToolBar*>("工具条1");
+    ASSERT_NE(toolbar, nullptr);
+    QStringList texts;
+    for (QAction* action : toolbar->actions())
+        texts << (action->isSeparator() ? "|" : action->text());
+    EXPECT_EQ(texts, QStringList({"|", "新建", "打开", "隐藏", "|", "搜索", "设置", "打印", "工具",
+                                  "|", "帮助", "退出"}));
+    QStringList fileItems;
+    for (QAction* action : window->fileMenu()->actions())
+        fileItems << (action->isSeparator() ? "|" : action->text());
+    EXPECT_EQ(fileItems, QStringList({"新建人际数据库", "打开人际数据库", "|", "隐藏到托盘",
+                                      "搜索联系人", "今日提醒", "|", "导入CSV通讯簿",
+                                      "导入Excel名单", "导出EXCEL 、CSV文件", "|", "退出"}));
+}
+
+TEST_F(MainWindowStart, TooSmallAScreenAsksAndNoEndsAtOnce) {
+    if (QGuiApplication::primaryScreen()->size().width() >= 1024)
+        GTEST_SKIP() << "the offscreen screen is large enough";
+    settings = std::make_unique<SettingsStore>(programDirectory());
+    window = std::make_unique<MainWindow>(store, database, *settings);
+    dialogs.questionAnswers.enqueue(false);
+    EXPECT_FALSE(window->start());
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].text, "屏幕分辩率设置过低，运行本软件需要1024×768像素以上分辩率\r\n"
+                                     "才能显示全部界面，请问是否继续？");
+    EXPECT_EQ(dialogs.shown[0].caption, "询问");
+}
+
+TEST_F(MainWindowStart, NewDatabaseShowsMeAndTheDefaultGroups) {
+    startWindow();
+    const QString path = createDatabase("我的人脉.edb");
+    EXPECT_TRUE(database.isOpen());
+    EXPECT_EQ(treeTexts(), QStringList({"我", "亲人", "朋友", "同事"}));
+    EXPECT_TRUE(window->tree()->itemAt(0)->isExpanded());
+    EXPECT_EQ(window->chooseActionWindow(), nullptr);
+    EXPECT_EQ(window->statusText(0), " 当前资料人物路径：我");
+    EXPECT_NE(find<NewPasswordWindow>("NewPasswordWindow"), nullptr);
+    ASSERT_EQ(dialogs.shown.last().kind, "save");
+    EXPECT_EQ(dialogs.shown.last().text, "新建人际数据库");
+    store.selectTable(ContactDatabase::alias());
+    QStringList numbers;
+    for (store.goToFirst(); !store.atEnd(); store.skipRecord())
+        numbers << QStringLiteral("%1/%2")
+                       .arg(store.readInt(contact::itemNumber))
+                       .arg(store.readInt(contact::itemIndex));
+    EXPECT_EQ(numbers, QStringList({"1/0", "2/1", "3/2", "4/3"}));
+
+    // A cancelled dialog changes nothing.
+    window->openDatabase();
+    EXPECT_TRUE(database.isOpen());
+    EXPECT_EQ(database.path(), path);
+}
+
+TEST_F(MainWindowStart, PasswordFromTheNewPasswordWindowThenWrongAndRightOpen) {
+    startWindow();
+    const QString path = createDatabase("加密.edb");
+    auto* passwordWindow = find<NewPasswordWindow>("NewPasswordWindow");
+    ASSERT_NE(passwordWindow, nullptr);
+    passwordWindow->findChild<QLineEdit*>("输入密码编辑框")->setText("秘密");
+    passwordWindow->findChild<QLineEdit*>("确认密码编辑框")->setText("别的");
+    for (QRadioButton* radio : passwordWindow->findChildren<QRadioButton*>())
+        if (radio->text() == "我要设置密码")
+            radio->click();
+    passwordWindow->findChild<QPushButton*>("确定按钮")->click();
+    EXPECT_FALSE(RecordStore::isEncrypted(path)); // different entries: emptied, still open
+    EXPECT_EQ(passwordWindow->findChild<QLineEdit*>("输入密码编辑框")->text(), "");
+    passwordWindow->findChild<QLineEdit*>("输入密码编辑框")->setText("秘密");
+    passwordWindow->findChild<QLineEdit*>("确认密码编辑框")->setText("秘密");
+    passwordWindow->findChild<QPushButton*>("确定按钮")->click();
+    EXPECT_TRUE(RecordStore::isEncrypted(path));
+    window->exitProgram();
+    window.reset();
+
+    startWindow();
+    dialogs.fileAnswers.enqueue(path);
+    dialogs.passwords.enqueue(QString("错的"));
+    window->openDatabase();
+    EXPECT_FALSE(database.isOpen());
+    EXPECT_EQ(window->tree()->itemCount(), 0);
+    EXPECT_EQ(window->pages()->currentIndex(), 0);
+    EXPECT_TRUE(messages().isEmpty()); // the failure is silent
+
+    dialogs.fileAnswers.enqueue(path);
+    dialogs.passwords.enqueue(QString("秘密"));
+    window->openDatabase();
+    EXPECT_TRUE(database.isOpen());
+    EXPECT_EQ(treeTexts(), QStringList({"我", "亲人", "朋友", "同事"}));
+}
+
+TEST_F(MainWindowStart, OpeningAnEmptyTableAddsMeAndTheGroups) {
+    const QString path = testfiles::homePath("空表.edb");
+    ASSERT_TRUE(createContactTable(store, path));
+    startWindow();
+    dialogs.fileAnswers.enqueue(path);
+    window->openDatabase();
+    EXPECT_EQ(treeTexts(), QStringList({"我", "亲人", "朋友", "同事"}));
+}
+
+TEST_F(MainWindowStart, ExitCollapsesTheStoredTreeAndDeletesTheWorkFiles) {
+    startWindow();
+    const QString path = createDatabase("树.edb");
+    window->tree()->itemAt(2)->setExpanded(true); // 朋友 opened by the user
+    store.selectTable(ContactDatabase::alias());
+    store.goToRecord(3);
+    EXPECT_TRUE(store.readBool(contact::expanded));
+    EXPECT_EQ(store.readInt(contact::iconIndex), 6);
+    window->exitProgram();
+    for (const char* name : {"排序库.edb", "排序库.edt", "临时库.edb", "临时库.edt"})
+        EXPECT_FALSE(QFile::exists(testfiles::homePath(name))) << name;
+    ASSERT_TRUE(store.openTable(path, "x"));
+    QStringList state;
+    for (store.goToFirst(); !store.atEnd(); store.skipRecord())
+        state << QStringLiteral("%1:%2")
+                     .arg(store.readBool(contact::expanded))
+                     .arg(store.readInt(contact::iconIndex));
+    EXPECT_EQ(state, QStringList({"1:0", "0:4", "0:4", "0:4"}));
+}
+
+TEST_F(MainWindowStart, RestoringAsksForTheDatabasePassword) {
+    startWindow();
+    createDatabase("托盘.edb");
+    ASSERT_TRUE(database.setPassword("对的"));
+    window->hide(); // as if in the tray
+    dialogs.passwords.enqueue(QString("错的"));
+    window->restoreFromTray();
+    EXPECT_FALSE(window->isVisible());
+    dialogs.passwords.enqueue(QString("对的"));
+    window->restoreFromTray();
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(MainWindowStart, HelpIsWrittenBesideTheProgramAndOpened) {
+    startWindow();
+    window->openHelp();
+    const QString help = testfiles::homePath("Quelmora使用帮助.html");
+    ASSERT_TRUE(QFile::exists(help));
+    EXPECT_TRUE(QString::fromUtf8(testfiles::readAll(help)).contains("Quelmora 使用帮助"));
+    EXPECT_EQ(shell.opened, QStringList({help}));
+}
+
+TEST_F(MainWindowStart, MinimumSizeAndFolding) {
+    startWindow();
+    window->showNormal();
+    window->resize(800, 600);
+    EXPECT_GE(window->width(), 1020);
+    EXPECT_GE(window->height(), 730);
+    window->resize(1100, 800);
+    QWidget* pages = window->pages();
+    EXPECT_EQ(pages->geometry(), QRect(250, 66, 1100 - 258, 800 - 102));
+    EXPECT_EQ(window->tree()->width(), 236);
+    window->toggleFold();
+    EXPECT_TRUE(window->pagesFolded());
+    EXPECT_FALSE(pages->isVisible());
+    EXPECT_EQ(window->tree()->width(), 1100 - 14);
+    EXPECT_EQ(window->findChild<QPushButton*>("开合按钮")->x(), 1100 - 16);
+    window->toggleFold();
+    EXPECT_TRUE(pages->isVisible());
+    EXPECT_EQ(window->tree()->width(), 236);
+}
+
+} // namespace

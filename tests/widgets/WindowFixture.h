@@ -1,0 +1,75 @@
+#pragma once
+
+#include "app/MainWindow.h"
+#include "app/SettingsStore.h"
+#include "platform/ProgramDirectory.h"
+#include "store/ContactDatabase.h"
+#include "store/RecordStore.h"
+#include "support/RecordingShell.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestFiles.h"
+#include "tree/ContactTreeWidget.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+// The real main window offscreen, its dialogs answered by the test.
+class WindowFixture : public testing::Test {
+protected:
+    ScriptedDialogs dialogs;
+    RecordingShell shell;
+    RecordStore store;
+    ContactDatabase database{store, programDirectory()};
+    std::unique_ptr<SettingsStore> settings;
+    std::unique_ptr<MainWindow> window;
+
+    void startWindow() {
+        settings = std::make_unique<SettingsStore>(programDirectory());
+        window = std::make_unique<MainWindow>(store, database, *settings);
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        if (screen.width() < 1024 || screen.height() < 768)
+            dialogs.questionAnswers.enqueue(true);
+        ASSERT_TRUE(window->start());
+    }
+
+    void TearDown() override {
+        if (window)
+            window->close();
+        window.reset();
+    }
+
+    // Creates a database through the window's "新建" with the given file name.
+    QString createDatabase(const QString& name) {
+        const QString path = testfiles::homePath(name);
+        dialogs.fileAnswers.enqueue(path);
+        window->newDatabase();
+        return path;
+    }
+
+    QStringList treeTexts() const {
+        QStringList texts;
+        ContactTreeWidget* tree = window->tree();
+        for (int i = 0; i < tree->itemCount(); ++i)
+            texts << tree->itemAt(i)->text(0);
+        return texts;
+    }
+
+    template <typename T> T* find(const QString& name) const {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (T* found =
+                    top->objectName() == name ? qobject_cast<T*>(top) : top->findChild<T*>(name))
+                return found;
+        return nullptr;
+    }
+
+    QStringList messages() const {
+        QStringList texts;
+        for (const auto& shown : dialogs.shown)
+            if (shown.kind == "message")
+                texts << shown.text + "|" + shown.caption;
+        return texts;
+    }
+};
