@@ -10,7 +10,7 @@ mode="${1:-build}"
 
 packages=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev libxkbcommon-dev libgl-dev
+    qt6-base-dev libxkbcommon-dev libgl-dev qt6-translations-l10n
     libsqlcipher-dev
     libgtest-dev libgmock-dev
     fonts-noto-cjk

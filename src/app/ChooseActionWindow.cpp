@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ChooseActionWindow::ChooseActionWindow(QWidget* parent) : QWidget(parent, Qt::Dialog) {
+ChooseActionWindow::ChooseActionWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ChooseActionWindow"));
     setWindowTitle(QStringLiteral("请选择一项操作"));
     auto* layout = new QVBoxLayout(this);

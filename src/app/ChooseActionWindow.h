@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QWidget>
+#include <QDialog>
 
 class QCheckBox;
 
 // "请选择一项操作": create a database, open one, or stop being asked at start.
-class ChooseActionWindow : public QWidget {
+class ChooseActionWindow : public QDialog {
     Q_OBJECT
 public:
     explicit ChooseActionWindow(QWidget* parent = nullptr);

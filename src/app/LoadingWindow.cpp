@@ -5,7 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-LoadingWindow::LoadingWindow(QWidget* parent) : QWidget(parent, Qt::Dialog) {
+LoadingWindow::LoadingWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("LoadingWindow"));
     setWindowTitle(QStringLiteral("数据正读入…"));
     auto* layout = new QHBoxLayout(this);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QWidget>
+#include <QDialog>
 
 // "数据正读入…": shown while a database is being opened.
-class LoadingWindow : public QWidget {
+class LoadingWindow : public QDialog {
     Q_OBJECT
 public:
     explicit LoadingWindow(QWidget* parent = nullptr);

@@ -51,7 +51,8 @@ QStringList configuredGroups(const SettingsStore& settings) {
 
 } // namespace
 
-MainWindow::MainWindow(RecordStore& store, ContactDatabase& database, SettingsStore& settings, QWidget* parent)
+MainWindow::MainWindow(RecordStore& store, ContactDatabase& database, SettingsStore& settings,
+                       QWidget* parent)
     : QWidget(parent), store_(store), database_(database), settings_(settings) {
     Q_INIT_RESOURCE(resources);
     setObjectName(QStringLiteral("MainWindow"));
@@ -138,7 +139,8 @@ void MainWindow::buildToolbars() {
             toolBar_->addSeparator();
             continue;
         }
-        QAction* action = toolBar_->addAction(appicons::toolbarIcon(b.image), QString::fromUtf16(b.text));
+        QAction* action =
+            toolBar_->addAction(appicons::toolbarIcon(b.image), QString::fromUtf16(b.text));
         action->setObjectName(QStringLiteral("工具条按钮_") + QString::fromUtf16(b.text));
         action->setToolTip(b.tip ? QString::fromUtf16(b.tip) : QString());
         if (b.action) {
@@ -224,6 +226,7 @@ void MainWindow::buildPages() {
             backgrounds_[page] = new QLabel(widget);
             backgrounds_[page]->setObjectName(QStringLiteral("底色标签%1").arg(page + 1));
             backgrounds_[page]->lower();
+            widget->installEventFilter(this);
         }
         pageWidgets_[page] = widget;
         pages_->addTab(widget, titles_[page]);
@@ -234,7 +237,8 @@ void MainWindow::buildPages() {
     connect(settingsPage_, &SettingsPage::titleChanged, this, &MainWindow::applyTitle);
     connect(settingsPage_, &SettingsPage::colourChanged, this, &MainWindow::applyColour);
     connect(settingsPage_, &SettingsPage::pageHiddenChanged, this, &MainWindow::applyPageHidden);
-    connect(settingsPage_, &SettingsPage::chooseActionRequested, this, &MainWindow::openChooseAction);
+    connect(settingsPage_, &SettingsPage::chooseActionRequested, this,
+            &MainWindow::openChooseAction);
     connect(settingsPage_, &SettingsPage::loginSettingChanged, this, [this](bool showAtStart) {
         if (chooseAction_)
             chooseAction_->dontShowBox()->setChecked(!showAtStart);
@@ -244,30 +248,36 @@ void MainWindow::buildPages() {
 void MainWindow::buildTray() {
     trayMenu_ = new QMenu(this);
     trayMenu_->setObjectName(QStringLiteral("托盘"));
-    connect(trayMenu_->addAction(QStringLiteral("显示")), &QAction::triggered, this, &MainWindow::restoreFromTray);
-    connect(trayMenu_->addAction(QStringLiteral("退出")), &QAction::triggered, this, &MainWindow::exitFromTray);
+    connect(trayMenu_->addAction(QStringLiteral("显示")), &QAction::triggered, this,
+            &MainWindow::restoreFromTray);
+    connect(trayMenu_->addAction(QStringLiteral("退出")), &QAction::triggered, this,
+            &MainWindow::exitFromTray);
     tray_ = new QSystemTrayIcon(appicons::programIcon(), this);
     tray_->setToolTip(QStringLiteral("Quelmora"));
     tray_->setContextMenu(trayMenu_);
-    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger)
-            restoreFromTray();
-    });
+    connect(tray_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger)
+                    restoreFromTray();
+            });
 }
 
 bool MainWindow::start() {
-    const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize();
+    const QSize screen =
+        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize();
     if (screen.width() < 1024 || screen.height() < 768) {
-        if (!dialogs().askQuestion(QStringLiteral("屏幕分辩率设置过低，运行本软件需要1024×768像素以上分辩率\r\n"
-                                                  "才能显示全部界面，请问是否继续？"),
-                                   questionCaption(), Dialogs::Buttons::YesNo))
+        if (!dialogs().askQuestion(
+                QStringLiteral("屏幕分辩率设置过低，运行本软件需要1024×768像素以上分辩率\r\n"
+                               "才能显示全部界面，请问是否继续？"),
+                questionCaption(), Dialogs::Buttons::YesNo))
             return false;
     }
     const QDir home(database_.programDirectory());
     if (!QFile::exists(home.filePath(QStringLiteral("ICON.DLL"))))
         appicons::writeIconLibrary(home.filePath(QStringLiteral("ICON.DLL")));
     if (!QFile::exists(home.filePath(QStringLiteral("quelmora.png"))))
-        appicons::programIcon().pixmap(128, 128).save(home.filePath(QStringLiteral("quelmora.png")));
+        appicons::programIcon().pixmap(128, 128).save(
+            home.filePath(QStringLiteral("quelmora.png")));
     QAction* exit = toolBar_->addAction(appicons::toolbarIcon(8), QStringLiteral("退出"));
     exit->setObjectName(QStringLiteral("工具条按钮_退出"));
     exit->setToolTip(QStringLiteral("退出程序"));
@@ -276,8 +286,8 @@ bool MainWindow::start() {
     focusBox_->setFocus();
 
     // First activation.
-    const QString gradient = QStringLiteral(
-        "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 rgb(252,253,254), stop:1 rgb(248,248,245));");
+    const QString gradient = QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+                                            "stop:0 rgb(252,253,254), stop:1 rgb(248,248,245));");
     for (QLabel* background : backgrounds_)
         background->setStyleSheet(gradient);
     readSettings();
@@ -301,14 +311,17 @@ void MainWindow::readSettings() {
     settingsPage_->applyDefaultDirectory();
 }
 
-void MainWindow::applyTitle(const QString& title) { setWindowTitle(title); }
+void MainWindow::applyTitle(const QString& title) {
+    setWindowTitle(title);
+}
 
 void MainWindow::applyColour(int colour) {
     QWidget* surfaces[] = {skin_, menuBar_, toolBar_, pages_, statusBar_};
     for (QWidget* surface : surfaces) {
         QPalette palette = QApplication::palette(surface);
         if (colour != 0)
-            palette.setColor(QPalette::Window, QColor(colour & 0xff, (colour >> 8) & 0xff, (colour >> 16) & 0xff));
+            palette.setColor(QPalette::Window,
+                             QColor(colour & 0xff, (colour >> 8) & 0xff, (colour >> 16) & 0xff));
         surface->setPalette(palette);
         surface->setAutoFillBackground(true);
     }
@@ -354,9 +367,17 @@ void MainWindow::layoutWindow() {
 }
 
 void MainWindow::layoutPages(int, int) {
-    // The pages fill the tab control through their own layouts; the backgrounds cover each page.
-    for (int page = 0; page < 6; ++page)
-        backgrounds_[page]->setGeometry(pageWidgets_[page]->rect().adjusted(1, 1, -1, -1));
+    // The pages fill the tab control through their own layouts; the backgrounds follow each
+    // page's size (eventFilter).
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        for (int page = 0; page < 6; ++page)
+            if (watched == pageWidgets_[page])
+                backgrounds_[page]->setGeometry(pageWidgets_[page]->rect());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MainWindow::toggleFold() {
@@ -418,6 +439,8 @@ void MainWindow::openChooseAction() {
         });
     }
     chooseAction_->dontShowBox()->setChecked(!settings_.showChooseAction());
+    chooseAction_->adjustSize();
+    chooseAction_->move(geometry().center() - chooseAction_->rect().center());
     chooseAction_->show();
     chooseAction_->raise();
 }
@@ -448,7 +471,8 @@ void MainWindow::newDatabase() {
     const bool chooseWasOpen = chooseAction_ && chooseAction_->isVisible();
     if (chooseAction_)
         chooseAction_->hide();
-    QString path = dialogs().saveFileName(QStringLiteral("新建人际数据库"), directory, QString(), databaseFilter);
+    QString path = dialogs().saveFileName(QStringLiteral("新建人际数据库"), directory, QString(),
+                                          databaseFilter);
     if (path.isEmpty()) {
         if (chooseWasOpen)
             chooseAction_->show();
@@ -476,7 +500,8 @@ void MainWindow::openDatabase() {
     const bool chooseWasOpen = chooseAction_ && chooseAction_->isVisible();
     if (chooseAction_)
         chooseAction_->hide();
-    const QString path = dialogs().openFileName(QStringLiteral("打开人际数据库"), directory, databaseFilter);
+    const QString path =
+        dialogs().openFileName(QStringLiteral("打开人际数据库"), directory, databaseFilter);
     if (path.isEmpty()) {
         if (chooseWasOpen)
             chooseAction_->show();
@@ -516,9 +541,13 @@ void MainWindow::showRecord(int position) {
     setStatus(0, QStringLiteral(" 当前资料人物路径：") + shownPath_);
 }
 
-void MainWindow::setStatus(int part, const QString& text) { statusParts_[part]->setText(text); }
+void MainWindow::setStatus(int part, const QString& text) {
+    statusParts_[part]->setText(text);
+}
 
-QString MainWindow::statusText(int part) const { return statusParts_[part]->text(); }
+QString MainWindow::statusText(int part) const {
+    return statusParts_[part]->text();
+}
 
 void MainWindow::hideToTray() {
     if (chooseAction_)
@@ -550,7 +579,8 @@ void MainWindow::openHelp() {
     const QString path = QDir(database_.programDirectory()).filePath(helpFileName);
     if (!QFile::exists(path)) {
         QFile::copy(QStringLiteral(":/help/") + helpFileName, path);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                        QFile::ReadOther);
     }
     shell().openFile(path);
 }

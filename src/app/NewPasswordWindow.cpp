@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 NewPasswordWindow::NewPasswordWindow(ContactDatabase& database, QWidget* parent)
-    : QWidget(parent, Qt::Dialog), database_(database) {
+    : QDialog(parent), database_(database) {
     setObjectName(QStringLiteral("NewPasswordWindow"));
     setWindowTitle(QStringLiteral("是否为新数据库设置密码"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -43,7 +43,7 @@ NewPasswordWindow::NewPasswordWindow(ContactDatabase& database, QWidget* parent)
 bool NewPasswordWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress && (watched == first_ || watched == second_))
         withPassword_->setChecked(true);
-    return QWidget::eventFilter(watched, event);
+    return QDialog::eventFilter(watched, event);
 }
 
 void NewPasswordWindow::confirm() {

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QWidget>
+#include <QDialog>
 
 class ContactDatabase;
 class QLineEdit;
 class QRadioButton;
 
 // "是否为新数据库设置密码": offered once after a database was created.
-class NewPasswordWindow : public QWidget {
+class NewPasswordWindow : public QDialog {
     Q_OBJECT
 public:
     NewPasswordWindow(ContactDatabase& database, QWidget* parent = nullptr);

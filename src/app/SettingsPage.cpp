@@ -41,7 +41,8 @@ QPixmap colourStrip(int width, int height) {
     QPixmap pixmap(width, height);
     QPainter p(&pixmap);
     QLinearGradient hues(0, 0, width, 0);
-    const QColor stops[] = {Qt::red, Qt::yellow, Qt::green, Qt::cyan, Qt::blue, Qt::magenta, Qt::red};
+    const QColor stops[] = {Qt::red,  Qt::yellow,  Qt::green, Qt::cyan,
+                            Qt::blue, Qt::magenta, Qt::red};
     for (int i = 0; i < 7; ++i)
         hues.setColorAt(i / 6.0, stops[i]);
     p.fillRect(pixmap.rect(), hues);
@@ -65,7 +66,9 @@ constexpr HideBox hideBoxes[6] = {
     {8, u"选择框_隐藏打印", u"隐藏打印子夹"}, {9, u"选择框_隐藏工具", u"隐藏工具子夹"},
 };
 
-QString programFile() { return QCoreApplication::applicationFilePath(); }
+QString programFile() {
+    return QCoreApplication::applicationFilePath();
+}
 
 } // namespace
 
@@ -76,22 +79,30 @@ SettingsPage::SettingsPage(SettingsStore& settings, ContactDatabase& database, Q
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
     auto* content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("设置内容"));
     scroll->setWidget(content);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 10, 55, 10);
-    column->setSpacing(6);
+    column->setContentsMargins(24, 6, 55, 6);
+    column->setSpacing(2);
     auto frame = [&](const QString& title) {
         auto* box = new QGroupBox(title, content);
         column->addWidget(box);
         return box;
     };
+    // Compact frames: all eight fit on the page at 1024×768.
+    auto compact = [](QLayout* layout) {
+        layout->setContentsMargins(8, 2, 8, 4);
+        layout->setSpacing(6);
+        return layout;
+    };
 
     // 1. Title
     auto* titleFrame = frame(QStringLiteral("软件名称"));
     auto* titleRow = new QHBoxLayout(titleFrame);
+    compact(titleRow);
     titleEdit_ = named(new QLineEdit(titleFrame), QStringLiteral("软件名称编辑框"));
     titleEdit_->setPlaceholderText(QStringLiteral("输入新的软件名称，留空恢复默认"));
     titleRow->addWidget(titleEdit_, 1);
@@ -102,12 +113,15 @@ SettingsPage::SettingsPage(SettingsStore& settings, ContactDatabase& database, Q
     // 2. Colours
     auto* colourFrame = frame(QStringLiteral("界面颜色"));
     auto* colourRow = new QHBoxLayout(colourFrame);
-    traditional_ = named(new QRadioButton(QStringLiteral("传统颜色"), colourFrame), QStringLiteral("默认底色单选框"));
+    compact(colourRow);
+    traditional_ = named(new QRadioButton(QStringLiteral("传统颜色"), colourFrame),
+                         QStringLiteral("默认底色单选框"));
     swatch_ = named(new QLabel(colourFrame), QStringLiteral("默认色外形框"));
     swatch_->setFixedSize(22, 18);
     swatch_->setFrameShape(QFrame::Box);
     swatch_->setAutoFillBackground(true);
-    custom_ = named(new QRadioButton(QStringLiteral("点击彩条某点取色"), colourFrame), QStringLiteral("自定义色单选框"));
+    custom_ = named(new QRadioButton(QStringLiteral("点击彩条某点取色"), colourFrame),
+                    QStringLiteral("自定义色单选框"));
     colourBar_ = named(new QLabel(colourFrame), QStringLiteral("彩条标签"));
     colourBar_->setPixmap(colourStrip(260, 18));
     colourBar_->setFixedSize(260, 18);
@@ -125,6 +139,7 @@ SettingsPage::SettingsPage(SettingsStore& settings, ContactDatabase& database, Q
     // 3. Default directory
     auto* dirFrame = frame(QStringLiteral("数据库默认存放目录"));
     auto* dirRow = new QHBoxLayout(dirFrame);
+    compact(dirRow);
     directoryLabel_ = named(new QLabel(dirFrame), QStringLiteral("数据库初始目录标签"));
     directoryLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     dirRow->addWidget(directoryLabel_, 1);
@@ -135,8 +150,11 @@ SettingsPage::SettingsPage(SettingsStore& settings, ContactDatabase& database, Q
     // 4. Default groups
     auto* groupFrame = frame(QStringLiteral("新建数据库时的默认分组"));
     auto* groupGrid = new QGridLayout(groupFrame);
-    defaultGroups_ = named(new QCheckBox(QStringLiteral("亲人、朋友、同事"), groupFrame), QStringLiteral("选择框_系统默认分组"));
-    customGroups_ = named(new QCheckBox(QStringLiteral("自定义分组（用顿号分隔）"), groupFrame), QStringLiteral("选择框_自定义分组"));
+    compact(groupGrid);
+    defaultGroups_ = named(new QCheckBox(QStringLiteral("亲人、朋友、同事"), groupFrame),
+                           QStringLiteral("选择框_系统默认分组"));
+    customGroups_ = named(new QCheckBox(QStringLiteral("自定义分组（用顿号分隔）"), groupFrame),
+                          QStringLiteral("选择框_自定义分组"));
     groupEdit_ = named(new QLineEdit(groupFrame), QStringLiteral("自定分组编辑框"));
     auto* groupOk = button(QStringLiteral("确定分组按钮"), QStringLiteral("确定"), groupFrame);
     groupGrid->addWidget(defaultGroups_, 0, 0);
@@ -154,8 +172,12 @@ SettingsPage::SettingsPage(SettingsStore& settings, ContactDatabase& database, Q
     // 5. Start and reminders
     auto* startFrame = frame(QStringLiteral("启动与提醒"));
     auto* startRow = new QHBoxLayout(startFrame);
-    loginBox_ = named(new QCheckBox(QStringLiteral("程序登录时弹出“请选择一项操作”窗口"), startFrame), QStringLiteral("选择框_弹出窗口"));
-    remindBox_ = named(new QCheckBox(QStringLiteral("数据库打开后显示当天提醒"), startFrame), QStringLiteral("选择框_显示提醒"));
+    compact(startRow);
+    loginBox_ =
+        named(new QCheckBox(QStringLiteral("程序登录时弹出“请选择一项操作”窗口"), startFrame),
+              QStringLiteral("选择框_弹出窗口"));
+    remindBox_ = named(new QCheckBox(QStringLiteral("数据库打开后显示当天提醒"), startFrame),
+                       QStringLiteral("选择框_显示提醒"));
     startRow->addWidget(loginBox_);
     startRow->addWidget(remindBox_);
     startRow->addStretch(1);
@@ -170,9 +192,13 @@ SettingsPage::SettingsPage(SettingsStore& settings, ContactDatabase& database, Q
     // 6. Shortcuts
     auto* shortcutFrame = frame(QStringLiteral("快捷方式"));
     auto* shortcutRow = new QHBoxLayout(shortcutFrame);
-    programsBox_ = named(new QCheckBox(QStringLiteral("添加“程序”菜单"), shortcutFrame), QStringLiteral("选择框_程序菜单"));
-    quickLaunchBox_ = named(new QCheckBox(QStringLiteral("添加快速启动"), shortcutFrame), QStringLiteral("选择框_快速启动"));
-    desktopBox_ = named(new QCheckBox(QStringLiteral("添加桌面图标"), shortcutFrame), QStringLiteral("选择框_桌面图标"));
+    compact(shortcutRow);
+    programsBox_ = named(new QCheckBox(QStringLiteral("添加“程序”菜单"), shortcutFrame),
+                         QStringLiteral("选择框_程序菜单"));
+    quickLaunchBox_ = named(new QCheckBox(QStringLiteral("添加快速启动"), shortcutFrame),
+                            QStringLiteral("选择框_快速启动"));
+    desktopBox_ = named(new QCheckBox(QStringLiteral("添加桌面图标"), shortcutFrame),
+                        QStringLiteral("选择框_桌面图标"));
     const std::pair<QCheckBox*, QString (Shell::*)()> shortcutBoxes[] = {
         {programsBox_, &Shell::programsMenuFolder},
         {quickLaunchBox_, &Shell::autostartFolder},
@@ -180,9 +206,10 @@ SettingsPage::SettingsPage(SettingsStore& settings, ContactDatabase& database, Q
     for (const auto& [box, folder] : shortcutBoxes) {
         shortcutRow->addWidget(box);
         connect(box, &QCheckBox::clicked, this, [this, folder = folder](bool checked) {
-            shortcuts::setPresent((shell().*folder)(), programFile(),
-                                  QDir(database_.programDirectory()).filePath(QStringLiteral("quelmora.png")),
-                                  checked);
+            shortcuts::setPresent(
+                (shell().*folder)(), programFile(),
+                QDir(database_.programDirectory()).filePath(QStringLiteral("quelmora.png")),
+                checked);
         });
     }
     shortcutRow->addStretch(1);
@@ -190,10 +217,12 @@ SettingsPage::SettingsPage(SettingsStore& settings, ContactDatabase& database, Q
     // 7. Pages
     auto* pagesFrame = frame(QStringLiteral("子夹显示"));
     auto* pagesGrid = new QGridLayout(pagesFrame);
+    compact(pagesGrid);
     for (int i = 0; i < 6; ++i) {
         const HideBox& h = hideBoxes[i];
-        hideBoxes_[i] = named(new QCheckBox(QString::fromUtf16(h.text), pagesFrame), QString::fromUtf16(h.name));
-        pagesGrid->addWidget(hideBoxes_[i], 0, i);
+        hideBoxes_[i] = named(new QCheckBox(QString::fromUtf16(h.text), pagesFrame),
+                              QString::fromUtf16(h.name));
+        pagesGrid->addWidget(hideBoxes_[i], i / 3, i % 3);
         connect(hideBoxes_[i], &QCheckBox::clicked, this, [this, page = h.page](bool checked) {
             settings_.setPageHidden(page, checked);
             emit pageHiddenChanged(page, checked);
@@ -203,6 +232,7 @@ SettingsPage::SettingsPage(SettingsStore& settings, ContactDatabase& database, Q
     // 8. Password of the open database
     auto* passwordFrame = frame(QStringLiteral("数据库密码"));
     auto* passwordGrid = new QGridLayout(passwordFrame);
+    compact(passwordGrid);
     passwordArea_ = passwordFrame;
     databasePath_ = named(new QLabel(passwordFrame), QStringLiteral("数据库全路径标签"));
     databasePath_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -210,27 +240,33 @@ SettingsPage::SettingsPage(SettingsStore& settings, ContactDatabase& database, Q
     newPassword_ = named(new QLineEdit(passwordFrame), QStringLiteral("新密码编辑框"));
     repeatPassword_ = named(new QLineEdit(passwordFrame), QStringLiteral("确认密码编辑框"));
     passwordGrid->addWidget(new QLabel(QStringLiteral("当前数据库："), passwordFrame), 0, 0);
-    passwordGrid->addWidget(databasePath_, 0, 1, 1, 3);
+    passwordGrid->addWidget(databasePath_, 0, 1, 1, 5);
     const std::tuple<QLineEdit*, const char16_t*, const char16_t*> rows[] = {
         {oldPassword_, u"输入数据库原密码：", u"（尚未设密码则不填）"},
         {newPassword_, u"输入数据库新密码：", u"（不再设密码则不填）"},
         {repeatPassword_, u"再输入一遍新密码：", u""}};
-    int row = 1;
+    // 原密码 with the button on the first row, the new one and its repetition on the second.
+    const std::pair<int, int> cells[] = {{1, 0}, {2, 0}, {2, 3}};
+    int cell = 0;
     for (const auto& [edit, label, hint] : rows) {
         edit->setEchoMode(QLineEdit::Password);
-        passwordGrid->addWidget(new QLabel(QString::fromUtf16(label), passwordFrame), row, 0);
-        passwordGrid->addWidget(edit, row, 1);
-        passwordGrid->addWidget(new QLabel(QString::fromUtf16(hint), passwordFrame), row, 2);
-        ++row;
+        edit->setPlaceholderText(QString::fromUtf16(hint));
+        const auto [r, c] = cells[cell++];
+        passwordGrid->addWidget(new QLabel(QString::fromUtf16(label), passwordFrame), r, c);
+        passwordGrid->addWidget(edit, r, c + 1);
     }
-    auto* passwordOk = button(QStringLiteral("确定密码按钮"), QStringLiteral("确定"), passwordFrame);
-    passwordGrid->addWidget(passwordOk, 3, 3);
+    auto* passwordOk =
+        button(QStringLiteral("确定密码按钮"), QStringLiteral("确定"), passwordFrame);
+    passwordGrid->addWidget(passwordOk, 1, 4);
     passwordGrid->setColumnStretch(1, 1);
+    passwordGrid->setColumnStretch(4, 1);
     connect(passwordOk, &QPushButton::clicked, this, &SettingsPage::changePassword);
-    passwordCover_ = named(new QLabel(QStringLiteral("尚未打开数据库（单击此处新建或打开）"), passwordFrame),
-                           QStringLiteral("数据库加密透明标签"));
+    passwordCover_ =
+        named(new QLabel(QStringLiteral("尚未打开数据库（单击此处新建或打开）"), passwordFrame),
+              QStringLiteral("数据库加密透明标签"));
     passwordCover_->setAlignment(Qt::AlignCenter);
-    passwordCover_->setStyleSheet(QStringLiteral("background: rgba(245, 245, 245, 215); color: #666;"));
+    passwordCover_->setStyleSheet(
+        QStringLiteral("background: rgba(245, 245, 245, 245); color: #555;"));
     passwordCover_->installEventFilter(this);
     passwordFrame->installEventFilter(this);
     groupEdit_->installEventFilter(this);
@@ -287,8 +323,9 @@ void SettingsPage::applyGroups() {
 }
 
 void SettingsPage::applyDefaultDirectory() {
-    const DataFolder folder = decorateDataFolder(settings_.value(QStringLiteral("contents")),
-                                                 database_.programDirectory(), shell().documentsFolder());
+    const DataFolder folder =
+        decorateDataFolder(settings_.value(QStringLiteral("contents")),
+                           database_.programDirectory(), shell().documentsFolder());
     directoryLabel_->setText(QDir::toNativeSeparators(folder.directory) + QDir::separator());
     database_.setDefaultDirectory(folder.defaultDirectory);
 }
@@ -306,9 +343,13 @@ void SettingsPage::setPasswordCovered(bool covered) {
     passwordCover_->raise();
 }
 
-void SettingsPage::setDatabasePath(const QString& path) { databasePath_->setText(path); }
+void SettingsPage::setDatabasePath(const QString& path) {
+    databasePath_->setText(path);
+}
 
-void SettingsPage::setLoginBoxChecked(bool checked) { loginBox_->setChecked(checked); }
+void SettingsPage::setLoginBoxChecked(bool checked) {
+    loginBox_->setChecked(checked);
+}
 
 void SettingsPage::setTitle() {
     const QString title = titleEdit_->text().remove(u' ');
@@ -321,7 +362,8 @@ void SettingsPage::setTitle() {
     } else {
         settings_.setValue(QStringLiteral("name"), QString());
         emit titleChanged(SettingsStore::defaultTitle());
-        dialogs().showMessage(QStringLiteral("软件名称：") + SettingsStore::defaultTitle(), infoCaption());
+        dialogs().showMessage(QStringLiteral("软件名称：") + SettingsStore::defaultTitle(),
+                              infoCaption());
     }
 }
 
@@ -336,7 +378,8 @@ void SettingsPage::chooseTraditional() {
 void SettingsPage::pickColourAt(const QPoint& point) {
     custom_->setChecked(true);
     const QImage image = colourBar_->grab().toImage();
-    const QPoint inside(qBound(0, point.x(), image.width() - 1), qBound(0, point.y(), image.height() - 1));
+    const QPoint inside(qBound(0, point.x(), image.width() - 1),
+                        qBound(0, point.y(), image.height() - 1));
     const QColor c = image.pixelColor(inside);
     colour_ = c.red() | (c.green() << 8) | (c.blue() << 16);
     if (colour_ == 0)
@@ -346,7 +389,8 @@ void SettingsPage::pickColourAt(const QPoint& point) {
 }
 
 void SettingsPage::chooseDefaultDirectory() {
-    const QString chosen = dialogs().existingDirectory(QStringLiteral("设置数据库存放地址"), database_.defaultDirectory());
+    const QString chosen = dialogs().existingDirectory(QStringLiteral("设置数据库存放地址"),
+                                                       database_.defaultDirectory());
     settings_.setValue(QStringLiteral("contents"), chosen);
     applyDefaultDirectory();
 }
@@ -391,7 +435,8 @@ void SettingsPage::customGroupsToggled(bool checked) {
 
 void SettingsPage::changePassword() {
     using R = ContactDatabase::PasswordChange;
-    switch (database_.changePassword(oldPassword_->text(), newPassword_->text(), repeatPassword_->text())) {
+    switch (database_.changePassword(oldPassword_->text(), newPassword_->text(),
+                                     repeatPassword_->text())) {
     case R::WrongOldPassword:
         dialogs().showMessage(QStringLiteral("您输入的数据库原密码不正确。"), infoCaption());
         oldPassword_->clear();
@@ -407,7 +452,8 @@ void SettingsPage::changePassword() {
         dialogs().showMessage(QStringLiteral("数据库密码设置成功。"), infoCaption());
         break;
     case R::Failed:
-        dialogs().showMessage(QStringLiteral("数据库密码设置失败，原密码仍然有效。"), infoCaption());
+        dialogs().showMessage(QStringLiteral("数据库密码设置失败，原密码仍然有效。"),
+                              infoCaption());
         break;
     }
     oldPassword_->clear();

@@ -2,6 +2,7 @@
 
 #include "app/ChooseActionWindow.h"
 #include "app/NewPasswordWindow.h"
+#include "app/SingleInstance.h"
 #include "store/ContactSchema.h"
 
 #include <QCheckBox>
@@ -11,6 +12,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QThread>
 #include <QToolBar>
 
 namespace {
@@ -205,6 +207,20 @@ TEST_F(MainWindowStart, MinimumSizeAndFolding) {
     window->toggleFold();
     EXPECT_TRUE(pages->isVisible());
     EXPECT_EQ(window->tree()->width(), 236);
+}
+
+TEST(SingleInstance, ASecondStartBringsTheFirstForward) {
+    SingleInstance first(programDirectory());
+    ASSERT_TRUE(first.claim());
+    int activations = 0;
+    QObject::connect(&first, &SingleInstance::activationRequested, [&] { ++activations; });
+    SingleInstance second(programDirectory());
+    EXPECT_FALSE(second.claim());
+    for (int i = 0; i < 200 && activations == 0; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    EXPECT_EQ(activations, 1);
 }
 
 } // namespace
