@@ -161,4 +161,21 @@ int benchStore(QStringList args) {
     return 0;
 }
 
+// A contacts database of N generated persons, for trying and measuring the program at size.
+int sample(QStringList args) {
+    bool ok = false;
+    const int persons = args.value(1).toInt(&ok);
+    if (args.size() != 2 || !ok || persons < 0) {
+        err(QStringLiteral("用法: quelmora-cli sample FILE.edb N"));
+        return 2;
+    }
+    RecordStore store;
+    if (!createContactTable(store, args[0]) || !store.openTable(args[0], QStringLiteral("人际库"))) {
+        err(QStringLiteral("无法建立数据库：") + args[0]);
+        return 1;
+    }
+    fillSampleContacts(store, persons);
+    return 0;
+}
+
 } // namespace cli

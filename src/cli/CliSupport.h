@@ -24,7 +24,13 @@ std::optional<QString> takePassword(QStringList& args);
 using Command = int (*)(QStringList args);
 int dump(QStringList args);
 int benchStore(QStringList args);
+int sample(QStringList args);
 int newDatabase(QStringList args);
 int tree(QStringList args);
+int addItem(QStringList args);
+int renameItem(QStringList args);
+int deleteItem(QStringList args);
+int copyPaste(QStringList args);
+int cutPaste(QStringList args);
 
 } // namespace cli

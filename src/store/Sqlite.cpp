@@ -87,6 +87,7 @@ bool SqlConnection::open(const QString& path, bool create, const QByteArray& key
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 5000);
+    sqlite3_exec(db_, "PRAGMA temp_store=FILE", nullptr, nullptr, nullptr);
     if (!key.isEmpty() &&
         sqlite3_key(db_, key.constData(), static_cast<int>(key.size())) != SQLITE_OK) {
         close();

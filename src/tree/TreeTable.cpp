@@ -58,6 +58,22 @@ std::vector<int> parentPositions(const std::vector<ItemData>& items) {
     return parents;
 }
 
+QStringList describeTree(RecordStore& store) {
+    const std::vector<ItemData> items = readItems(store);
+    const std::vector<int> parents = parentPositions(items);
+    std::vector<int> depth(items.size(), 0);
+    QStringList lines;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        depth[k] = parents[k] < 0 ? 0 : depth[static_cast<std::size_t>(parents[k])] + 1;
+        lines << QString(depth[k] * 2, u' ') + QStringLiteral("%1 %2 %3 %4")
+                                                   .arg(items[k].index)
+                                                   .arg(items[k].number)
+                                                   .arg(items[k].icon)
+                                                   .arg(items[k].name);
+    }
+    return lines;
+}
+
 bool addRootRecord(RecordStore& store) {
     return store.addBlankRecord() && store.writeFields({{contact::itemNumber, 1},
                                                         {contact::itemIndex, 0},

@@ -27,6 +27,9 @@ std::vector<ItemData> readItems(RecordStore& store);
 // the stack walk over the pre-order list (a record with 父项索引 -1 starts a new top item).
 std::vector<int> parentPositions(const std::vector<ItemData>& items);
 
+// One line per item, indented two spaces per level: 项目索引, 项目编号, 图片索引, 项目名称.
+QStringList describeTree(RecordStore& store);
+
 // Appends "我": 项目编号 1, 项目索引 0, 父项索引 -1, icons 0 / 1.
 bool addRootRecord(RecordStore& store);
 

@@ -1,0 +1,26 @@
+#pragma once
+
+class ContactDatabase;
+
+// Copy, cut and paste of whole branches. The clipboard is the work table 临时库: complete
+// copies of the branch's records, 项目编号 included, so a pasted copy is the same person.
+class SubtreeClipboard {
+public:
+    enum class Mode { Before, After, Child };
+
+    explicit SubtreeClipboard(ContactDatabase& db) : db_(db) {}
+
+    void copyBranch(int a);
+    // False (nothing done) for the only top-level item.
+    bool cutBranch(int a);
+    // Inserts the clipboard's branch before item a, after a's subtree, or as a's last child;
+    // a cut branch is pasted once. The table is rewritten in tree order.
+    void pasteBranch(Mode mode, int a);
+    bool fromCut() const { return fromCut_; }
+
+private:
+    void fill(int a);
+
+    ContactDatabase& db_;
+    bool fromCut_ = false;
+};

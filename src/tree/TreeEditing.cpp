@@ -1,0 +1,166 @@
+#include "tree/TreeEditing.h"
+
+#include "store/ContactDatabase.h"
+#include "store/ContactSchema.h"
+#include "store/RecordStore.h"
+#include "tree/TreeTable.h"
+
+namespace treeedit {
+
+namespace {
+
+RecordStore& table(ContactDatabase& db) {
+    db.store().selectTable(ContactDatabase::alias());
+    return db.store();
+}
+
+bool goToIndex(RecordStore& store, int i) {
+    store.goToFirst();
+    return store.findRecord([i](const RecordView& r) { return r.integer(contact::itemIndex) == i; });
+}
+
+Condition numberIs(int itemNumber) {
+    return [itemNumber](const RecordView& r) { return r.integer(contact::itemNumber) == itemNumber; };
+}
+
+std::vector<int> positionsOf(RecordStore& store, int itemNumber) {
+    std::vector<int> positions;
+    for (store.goToFirst(); store.findRecord(numberIs(itemNumber)); store.skipRecord())
+        positions.push_back(store.readInt(contact::itemIndex));
+    return positions;
+}
+
+} // namespace
+
+Placement lastChildOf(ContactDatabase& db, int parent) {
+    RecordStore& store = table(db);
+    if (parent < 0)
+        return {store.recordCount(), -1};
+    return {treetable::lastIndexInSubtree(store, parent) + 1, parent};
+}
+
+int insertItemRecord(ContactDatabase& db, const QString& name, int position, int parent, int icon) {
+    RecordStore& store = table(db);
+    RecordStore::Action action(store);
+    const int number = nextItemNumber(store);
+    const int greatest = static_cast<int>(store.maxOf(contact::itemIndex));
+    if (store.recordCount() > 0 && position <= greatest) {
+        store.replaceWhere(
+            [&](const RecordView& r) {
+                const int index = r.integer(contact::itemIndex);
+                return index >= position && index <= greatest;
+            },
+            {Assignment(contact::itemIndex,
+                        Expression([](const RecordView& r) { return r.integer(contact::itemIndex) + 1; })),
+             Assignment(contact::parentIndex, Expression([&](const RecordView& r) {
+                            const int p = r.integer(contact::parentIndex);
+                            return p >= position ? p + 1 : p;
+                        }))});
+    }
+    store.addBlankRecord();
+    QList<std::pair<QString, QVariant>> values = {
+        {contact::itemNumber, number}, {contact::itemName, name},  {contact::itemIndex, position},
+        {contact::parentIndex, parent}, {contact::iconIndex, icon}, {contact::selectedIconIndex, icon + 1}};
+    if (icon == contact::MaleIcon || icon == contact::FemaleIcon)
+        values.append({contact::gender, icon == contact::MaleIcon ? 1 : 2});
+    store.writeFields(values);
+    db.resortTable();
+    return number;
+}
+
+std::vector<int> renameItem(ContactDatabase& db, int i, const QString& text) {
+    RecordStore& store = table(db);
+    if (QString(text).remove(u' ').isEmpty() || !goToIndex(store, i) ||
+        store.readText(contact::itemName) == text)
+        return {};
+    RecordStore::Action action(store);
+    if (contact::isGroupIcon(store.readInt(contact::iconIndex))) {
+        store.writeField(contact::itemName, text);
+        return {i};
+    }
+    const int number = store.readInt(contact::itemNumber);
+    store.replaceWhere(numberIs(number), {Assignment(contact::itemName, QVariant(text))});
+    return positionsOf(store, number);
+}
+
+Deletion deleteSubtree(ContactDatabase& db, int a) {
+    RecordStore& store = table(db);
+    RecordStore::Action action(store);
+    Deletion d;
+    d.first = a;
+    goToIndex(store, a);
+    d.parentIndex = store.readInt(contact::parentIndex);
+    d.last = treetable::lastIndexInSubtree(store, a);
+    const int k = d.last - a + 1;
+    const int greatest = static_cast<int>(store.maxOf(contact::itemIndex));
+    store.deleteWhere([&](const RecordView& r) {
+        const int index = r.integer(contact::itemIndex);
+        return index >= a && index <= d.last;
+    });
+    store.purgeDeleted();
+    if (d.last < greatest) {
+        store.replaceWhere(
+            [&](const RecordView& r) {
+                const int index = r.integer(contact::itemIndex);
+                return index >= d.last + 1 && index <= greatest;
+            },
+            {Assignment(contact::itemIndex,
+                        Expression([k](const RecordView& r) { return r.integer(contact::itemIndex) - k; })),
+             Assignment(contact::parentIndex, Expression([&](const RecordView& r) {
+                            const int p = r.integer(contact::parentIndex);
+                            return p > d.parentIndex ? p - k : p;
+                        }))});
+    }
+    if (d.parentIndex >= 0 && goToIndex(store, d.parentIndex) &&
+        store.readInt(contact::iconIndex) == contact::OpenGroupIcon) {
+        store.writeFields({{contact::iconIndex, contact::GroupIcon},
+                           {contact::selectedIconIndex, contact::GroupIcon + 1},
+                           {contact::expanded, false}});
+        d.parentClosed = true;
+    }
+    return d;
+}
+
+std::vector<int> setGender(ContactDatabase& db, int itemNumber, int gender) {
+    RecordStore& store = table(db);
+    const int icon = gender == 2 ? contact::FemaleIcon : contact::MaleIcon;
+    RecordStore::Action action(store);
+    store.replaceWhere(numberIs(itemNumber), {Assignment(contact::gender, QVariant(gender)),
+                                              Assignment(contact::iconIndex, QVariant(icon)),
+                                              Assignment(contact::selectedIconIndex, QVariant(icon + 1))});
+    return positionsOf(store, itemNumber);
+}
+
+bool setStarLevel(ContactDatabase& db, int itemNumber, int level) {
+    RecordStore& store = table(db);
+    return store.replaceWhere(numberIs(itemNumber),
+                              {Assignment(contact::starLevel, QVariant(qBound(-3, level, 3)))});
+}
+
+QString checkInvariants(ContactDatabase& db) {
+    RecordStore& store = table(db);
+    std::vector<int> path; // 项目索引 of the ancestors of the current record, top first
+    int expected = 0;
+    for (store.goToFirst(); !store.atEnd(); store.skipRecord(), ++expected) {
+        const RecordView r = store.currentRecord();
+        const int index = r.integer(contact::itemIndex);
+        const int parent = r.integer(contact::parentIndex);
+        const QString where = QStringLiteral("record %1 (%2): ").arg(store.recordNumber()).arg(r.text(contact::itemName));
+        if (index != expected)
+            return where + QStringLiteral("项目索引 %1, expected %2").arg(index).arg(expected);
+        if (r.integer(contact::selectedIconIndex) != r.integer(contact::iconIndex) + 1)
+            return where + QStringLiteral("选中图片索引 is not 图片索引 + 1");
+        if (parent == -1) {
+            path.clear();
+        } else {
+            while (!path.empty() && path.back() != parent)
+                path.pop_back();
+            if (path.empty())
+                return where + QStringLiteral("父项索引 %1 is not an ancestor on the path").arg(parent);
+        }
+        path.push_back(index);
+    }
+    return QString();
+}
+
+} // namespace treeedit

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+class ContactDatabase;
+
+// Structural changes of the contact tree, on the table alone: the widgets call these and
+// mirror the result. Each is one transaction and leaves the numbering intact.
+namespace treeedit {
+
+// Position and parent of a new item: the last child of `parent` (-1: a new top-level item).
+struct Placement {
+    int position = 0;
+    int parent = -1;
+};
+Placement lastChildOf(ContactDatabase& db, int parent);
+
+// Inserts the record of a new item at `position` under `parent` (项目编号 = the next number,
+// 性别 from the icon) and rewrites the table in tree order; returns the new 项目编号.
+int insertItemRecord(ContactDatabase& db, const QString& name, int position, int parent, int icon);
+
+// Renames item i: a group alone, a person in every record with its 项目编号. Returns the
+// positions whose text changed (empty when the text is blank or unchanged).
+std::vector<int> renameItem(ContactDatabase& db, int i, const QString& text);
+
+struct Deletion {
+    int first = 0;            // a: the deleted item
+    int last = 0;             // L: the last position of its subtree
+    int parentIndex = -1;     // Pa
+    bool parentClosed = false; // the parent was an opened group and is closed now
+};
+// Deletes item a with its subtree and renumbers the items after it.
+Deletion deleteSubtree(ContactDatabase& db, int a);
+
+// Gives every record with this 项目编号 the gender (1 male, 2 female) and its icon pair;
+// returns their positions.
+std::vector<int> setGender(ContactDatabase& db, int itemNumber, int gender);
+
+// Stores the star level (clamped to -3…3) in every record with this 项目编号.
+bool setStarLevel(ContactDatabase& db, int itemNumber, int level);
+
+// Checks the numbering rules every writer keeps; returns the first broken one, empty if none.
+QString checkInvariants(ContactDatabase& db);
+
+} // namespace treeedit

@@ -1,0 +1,176 @@
+#include "platform/ProgramDirectory.h"
+#include "store/ContactDatabase.h"
+#include "store/ContactSchema.h"
+#include "store/RecordStore.h"
+#include "support/TestFiles.h"
+#include "tree/SubtreeClipboard.h"
+#include "tree/TreeEditing.h"
+#include "tree/TreeTable.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Mode = SubtreeClipboard::Mode;
+
+class TreeEditing : public testing::Test {
+public:
+    RecordStore store;
+    ContactDatabase db{store, programDirectory()};
+    SubtreeClipboard clipboard{db};
+
+    // 我 ─ 亲人 / 朋友 ─ 张三, 李四 ─ 小张 / 同事
+    void SetUp() override {
+        ASSERT_TRUE(db.createWorkTables());
+        ASSERT_TRUE(db.createNew(testfiles::homePath("树.edb"), {"亲人", "朋友", "同事"}));
+        add(2, "张三", contact::MaleIcon);
+        add(2, "李四", contact::FemaleIcon);
+        add(4, "小张", contact::MaleIcon);
+        ASSERT_EQ(tree(), base());
+    }
+
+    void add(int parent, const QString& name, int icon) {
+        const treeedit::Placement place = treeedit::lastChildOf(db, parent);
+        treeedit::insertItemRecord(db, name, place.position, place.parent, icon);
+    }
+
+    QStringList tree() {
+        store.selectTable(ContactDatabase::alias());
+        return treetable::describeTree(store);
+    }
+
+    static QStringList base() {
+        return {"0 1 0 我", "  1 2 4 亲人", "  2 3 4 朋友", "    3 5 0 张三", "    4 6 2 李四", "      5 7 0 小张",
+                "  6 4 4 同事"};
+    }
+};
+
+TEST_F(TreeEditing, StructuralChangesKeepTheNumbering) {
+    struct Case {
+        const char* name;
+        std::function<void(TreeEditing&)> change;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"add a top-level item at the end", [](TreeEditing& t) { t.add(-1, "新组", contact::GroupIcon); },
+         base() + QStringList{"7 8 4 新组"}},
+        {"add into an empty group", [](TreeEditing& t) { t.add(1, "王五", contact::MaleIcon); },
+         {"0 1 0 我", "  1 2 4 亲人", "    2 8 0 王五", "  3 3 4 朋友", "    4 5 0 张三", "    5 6 2 李四",
+          "      6 7 0 小张", "  7 4 4 同事"}},
+        {"add at the end of a group with a deep last child",
+         [](TreeEditing& t) { t.add(2, "赵六", contact::FemaleIcon); },
+         {"0 1 0 我", "  1 2 4 亲人", "  2 3 4 朋友", "    3 5 0 张三", "    4 6 2 李四", "      5 7 0 小张",
+          "    6 8 2 赵六", "  7 4 4 同事"}},
+        {"delete a branch in the middle", [](TreeEditing& t) { treeedit::deleteSubtree(t.db, 4); },
+         {"0 1 0 我", "  1 2 4 亲人", "  2 3 4 朋友", "    3 5 0 张三", "  4 4 4 同事"}},
+        {"delete the last item", [](TreeEditing& t) { treeedit::deleteSubtree(t.db, 6); }, base().mid(0, 6)},
+        {"delete 我 empties the table", [](TreeEditing& t) { treeedit::deleteSubtree(t.db, 0); }, {}},
+        {"copy a branch after a sibling",
+         [](TreeEditing& t) {
+             t.clipboard.copyBranch(4);
+             t.clipboard.pasteBranch(Mode::After, 3);
+         },
+         {"0 1 0 我", "  1 2 4 亲人", "  2 3 4 朋友", "    3 5 0 张三", "    4 6 2 李四", "      5 7 0 小张",
+          "    6 6 2 李四", "      7 7 0 小张", "  8 4 4 同事"}},
+        {"\"after\" goes behind the whole subtree",
+         [](TreeEditing& t) {
+             t.clipboard.copyBranch(1);
+             t.clipboard.pasteBranch(Mode::After, 2);
+         },
+         {"0 1 0 我", "  1 2 4 亲人", "  2 3 4 朋友", "    3 5 0 张三", "    4 6 2 李四", "      5 7 0 小张",
+          "  6 2 4 亲人", "  7 4 4 同事"}},
+        {"cut a branch and paste it as the last child",
+         [](TreeEditing& t) {
+             ASSERT_TRUE(t.clipboard.cutBranch(2));
+             t.clipboard.pasteBranch(Mode::Child, 2); // 同事, counted after the cut
+         },
+         {"0 1 0 我", "  1 2 4 亲人", "  2 4 4 同事", "    3 3 4 朋友", "      4 5 0 张三", "      5 6 2 李四",
+          "        6 7 0 小张"}},
+        {"paste before the top item makes a new top-level item",
+         [](TreeEditing& t) {
+             t.clipboard.copyBranch(6);
+             t.clipboard.pasteBranch(Mode::Before, 0);
+         },
+         {"0 4 4 同事", "1 1 0 我", "  2 2 4 亲人", "  3 3 4 朋友", "    4 5 0 张三", "    5 6 2 李四",
+          "      6 7 0 小张", "  7 4 4 同事"}},
+        {"paste after the top item", [](TreeEditing& t) {
+             t.clipboard.copyBranch(3);
+             t.clipboard.pasteBranch(Mode::After, 0);
+         },
+         base() + QStringList{"7 5 0 张三"}},
+        {"cut, paste, paste inserts once",
+         [](TreeEditing& t) {
+             ASSERT_TRUE(t.clipboard.cutBranch(3));
+             t.clipboard.pasteBranch(Mode::Child, 1);
+             t.clipboard.pasteBranch(Mode::Child, 1);
+         },
+         {"0 1 0 我", "  1 2 4 亲人", "    2 5 0 张三", "  3 3 4 朋友", "    4 6 2 李四", "      5 7 0 小张",
+          "  6 4 4 同事"}},
+        {"paste with an empty clipboard changes nothing",
+         [](TreeEditing& t) { t.clipboard.pasteBranch(Mode::Child, 1); }, base()},
+        {"the only top item cannot be cut", [](TreeEditing& t) { EXPECT_FALSE(t.clipboard.cutBranch(0)); },
+         base()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        store.closeAllTables();
+        SetUp();
+        c.change(*this);
+        EXPECT_EQ(tree(), c.expected);
+        EXPECT_EQ(treeedit::checkInvariants(db), "");
+    }
+}
+
+TEST_F(TreeEditing, DeletingInAnOpenedGroupClosesIt) {
+    store.selectTable(ContactDatabase::alias());
+    store.goToRecord(3); // 朋友, opened by the user
+    store.writeFields({{contact::iconIndex, 6}, {contact::selectedIconIndex, 7}, {contact::expanded, true}});
+    const treeedit::Deletion d = treeedit::deleteSubtree(db, 3);
+    EXPECT_EQ(d.parentIndex, 2);
+    EXPECT_TRUE(d.parentClosed);
+    store.goToRecord(3);
+    EXPECT_EQ(store.readInt(contact::iconIndex), 4);
+    EXPECT_FALSE(store.readBool(contact::expanded));
+}
+
+TEST_F(TreeEditing, PersonDataFollowsTheItemNumber) {
+    clipboard.copyBranch(4); // 李四 and 小张
+    clipboard.pasteBranch(Mode::Child, 1);
+    EXPECT_EQ(treeedit::checkInvariants(db), "");
+    // 李四 now stands at 2 (copy) and 6 (original), sharing 项目编号 6.
+    EXPECT_EQ(treeedit::renameItem(db, 2, "李 四"), std::vector<int>({2, 6}));
+    EXPECT_EQ(treeedit::renameItem(db, 2, "李 四"), std::vector<int>()); // unchanged text
+    EXPECT_EQ(treeedit::renameItem(db, 2, "  "), std::vector<int>());   // blanks only
+    EXPECT_EQ(treeedit::setGender(db, 6, 1), std::vector<int>({2, 6}));
+    EXPECT_TRUE(treeedit::setStarLevel(db, 6, 9));
+    store.selectTable(ContactDatabase::alias());
+    QStringList both;
+    for (int position : {3, 7}) {
+        store.goToRecord(position);
+        both << QStringLiteral("%1/%2/%3/%4")
+                    .arg(store.readText(contact::itemName))
+                    .arg(store.readInt(contact::iconIndex))
+                    .arg(store.readInt(contact::starLevel))
+                    .arg(store.readInt(contact::gender));
+    }
+    EXPECT_EQ(both, QStringList({"李 四/0/3/1", "李 四/0/3/1"}));
+    EXPECT_TRUE(treeedit::setStarLevel(db, 6, -7));
+    store.goToRecord(3);
+    EXPECT_EQ(store.readInt(contact::starLevel), -3);
+}
+
+TEST_F(TreeEditing, InvariantCheckerNamesTheBrokenRule) {
+    store.selectTable(ContactDatabase::alias());
+    store.goToRecord(4);
+    store.writeField(contact::parentIndex, 1); // 张三 claims 亲人, which is not on its path
+    EXPECT_TRUE(treeedit::checkInvariants(db).contains("父项索引"));
+    store.writeField(contact::parentIndex, 2);
+    store.writeField(contact::selectedIconIndex, 5);
+    EXPECT_TRUE(treeedit::checkInvariants(db).contains("选中图片索引"));
+    store.writeFields({{contact::selectedIconIndex, 1}, {contact::itemIndex, 9}});
+    EXPECT_TRUE(treeedit::checkInvariants(db).contains("项目索引 9"));
+}
+
+} // namespace
