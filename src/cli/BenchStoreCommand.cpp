@@ -1,9 +1,11 @@
 #include "cli/CliSupport.h"
 #include "cli/SampleContacts.h"
+#include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
 #include "store/RecordStore.h"
 #include "store/Sqlite.h"
 #include "store/TableFiles.h"
+#include "tree/TreeEditing.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -158,6 +160,17 @@ int benchStore(QStringList args) {
         timed(15, [&] { store.writeField(contact::starLevel, (value++ % 7) - 3); });
     out(QStringLiteral("one writeField commit: ") + seconds(write));
     store.closeAllTables();
+
+    // A tree edit near the top renumbers nearly every item: the worst case of one add.
+    ContactDatabase db(store, dir.path());
+    db.open(mainPath, password, {});
+    const double insert = timed(runs, [&] {
+        const treeedit::Placement place = treeedit::lastChildOf(db, 1);
+        treeedit::insertItemRecord(db, QStringLiteral("新人"), place.position, place.parent,
+                                   contact::MaleIcon);
+    });
+    out(QStringLiteral("insertItemRecord near the top of the tree: ") + seconds(insert));
+    db.close();
     return 0;
 }
 
@@ -170,7 +183,8 @@ int sample(QStringList args) {
         return 2;
     }
     RecordStore store;
-    if (!createContactTable(store, args[0]) || !store.openTable(args[0], QStringLiteral("人际库"))) {
+    if (!createContactTable(store, args[0]) ||
+        !store.openTable(args[0], QStringLiteral("人际库"))) {
         err(QStringLiteral("无法建立数据库：") + args[0]);
         return 1;
     }

@@ -354,7 +354,8 @@ bool RecordStore::replaceWhere(const Condition& condition, const QList<Assignmen
     std::vector<int> rows;
     d->forQualifying(*t, condition, false, [&](int row) { rows.push_back(row); });
     return d->write(*t, [&] {
-        std::vector<StoredTable::Assignment> values(fieldIndexes.size());
+        const StoredTable::UpdatePlan plan = t->planFor(fieldIndexes);
+        std::vector<QVariant> values(fieldIndexes.size());
         for (int row : rows) {
             // Every expression sees the record as it was before this row's assignments.
             const RecordView view(t, row);
@@ -363,10 +364,9 @@ bool RecordStore::replaceWhere(const Condition& condition, const QList<Assignmen
                 const QVariant v = std::holds_alternative<QVariant>(source)
                                        ? std::get<QVariant>(source)
                                        : std::get<Expression>(source)(view);
-                values[k] = {fieldIndexes[k],
-                             convertForField(v, t->fields()[fieldIndexes[k]].type)};
+                values[k] = convertForField(v, t->fields()[fieldIndexes[k]].type);
             }
-            if (!t->update(row, values))
+            if (!t->update(row, plan, values))
                 return false;
         }
         return true;

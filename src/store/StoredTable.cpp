@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <numeric>
 
@@ -42,6 +43,15 @@ qint32 clampInt(qint64 v) {
 
 QString foldName(const QString& name) {
     return name.toCaseFolded();
+}
+
+template <typename T> void permute(std::vector<T>& values, const std::vector<int>& order) {
+    if (values.empty())
+        return;
+    std::vector<T> result(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        result[k] = get(values, order[k]);
+    values = std::move(result);
 }
 
 } // namespace
@@ -106,6 +116,7 @@ std::unique_ptr<StoredTable> StoredTable::open(const TablePaths& paths, const QB
 
 bool StoredTable::load() {
     seqs_.clear();
+    ords_.clear();
     deleted_.clear();
     longMask_.clear();
     std::vector<int> fixedFields;
@@ -120,19 +131,19 @@ bool StoredTable::load() {
             columns += QStringLiteral(", ") + tablefiles::columnName(i + 1);
         }
     }
-    SqlStatement q(
-        conn_.handle(),
-        QStringLiteral("SELECT seq, del, lmask%1 FROM records ORDER BY seq").arg(columns));
+    SqlStatement q(conn_.handle(),
+                   QStringLiteral("SELECT seq, ord, del, lmask%1 FROM records").arg(columns));
     if (!q.isValid())
         return false;
     int rc;
     int row = 0;
     while ((rc = q.step()) == SQLITE_ROW) {
         seqs_.push_back(q.columnInt(0));
-        deleted_.push_back(q.columnInt(1) != 0 ? 1 : 0);
-        longMask_.push_back(static_cast<quint64>(q.columnInt(2)));
+        ords_.push_back(q.columnDouble(1));
+        deleted_.push_back(q.columnInt(2) != 0 ? 1 : 0);
+        longMask_.push_back(static_cast<quint64>(q.columnInt(3)));
         for (std::size_t k = 0; k < fixedFields.size(); ++k) {
-            const int col = static_cast<int>(k) + 3;
+            const int col = static_cast<int>(k) + 4;
             if (q.columnType(col) == SQLITE_NULL)
                 continue;
             Column& c = columns_[static_cast<std::size_t>(fixedFields[k])];
@@ -154,6 +165,15 @@ bool StoredTable::load() {
         }
         ++row;
     }
+    maxSeq_ = seqs_.empty() ? 0 : *std::max_element(seqs_.begin(), seqs_.end());
+    // Rows come in rowid order; the physical order is the order column.
+    std::vector<int> order(seqs_.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return ords_[static_cast<std::size_t>(a)] < ords_[static_cast<std::size_t>(b)];
+    });
+    if (!std::is_sorted(order.begin(), order.end()))
+        permuteRows(order);
     current = std::min(current, rowCount());
     return rc == SQLITE_DONE;
 }
@@ -317,70 +337,112 @@ void StoredTable::bindFixed(SqlStatement& stmt, int index, int row, int field) c
     }
 }
 
-bool StoredTable::update(int row, const std::vector<Assignment>& assignments) {
+StoredTable::UpdatePlan StoredTable::planFor(const std::vector<int>& fields) {
+    UpdatePlan plan;
+    plan.fields = fields;
     QString fixedSet, longSet;
-    quint64 mask = longMask_[static_cast<std::size_t>(row)];
+    for (int field : fields) {
+        const QString column = tablefiles::columnName(field + 1) + QStringLiteral(" = ?");
+        if (columns_[static_cast<std::size_t>(field)].longSlot >= 0)
+            longSet += (longSet.isEmpty() ? QString() : QStringLiteral(", ")) + column;
+        else
+            fixedSet += column + QStringLiteral(", ");
+    }
+    plan.hasLong = !longSet.isEmpty();
+    if (plan.hasLong)
+        fixedSet += QStringLiteral("lmask = ?, ");
+    if (!fixedSet.isEmpty()) {
+        fixedSet.chop(2);
+        plan.fixed =
+            &conn_.cached(QStringLiteral("UPDATE main.records SET %1 WHERE seq = ?").arg(fixedSet));
+    }
+    if (plan.hasLong) {
+        plan.ensureLong =
+            &conn_.cached(QStringLiteral("INSERT OR IGNORE INTO edt.longs(seq) VALUES(?)"));
+        plan.longs =
+            &conn_.cached(QStringLiteral("UPDATE edt.longs SET %1 WHERE seq = ?").arg(longSet));
+    }
+    return plan;
+}
+
+bool StoredTable::update(int row, const std::vector<Assignment>& assignments) {
+    std::vector<int> fields;
+    std::vector<QVariant> values;
     for (const auto& [field, v] : assignments) {
-        const Column& c = columns_[static_cast<std::size_t>(field)];
-        const QString column = tablefiles::columnName(field + 1);
-        if (c.longSlot >= 0) {
-            longSet += (longSet.isEmpty() ? QString() : QStringLiteral(", ")) + column +
-                       QStringLiteral(" = ?");
-            const bool empty =
-                c.type == FieldType::Memo ? v.toString().isEmpty() : v.toByteArray().isEmpty();
-            const quint64 bit = quint64(1) << c.longSlot;
-            mask = empty ? (mask & ~bit) : (mask | bit);
-        } else {
-            fixedSet += column + QStringLiteral(" = ?, ");
-        }
+        fields.push_back(field);
+        values.push_back(v);
+    }
+    return update(row, planFor(fields), values);
+}
+
+bool StoredTable::update(int row, const UpdatePlan& plan, const std::vector<QVariant>& values) {
+    quint64 mask = longMask_[static_cast<std::size_t>(row)];
+    for (std::size_t k = 0; k < plan.fields.size(); ++k) {
+        const Column& c = columns_[static_cast<std::size_t>(plan.fields[k])];
+        if (c.longSlot < 0)
+            continue;
+        const bool empty = c.type == FieldType::Memo ? values[k].toString().isEmpty()
+                                                     : values[k].toByteArray().isEmpty();
+        const quint64 bit = quint64(1) << c.longSlot;
+        mask = empty ? (mask & ~bit) : (mask | bit);
     }
     const qint64 seq = seqs_[static_cast<std::size_t>(row)];
-    SqlStatement& fixed = conn_.cached(
-        QStringLiteral("UPDATE main.records SET %1lmask = ? WHERE seq = ?").arg(fixedSet));
-    int index = 1;
-    for (const auto& [field, v] : assignments)
-        if (columns_[static_cast<std::size_t>(field)].longSlot < 0)
-            bindConverted(fixed, index++, v, columns_[static_cast<std::size_t>(field)].type);
-    fixed.bindInt(index++, static_cast<qint64>(mask));
-    fixed.bindInt(index, seq);
-    if (fixed.step() != SQLITE_DONE)
-        return false;
-    if (!longSet.isEmpty()) {
-        SqlStatement& ensure =
-            conn_.cached(QStringLiteral("INSERT OR IGNORE INTO edt.longs(seq) VALUES(?)"));
-        ensure.bindInt(1, seq);
-        if (ensure.step() != SQLITE_DONE)
+    auto bindAll = [&](SqlStatement& stmt, bool longPart) {
+        int index = 1;
+        for (std::size_t k = 0; k < plan.fields.size(); ++k) {
+            const Column& c = columns_[static_cast<std::size_t>(plan.fields[k])];
+            if ((c.longSlot >= 0) == longPart)
+                bindConverted(stmt, index++, values[k], c.type);
+        }
+        return index;
+    };
+    if (plan.fixed) {
+        SqlStatement& fixed = *plan.fixed;
+        fixed.reset();
+        int index = bindAll(fixed, false);
+        if (plan.hasLong)
+            fixed.bindInt(index++, static_cast<qint64>(mask));
+        fixed.bindInt(index, seq);
+        if (fixed.step() != SQLITE_DONE)
             return false;
-        SqlStatement& longs =
-            conn_.cached(QStringLiteral("UPDATE edt.longs SET %1 WHERE seq = ?").arg(longSet));
-        index = 1;
-        for (const auto& [field, v] : assignments)
-            if (columns_[static_cast<std::size_t>(field)].longSlot >= 0)
-                bindConverted(longs, index++, v, columns_[static_cast<std::size_t>(field)].type);
-        longs.bindInt(index, seq);
+    }
+    if (plan.hasLong) {
+        plan.ensureLong->reset();
+        plan.ensureLong->bindInt(1, seq);
+        if (plan.ensureLong->step() != SQLITE_DONE)
+            return false;
+        SqlStatement& longs = *plan.longs;
+        longs.reset();
+        longs.bindInt(bindAll(longs, true), seq);
         if (longs.step() != SQLITE_DONE)
             return false;
     }
-    for (const auto& [field, v] : assignments)
-        setMemory(row, field, v);
+    for (std::size_t k = 0; k < plan.fields.size(); ++k)
+        setMemory(row, plan.fields[k], values[k]);
     return true;
 }
 
 bool StoredTable::append(const std::vector<Assignment>& assignments) {
-    const qint64 seq = seqs_.empty() ? 1 : seqs_.back() + 1;
-    SqlStatement& insert = conn_.cached(QStringLiteral("INSERT INTO main.records(seq) VALUES(?)"));
+    const qint64 seq = maxSeq_ + 1;
+    const double ord = ords_.empty() ? 1.0 : std::floor(ords_.back()) + 1.0;
+    SqlStatement& insert =
+        conn_.cached(QStringLiteral("INSERT INTO main.records(seq, ord) VALUES(?, ?)"));
     insert.bindInt(1, seq);
+    insert.bindDouble(2, ord);
     if (insert.step() != SQLITE_DONE)
         return false;
     seqs_.push_back(seq);
+    ords_.push_back(ord);
     deleted_.push_back(0);
     longMask_.push_back(0);
     if (!assignments.empty() && !update(rowCount() - 1, assignments)) {
         seqs_.pop_back();
+        ords_.pop_back();
         deleted_.pop_back();
         longMask_.pop_back();
         return false;
     }
+    maxSeq_ = seq;
     return true;
 }
 
@@ -417,6 +479,7 @@ bool StoredTable::purge() {
         compact(c.texts, drop);
     }
     compact(seqs_, drop);
+    compact(ords_, drop);
     compact(longMask_, drop);
     compact(deleted_, drop);
     current = std::min(current - removedBeforeCurrent, rowCount());
@@ -432,6 +495,7 @@ bool StoredTable::clear() {
         c.texts.clear();
     }
     seqs_.clear();
+    ords_.clear();
     deleted_.clear();
     longMask_.clear();
     current = 0;
@@ -454,55 +518,91 @@ bool StoredTable::rename(int field, const QString& name) {
 
 namespace {
 
-template <typename T> void permute(std::vector<T>& values, const std::vector<int>& order) {
-    if (values.empty())
-        return;
-    std::vector<T> result(order.size());
-    for (std::size_t k = 0; k < order.size(); ++k)
-        result[k] = get(values, order[k]);
-    values = std::move(result);
+// Positions k of `sequence` that form a longest strictly increasing subsequence.
+std::vector<char> longestIncreasing(const std::vector<int>& sequence) {
+    std::vector<int> tails, tailAt, previous(sequence.size(), -1);
+    for (std::size_t k = 0; k < sequence.size(); ++k) {
+        const auto it = std::lower_bound(tails.begin(), tails.end(), sequence[k]);
+        const std::size_t length = static_cast<std::size_t>(it - tails.begin());
+        if (length > 0)
+            previous[k] = tailAt[length - 1];
+        if (it == tails.end()) {
+            tails.push_back(sequence[k]);
+            tailAt.push_back(static_cast<int>(k));
+        } else {
+            *it = sequence[k];
+            tailAt[length] = static_cast<int>(k);
+        }
+    }
+    std::vector<char> keep(sequence.size(), 0);
+    for (int k = tailAt.empty() ? -1 : tailAt.back(); k >= 0;
+         k = previous[static_cast<std::size_t>(k)])
+        keep[static_cast<std::size_t>(k)] = 1;
+    return keep;
 }
 
 } // namespace
 
 bool StoredTable::reorder(const std::vector<int>& order) {
-    // Row order[k] takes the seq now at position k, so the seqs stay ascending with position and
-    // every row that keeps its place keeps its seq. Moving rows go through negative seqs first
-    // to keep the keys unique at every step.
-    std::vector<int> moving;
-    for (std::size_t k = 0; k < order.size(); ++k)
-        if (order[k] != static_cast<int>(k))
-            moving.push_back(static_cast<int>(k));
-    for (const char* table : {"main.records", "edt.longs"}) {
-        SqlStatement& park = conn_.cached(
-            QStringLiteral("UPDATE %1 SET seq = -seq WHERE seq = ?").arg(QLatin1String(table)));
-        for (int k : moving) {
-            park.reset();
-            park.bindInt(1, seqs_[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])]);
-            if (park.step() != SQLITE_DONE)
-                return false;
+    // The rows that already stand in the right relative order keep their order value; only the
+    // others get a new one between their neighbours, so moving one item writes one row.
+    const std::size_t n = order.size();
+    const std::vector<char> keep = longestIncreasing(order);
+    std::vector<double> newOrds(n);
+    bool renumberAll = false;
+    for (std::size_t k = 0; k < n;) {
+        if (keep[k]) {
+            newOrds[k] = ords_[static_cast<std::size_t>(order[k])];
+            ++k;
+            continue;
         }
-        SqlStatement& place = conn_.cached(
-            QStringLiteral("UPDATE %1 SET seq = ? WHERE seq = ?").arg(QLatin1String(table)));
-        for (int k : moving) {
-            place.reset();
-            place.bindInt(1, seqs_[static_cast<std::size_t>(k)]);
-            place.bindInt(2, -seqs_[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])]);
-            if (place.step() != SQLITE_DONE)
-                return false;
-        }
+        std::size_t end = k;
+        while (end < n && !keep[end])
+            ++end;
+        const double count = static_cast<double>(end - k);
+        const double hi = end < n ? ords_[static_cast<std::size_t>(order[end])] : 0.0;
+        const double lo = k > 0 ? newOrds[k - 1] : (end < n ? hi - count - 1.0 : 0.0);
+        const double top = end < n ? hi : lo + count + 1.0;
+        const double step = (top - lo) / (count + 1.0);
+        if (step < 1e-6)
+            renumberAll = true;
+        for (std::size_t j = k; j < end; ++j)
+            newOrds[j] = lo + step * static_cast<double>(j - k + 1);
+        k = end;
     }
+    if (renumberAll)
+        for (std::size_t k = 0; k < n; ++k)
+            newOrds[k] = static_cast<double>(k + 1);
+    SqlStatement& place =
+        conn_.cached(QStringLiteral("UPDATE main.records SET ord = ? WHERE seq = ?"));
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t row = static_cast<std::size_t>(order[k]);
+        if (newOrds[k] == ords_[row])
+            continue;
+        place.reset();
+        place.bindDouble(1, newOrds[k]);
+        place.bindInt(2, seqs_[row]);
+        if (place.step() != SQLITE_DONE)
+            return false;
+    }
+    permuteRows(order);
+    ords_ = std::move(newOrds);
+    return true;
+}
+
+void StoredTable::permuteRows(const std::vector<int>& order) {
     for (Column& c : columns_) {
         permute(c.ints, order);
         permute(c.reals, order);
         permute(c.texts, order);
     }
+    permute(seqs_, order);
+    permute(ords_, order);
     permute(deleted_, order);
     permute(longMask_, order);
     const auto it = std::find(order.begin(), order.end(), current);
     if (it != order.end())
         current = static_cast<int>(it - order.begin());
-    return true;
 }
 
 bool StoredTable::beginWrite() {
@@ -571,10 +671,11 @@ bool StoredTable::writeCopy(const TablePaths& target, const QByteArray& key,
                 mask |= quint64(1) << k;
         SqlStatement& fixed = writer.fixedInsert();
         fixed.bindInt(1, seq);
-        fixed.bindInt(2, keepDeletedMarks && deleted_[static_cast<std::size_t>(row)] ? 1 : 0);
-        fixed.bindInt(3, static_cast<qint64>(mask));
+        fixed.bindDouble(2, static_cast<double>(seq));
+        fixed.bindInt(3, keepDeletedMarks && deleted_[static_cast<std::size_t>(row)] ? 1 : 0);
+        fixed.bindInt(4, static_cast<qint64>(mask));
         for (std::size_t k = 0; k < fixedOut.size(); ++k)
-            bindFixed(fixed, static_cast<int>(k) + 4, row, fixedOut[k]);
+            bindFixed(fixed, static_cast<int>(k) + 5, row, fixedOut[k]);
         if (!writer.insertFixed())
             return false;
         if (mask == 0)

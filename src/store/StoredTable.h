@@ -33,8 +33,19 @@ public:
     // The long values of a row as stored, for copying them unchanged.
     SqlStatement* longRow(int row);
 
+    // The prepared statements for writing a set of fields, built once for many rows.
+    struct UpdatePlan {
+        std::vector<int> fields;
+        bool hasLong = false;
+        SqlStatement* fixed = nullptr;
+        SqlStatement* ensureLong = nullptr;
+        SqlStatement* longs = nullptr;
+    };
+    UpdatePlan planFor(const std::vector<int>& fields);
+
     // Writes; each goes to the files at once. A failure leaves memory and files as before.
     bool update(int row, const std::vector<Assignment>& assignments);
+    bool update(int row, const UpdatePlan& plan, const std::vector<QVariant>& values);
     bool append(const std::vector<Assignment>& assignments);
     bool markDeleted(int row);
     bool purge();
@@ -67,6 +78,7 @@ private:
     };
 
     bool load();
+    void permuteRows(const std::vector<int>& order);
     void setMemory(int row, int field, const QVariant& value);
     void eraseMemoryRow(int row);
     void bindFixed(SqlStatement& stmt, int index, int row, int field) const;
@@ -78,7 +90,9 @@ private:
     QHash<QString, int> exactIndex_;
     QHash<QString, int> foldedIndex_;
     std::vector<Column> columns_;
-    std::vector<qint64> seqs_;
+    std::vector<qint64> seqs_; // row id linking the .edb row to its .edt row; never changes
+    std::vector<double> ords_; // physical order: rows sorted by this value
+    qint64 maxSeq_ = 0;
     std::vector<char> deleted_;
     std::vector<quint64> longMask_;
     SqlConnection conn_;

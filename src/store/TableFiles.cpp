@@ -156,8 +156,9 @@ bool PairWriter::begin(const TablePaths& target, const QByteArray& key, const Fi
     }
     if (!edb_.exec("CREATE TABLE fields(pos INTEGER PRIMARY KEY, name TEXT NOT NULL, "
                    "type INTEGER NOT NULL, width INTEGER NOT NULL)") ||
-        !edb_.exec(QStringLiteral("CREATE TABLE records(seq INTEGER PRIMARY KEY, del INTEGER NOT "
-                                  "NULL DEFAULT 0, lmask INTEGER NOT NULL DEFAULT 0%1)")
+        !edb_.exec(QStringLiteral("CREATE TABLE records(seq INTEGER PRIMARY KEY, ord REAL NOT NULL "
+                                  "DEFAULT 0, del INTEGER NOT NULL DEFAULT 0, lmask INTEGER NOT "
+                                  "NULL DEFAULT 0%1)")
                        .arg(fixedColumns)) ||
         !edt_.exec(
             QStringLiteral("CREATE TABLE longs(seq INTEGER PRIMARY KEY%1)").arg(longColumns))) {
@@ -177,8 +178,9 @@ bool PairWriter::begin(const TablePaths& target, const QByteArray& key, const Fi
         }
     }
     fixedInsert_ = SqlStatement(
-        edb_.handle(), QStringLiteral("INSERT INTO records(seq, del, lmask%1) VALUES(?, ?, ?%2)")
-                           .arg(fixedColumns, fixedParams));
+        edb_.handle(),
+        QStringLiteral("INSERT INTO records(seq, ord, del, lmask%1) VALUES(?, ?, ?, ?%2)")
+            .arg(fixedColumns, fixedParams));
     longInsert_ = SqlStatement(
         edt_.handle(),
         QStringLiteral("INSERT INTO longs(seq%1) VALUES(?%2)").arg(longColumns, longParams));

@@ -46,7 +46,7 @@ public:
     ~PairWriter();
     bool begin(const TablePaths& target, const QByteArray& key, const FieldList& fields);
     // Inserts one row; `fixed` binds the fixed fields (1-based statement parameters in field
-    // order after the leading seq, del, lmask), `longs` the long fields in field order.
+    // order after the leading seq, ord, del, lmask), `longs` the long fields in field order.
     SqlStatement& fixedInsert() { return fixedInsert_; }
     SqlStatement& longInsert() { return longInsert_; }
     int fixedCount() const { return fixedCount_; }

@@ -247,6 +247,29 @@ TEST(RecordStore, ReorderByRewritesTheTableInKeyOrder) {
     EXPECT_FALSE(store.reorderBy("无此字段"));
 }
 
+// Inserting again and again at the same place exhausts the gaps between order values; the
+// order must still survive a reopen.
+TEST(RecordStore, RepeatedInsertsAtOnePlaceKeepTheirOrder) {
+    RecordStore store;
+    const QString path = makeSmallTable(store, "t.edb", {"首", "尾"});
+    store.goToRecord(1);
+    store.writeField("金额", 0);
+    store.goToRecord(2);
+    store.writeField("金额", 1000);
+    for (int i = 1; i <= 60; ++i) {
+        store.addBlankRecord();
+        store.writeFields({{nameField, QString::number(i)}, {"金额", 1000 - i}});
+        ASSERT_TRUE(store.reorderBy("金额"));
+    }
+    const QStringList inMemory = column(store, nameField);
+    EXPECT_EQ(inMemory.first(), "首");
+    EXPECT_EQ(inMemory.at(1), "60");
+    EXPECT_EQ(inMemory.last(), "尾");
+    store.closeAllTables();
+    ASSERT_TRUE(store.openTable(path));
+    EXPECT_EQ(column(store, nameField), inMemory);
+}
+
 TEST(RecordStore, CopyIntoReplacesContentAndFields) {
     RecordStore store;
     const QString target = makeSmallTable(store, "target.edb", {"旧一", "旧二", "旧三"}, "旧");
