@@ -12,7 +12,10 @@
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
 #include "store/RecordStore.h"
+#include "tree/ContactTreeController.h"
 #include "tree/ContactTreeWidget.h"
+#include "tree/StarLevelWidget.h"
+#include "tree/TreeEditing.h"
 #include "tree/TreeTable.h"
 
 #include <QApplication>
@@ -77,6 +80,14 @@ MainWindow::MainWindow(RecordStore& store, ContactDatabase& database, SettingsSt
     selectionTree_->hide();
     connect(tree_, &ContactTreeWidget::itemChosen, this, &MainWindow::showRecord);
     connect(tree_, &ContactTreeWidget::collapsedAroundSelection, this, &MainWindow::showRecord);
+    treeController_ = new ContactTreeController(
+        tree_, database_, state_, [this] { return configuredGroups(settings_); }, this);
+    connect(treeController_, &ContactTreeController::showRecordRequested, this,
+            &MainWindow::showRecord);
+    connect(treeController_, &ContactTreeController::recordPagesCleared, this,
+            &MainWindow::clearRecordPages);
+    connect(treeController_, &ContactTreeController::chooseActionRequested, this,
+            &MainWindow::openChooseAction);
 
     foldButton_ = new QPushButton(this);
     foldButton_->setObjectName(QStringLiteral("开合按钮"));
@@ -189,28 +200,6 @@ void MainWindow::buildMenus() {
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         menuBar_->addWidget(button);
     }
-
-    // The tree's pop-up menus; their commands arrive with the tree editing.
-    itemMenu_ = new QMenu(this);
-    itemMenu_->setObjectName(QStringLiteral("右键1"));
-    QMenu* addChild = itemMenu_->addMenu(QStringLiteral("添加子级项目"));
-    for (const char16_t* kind : {u"男性", u"女性", u"分组", u"通用组"})
-        addChild->addAction(QString::fromUtf16(kind));
-    QMenu* addSibling = itemMenu_->addMenu(QStringLiteral("添加同级项目"));
-    for (const char16_t* kind : {u"男性", u"女性", u"分组"})
-        addSibling->addAction(QString::fromUtf16(kind));
-    itemMenu_->addSeparator();
-    QMenu* gender = itemMenu_->addMenu(QStringLiteral("改性别"));
-    gender->addAction(QStringLiteral("设为男性"));
-    gender->addAction(QStringLiteral("设为女性"));
-    for (const char16_t* item : {u"重命名", u"复制此项及子项", u"剪切此项及子项", u"粘贴到子项",
-                                 u"粘贴到此项前", u"粘贴到此项后", u"删除此项及子项"})
-        itemMenu_->addAction(QString::fromUtf16(item));
-    emptyTreeMenu_ = new QMenu(this);
-    emptyTreeMenu_->setObjectName(QStringLiteral("右键2"));
-    QMenu* addItem = emptyTreeMenu_->addMenu(QStringLiteral("添加项目"));
-    for (const char16_t* kind : {u"男性", u"女性", u"分组"})
-        addItem->addAction(QString::fromUtf16(kind));
 }
 
 void MainWindow::buildPages() {
@@ -231,6 +220,18 @@ void MainWindow::buildPages() {
         pageWidgets_[page] = widget;
         pages_->addTab(widget, titles_[page]);
     }
+    // The star rows of pages 0 and 4 (the pages' other fields arrive with the record editor).
+    for (int k = 0; k < 2; ++k) {
+        QWidget* page = pageWidgets_[k == 0 ? 0 : 4];
+        auto* caption = new QLabel(QStringLiteral("星级："), page);
+        caption->move(24, 14);
+        stars_[k] = new StarLevelWidget(QStringLiteral("星级图片框"), k == 0 ? 1 : 4, page);
+        stars_[k]->move(70, 10);
+        connect(stars_[k], &StarLevelWidget::stepRequested, this, &MainWindow::stepStarLevel);
+    }
+    connect(stars_[0], &StarLevelWidget::hovered, this, [this] {
+        setStatus(0, QStringLiteral(" 注：双击此图标可增加星级，右击此图标可减少星级。"));
+    });
     pages_->setTabVisible(10, false);
     hidden_[10] = true;
     connect(pages_, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
@@ -389,7 +390,7 @@ void MainWindow::toggleFold() {
 void MainWindow::onPageChanged(int page) {
     if (page < 0)
         return;
-    setStatus(0, QStringLiteral(" 当前资料人物路径：") + shownPath_);
+    setStatus(0, QStringLiteral(" 当前资料人物路径：") + state_.shownPath);
     for (int other = 4; other <= 9; ++other)
         if (other != page)
             pages_->setTabVisible(other, !hidden_[other]);
@@ -454,7 +455,8 @@ void MainWindow::prepareDatabaseDialog(QString& directory) {
 
 void MainWindow::resetAfterClose() {
     database_.close();
-    shownPath_.clear();
+    clearRecordPages();
+    state_.shownPath.clear();
     pages_->setCurrentIndex(0);
     setStatus(0, QString());
     setStatus(1, QString());
@@ -537,8 +539,46 @@ void MainWindow::afterDatabaseOpened() {
 void MainWindow::showRecord(int position) {
     if (!database_.isOpen() || !contact::isPersonIcon(tree_->iconOf(position)))
         return; // groups are not shown as records
-    shownPath_ = treetable::treeItemPath(store_, position);
-    setStatus(0, QStringLiteral(" 当前资料人物路径：") + shownPath_);
+    store_.selectTable(ContactDatabase::alias());
+    state_.shownPath = treetable::treeItemPath(store_, position);
+    store_.goToFirst();
+    if (!store_.findRecord(
+            [position](const RecordView& r) { return r.integer(contact::itemIndex) == position; }))
+        return;
+    state_.shownPosition = position;
+    state_.shownItemNumber = store_.readInt(contact::itemNumber);
+    state_.shownName = store_.readText(contact::itemName);
+    for (StarLevelWidget* stars : stars_)
+        stars->setLevel(store_.readInt(contact::starLevel));
+    setStatus(0, QStringLiteral(" 当前资料人物路径：") + state_.shownPath);
+}
+
+void MainWindow::clearRecordPages() {
+    const QString path = state_.shownPath;
+    state_ = ProgramState();
+    state_.shownPath = path;
+    for (StarLevelWidget* stars : stars_)
+        stars->setLevel(0);
+}
+
+void MainWindow::stepStarLevel(int delta) {
+    if (!database_.isOpen())
+        return;
+    const int level = stars_[0]->level();
+    if ((delta > 0 && level >= 3) || (delta < 0 && level <= -3))
+        return;
+    for (StarLevelWidget* stars : stars_)
+        stars->setLevel(level + delta);
+    if (!state_.editing && state_.shownItemNumber != 0)
+        treeedit::setStarLevel(database_, state_.shownItemNumber, level + delta);
+}
+
+QMenu* MainWindow::itemMenu() const {
+    return treeController_->itemMenu();
+}
+
+QMenu* MainWindow::emptyTreeMenu() const {
+    return treeController_->emptyTreeMenu();
 }
 
 void MainWindow::setStatus(int part, const QString& text) {

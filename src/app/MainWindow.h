@@ -2,7 +2,11 @@
 
 #include <QWidget>
 
+#include "app/ProgramState.h"
+
 class ChooseActionWindow;
+class ContactTreeController;
+class StarLevelWidget;
 class ContactDatabase;
 class ContactTreeWidget;
 class QLabel;
@@ -53,8 +57,14 @@ public:
     SettingsPage* settingsPage() const { return settingsPage_; }
     QMenu* fileMenu() const { return fileMenu_; }
     QMenu* helpMenu() const { return helpMenu_; }
-    QMenu* itemMenu() const { return itemMenu_; }
-    QMenu* emptyTreeMenu() const { return emptyTreeMenu_; }
+    QMenu* itemMenu() const;
+    QMenu* emptyTreeMenu() const;
+    ContactTreeController* treeController() const { return treeController_; }
+    const ProgramState& state() const { return state_; }
+    // Shows the record of the item at `position` (persons only; a group keeps the shown person).
+    void showRecord(int position);
+    void clearRecordPages();
+    void stepStarLevel(int delta);
     QMenu* trayMenu() const { return trayMenu_; }
 
 protected:
@@ -78,7 +88,6 @@ private:
     void prepareDatabaseDialog(QString& directory);
     void resetAfterClose();
     void afterDatabaseOpened();
-    void showRecord(int position);
     void setStatus(int part, const QString& text);
     void exitCleanup();
 
@@ -91,8 +100,9 @@ private:
     QToolBar* toolBar_;
     QMenu* fileMenu_;
     QMenu* helpMenu_;
-    QMenu* itemMenu_;
-    QMenu* emptyTreeMenu_;
+    ContactTreeController* treeController_;
+    StarLevelWidget* stars_[2];
+    ProgramState state_;
     QMenu* trayMenu_;
     ContactTreeWidget* tree_;
     QTreeWidget* selectionTree_;
@@ -111,5 +121,4 @@ private:
     bool pagesFolded_ = false;
     bool inTray_ = false;
     bool exited_ = false;
-    QString shownPath_;
 };

@@ -53,21 +53,23 @@ public:
 
 int pasteCommand(QStringList args, bool cut) {
     EditSession s;
-    const QString usage = QStringLiteral("%1 FILE FROM-INDEX TO-INDEX before|after|child")
-                              .arg(cut ? QStringLiteral("cut-paste") : QStringLiteral("copy-paste"));
+    const QString usage =
+        QStringLiteral("%1 FILE FROM-INDEX TO-INDEX before|after|child")
+            .arg(cut ? QStringLiteral("cut-paste") : QStringLiteral("copy-paste"));
     int from = 0, to = 0;
     if (!s.open(args, 4, usage) || !s.validIndex(args[1], from))
         return 2;
-    const QMap<QString, SubtreeClipboard::Mode> modes = {{QStringLiteral("before"), SubtreeClipboard::Mode::Before},
-                                                         {QStringLiteral("after"), SubtreeClipboard::Mode::After},
-                                                         {QStringLiteral("child"), SubtreeClipboard::Mode::Child}};
+    const QMap<QString, SubtreeClipboard::Mode> modes = {
+        {QStringLiteral("before"), SubtreeClipboard::Mode::Before},
+        {QStringLiteral("after"), SubtreeClipboard::Mode::After},
+        {QStringLiteral("child"), SubtreeClipboard::Mode::Child}};
     if (!modes.contains(args[3])) {
         cli::err(QStringLiteral("用法: quelmora-cli ") + usage);
         return 2;
     }
     SubtreeClipboard clipboard(s.db);
     if (cut) {
-        if (!clipboard.cutBranch(from)) {
+        if (!clipboard.cutBranch(from).has_value()) {
             cli::err(QStringLiteral("唯一的顶级项目不能剪切。"));
             return 1;
         }
@@ -108,7 +110,8 @@ int addItem(QStringList args) {
     if (name.isEmpty())
         name = QStringLiteral("未命名");
     const treeedit::Placement place = treeedit::lastChildOf(s.db, parent);
-    const int number = treeedit::insertItemRecord(s.db, name, place.position, place.parent, kinds.value(args[2]));
+    const int number =
+        treeedit::insertItemRecord(s.db, name, place.position, place.parent, kinds.value(args[2]));
     if (parent >= 0) {
         s.store.selectTable(ContactDatabase::alias());
         treetable::expandPathTo(s.store, parent);
@@ -135,9 +138,12 @@ int deleteItem(QStringList args) {
     return 0;
 }
 
-int copyPaste(QStringList args) { return pasteCommand(args, false); }
-int cutPaste(QStringList args) { return pasteCommand(args, true); }
-
+int copyPaste(QStringList args) {
+    return pasteCommand(args, false);
+}
+int cutPaste(QStringList args) {
+    return pasteCommand(args, true);
+}
 
 // A new database as the program creates one: "我" and the default groups of the settings.
 int newDatabase(QStringList args) {

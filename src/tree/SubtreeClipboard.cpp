@@ -32,19 +32,19 @@ void SubtreeClipboard::copyBranch(int a) {
     fill(a);
 }
 
-bool SubtreeClipboard::cutBranch(int a) {
+std::optional<treeedit::Deletion> SubtreeClipboard::cutBranch(int a) {
     RecordStore& store = db_.store();
     store.selectTable(ContactDatabase::alias());
     store.goToFirst();
     if (!store.findRecord([a](const RecordView& r) {
             return r.integer(contact::parentIndex) == -1 && r.integer(contact::itemIndex) != a;
         }))
-        return false;
+        return std::nullopt;
     RecordStore::Action action(store);
     fill(a);
-    treeedit::deleteSubtree(db_, a);
+    const treeedit::Deletion deletion = treeedit::deleteSubtree(db_, a);
     fromCut_ = true;
-    return true;
+    return deletion;
 }
 
 void SubtreeClipboard::pasteBranch(Mode mode, int a) {
@@ -65,26 +65,28 @@ void SubtreeClipboard::pasteBranch(Mode mode, int a) {
         const int topParent = store.readInt(contact::parentIndex);
         const int base = mode == Mode::Before ? a : last + 1;
         const int newTopParent = mode == Mode::Child ? a : targetParent;
-        store.replaceWhere({}, {Assignment(contact::itemIndex, Expression([&](const RecordView& r) {
-                                               return r.integer(contact::itemIndex) - m + base;
-                                           })),
-                                Assignment(contact::parentIndex, Expression([&](const RecordView& r) {
-                                               const int p = r.integer(contact::parentIndex);
-                                               return p == topParent ? newTopParent : p - m + base;
-                                           }))});
+        store.replaceWhere({},
+                           {Assignment(contact::itemIndex, Expression([&](const RecordView& r) {
+                                           return r.integer(contact::itemIndex) - m + base;
+                                       })),
+                            Assignment(contact::parentIndex, Expression([&](const RecordView& r) {
+                                           const int p = r.integer(contact::parentIndex);
+                                           return p == topParent ? newTopParent : p - m + base;
+                                       }))});
 
         store.selectTable(ContactDatabase::alias());
         const int from = mode == Mode::Before ? a : last + 1;
         const int parentLimit = mode == Mode::Before ? targetParent : last;
         if (from <= greatest) {
-            store.replaceWhere(indexBetween(from, greatest),
-                               {Assignment(contact::itemIndex, Expression([n](const RecordView& r) {
-                                               return r.integer(contact::itemIndex) + n;
-                                           })),
-                                Assignment(contact::parentIndex, Expression([&](const RecordView& r) {
-                                               const int p = r.integer(contact::parentIndex);
-                                               return p > parentLimit ? p + n : p;
-                                           }))});
+            store.replaceWhere(
+                indexBetween(from, greatest),
+                {Assignment(contact::itemIndex, Expression([n](const RecordView& r) {
+                                return r.integer(contact::itemIndex) + n;
+                            })),
+                 Assignment(contact::parentIndex, Expression([&](const RecordView& r) {
+                                const int p = r.integer(contact::parentIndex);
+                                return p > parentLimit ? p + n : p;
+                            }))});
         }
         store.appendFrom(ContactDatabase::workAlias());
         if (mode == Mode::Child)

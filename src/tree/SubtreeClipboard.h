@@ -1,5 +1,9 @@
 #pragma once
 
+#include "tree/TreeEditing.h"
+
+#include <optional>
+
 class ContactDatabase;
 
 // Copy, cut and paste of whole branches. The clipboard is the work table 临时库: complete
@@ -11,8 +15,8 @@ public:
     explicit SubtreeClipboard(ContactDatabase& db) : db_(db) {}
 
     void copyBranch(int a);
-    // False (nothing done) for the only top-level item.
-    bool cutBranch(int a);
+    // Nothing (and nothing done) for the only top-level item.
+    std::optional<treeedit::Deletion> cutBranch(int a);
     // Inserts the clipboard's branch before item a, after a's subtree, or as a's last child;
     // a cut branch is pasted once. The table is rewritten in tree order.
     void pasteBranch(Mode mode, int a);

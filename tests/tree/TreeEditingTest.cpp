@@ -1,10 +1,10 @@
+#include "tree/TreeEditing.h"
 #include "platform/ProgramDirectory.h"
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
 #include "store/RecordStore.h"
 #include "support/TestFiles.h"
 #include "tree/SubtreeClipboard.h"
-#include "tree/TreeEditing.h"
 #include "tree/TreeTable.h"
 
 #include <functional>
@@ -41,8 +41,8 @@ public:
     }
 
     static QStringList base() {
-        return {"0 1 0 我", "  1 2 4 亲人", "  2 3 4 朋友", "    3 5 0 张三", "    4 6 2 李四", "      5 7 0 小张",
-                "  6 4 4 同事"};
+        return {"0 1 0 我",       "  1 2 4 亲人",     "  2 3 4 朋友", "    3 5 0 张三",
+                "    4 6 2 李四", "      5 7 0 小张", "  6 4 4 同事"};
     }
 };
 
@@ -53,64 +53,71 @@ TEST_F(TreeEditing, StructuralChangesKeepTheNumbering) {
         QStringList expected;
     };
     const Case cases[] = {
-        {"add a top-level item at the end", [](TreeEditing& t) { t.add(-1, "新组", contact::GroupIcon); },
+        {"add a top-level item at the end",
+         [](TreeEditing& t) { t.add(-1, "新组", contact::GroupIcon); },
          base() + QStringList{"7 8 4 新组"}},
-        {"add into an empty group", [](TreeEditing& t) { t.add(1, "王五", contact::MaleIcon); },
-         {"0 1 0 我", "  1 2 4 亲人", "    2 8 0 王五", "  3 3 4 朋友", "    4 5 0 张三", "    5 6 2 李四",
-          "      6 7 0 小张", "  7 4 4 同事"}},
+        {"add into an empty group",
+         [](TreeEditing& t) { t.add(1, "王五", contact::MaleIcon); },
+         {"0 1 0 我", "  1 2 4 亲人", "    2 8 0 王五", "  3 3 4 朋友", "    4 5 0 张三",
+          "    5 6 2 李四", "      6 7 0 小张", "  7 4 4 同事"}},
         {"add at the end of a group with a deep last child",
          [](TreeEditing& t) { t.add(2, "赵六", contact::FemaleIcon); },
-         {"0 1 0 我", "  1 2 4 亲人", "  2 3 4 朋友", "    3 5 0 张三", "    4 6 2 李四", "      5 7 0 小张",
-          "    6 8 2 赵六", "  7 4 4 同事"}},
-        {"delete a branch in the middle", [](TreeEditing& t) { treeedit::deleteSubtree(t.db, 4); },
+         {"0 1 0 我", "  1 2 4 亲人", "  2 3 4 朋友", "    3 5 0 张三", "    4 6 2 李四",
+          "      5 7 0 小张", "    6 8 2 赵六", "  7 4 4 同事"}},
+        {"delete a branch in the middle",
+         [](TreeEditing& t) { treeedit::deleteSubtree(t.db, 4); },
          {"0 1 0 我", "  1 2 4 亲人", "  2 3 4 朋友", "    3 5 0 张三", "  4 4 4 同事"}},
-        {"delete the last item", [](TreeEditing& t) { treeedit::deleteSubtree(t.db, 6); }, base().mid(0, 6)},
-        {"delete 我 empties the table", [](TreeEditing& t) { treeedit::deleteSubtree(t.db, 0); }, {}},
+        {"delete the last item", [](TreeEditing& t) { treeedit::deleteSubtree(t.db, 6); },
+         base().mid(0, 6)},
+        {"delete 我 empties the table",
+         [](TreeEditing& t) { treeedit::deleteSubtree(t.db, 0); },
+         {}},
         {"copy a branch after a sibling",
          [](TreeEditing& t) {
              t.clipboard.copyBranch(4);
              t.clipboard.pasteBranch(Mode::After, 3);
          },
-         {"0 1 0 我", "  1 2 4 亲人", "  2 3 4 朋友", "    3 5 0 张三", "    4 6 2 李四", "      5 7 0 小张",
-          "    6 6 2 李四", "      7 7 0 小张", "  8 4 4 同事"}},
+         {"0 1 0 我", "  1 2 4 亲人", "  2 3 4 朋友", "    3 5 0 张三", "    4 6 2 李四",
+          "      5 7 0 小张", "    6 6 2 李四", "      7 7 0 小张", "  8 4 4 同事"}},
         {"\"after\" goes behind the whole subtree",
          [](TreeEditing& t) {
              t.clipboard.copyBranch(1);
              t.clipboard.pasteBranch(Mode::After, 2);
          },
-         {"0 1 0 我", "  1 2 4 亲人", "  2 3 4 朋友", "    3 5 0 张三", "    4 6 2 李四", "      5 7 0 小张",
-          "  6 2 4 亲人", "  7 4 4 同事"}},
+         {"0 1 0 我", "  1 2 4 亲人", "  2 3 4 朋友", "    3 5 0 张三", "    4 6 2 李四",
+          "      5 7 0 小张", "  6 2 4 亲人", "  7 4 4 同事"}},
         {"cut a branch and paste it as the last child",
          [](TreeEditing& t) {
-             ASSERT_TRUE(t.clipboard.cutBranch(2));
+             ASSERT_TRUE(t.clipboard.cutBranch(2).has_value());
              t.clipboard.pasteBranch(Mode::Child, 2); // 同事, counted after the cut
          },
-         {"0 1 0 我", "  1 2 4 亲人", "  2 4 4 同事", "    3 3 4 朋友", "      4 5 0 张三", "      5 6 2 李四",
-          "        6 7 0 小张"}},
+         {"0 1 0 我", "  1 2 4 亲人", "  2 4 4 同事", "    3 3 4 朋友", "      4 5 0 张三",
+          "      5 6 2 李四", "        6 7 0 小张"}},
         {"paste before the top item makes a new top-level item",
          [](TreeEditing& t) {
              t.clipboard.copyBranch(6);
              t.clipboard.pasteBranch(Mode::Before, 0);
          },
-         {"0 4 4 同事", "1 1 0 我", "  2 2 4 亲人", "  3 3 4 朋友", "    4 5 0 张三", "    5 6 2 李四",
-          "      6 7 0 小张", "  7 4 4 同事"}},
-        {"paste after the top item", [](TreeEditing& t) {
+         {"0 4 4 同事", "1 1 0 我", "  2 2 4 亲人", "  3 3 4 朋友", "    4 5 0 张三",
+          "    5 6 2 李四", "      6 7 0 小张", "  7 4 4 同事"}},
+        {"paste after the top item",
+         [](TreeEditing& t) {
              t.clipboard.copyBranch(3);
              t.clipboard.pasteBranch(Mode::After, 0);
          },
          base() + QStringList{"7 5 0 张三"}},
         {"cut, paste, paste inserts once",
          [](TreeEditing& t) {
-             ASSERT_TRUE(t.clipboard.cutBranch(3));
+             ASSERT_TRUE(t.clipboard.cutBranch(3).has_value());
              t.clipboard.pasteBranch(Mode::Child, 1);
              t.clipboard.pasteBranch(Mode::Child, 1);
          },
-         {"0 1 0 我", "  1 2 4 亲人", "    2 5 0 张三", "  3 3 4 朋友", "    4 6 2 李四", "      5 7 0 小张",
-          "  6 4 4 同事"}},
+         {"0 1 0 我", "  1 2 4 亲人", "    2 5 0 张三", "  3 3 4 朋友", "    4 6 2 李四",
+          "      5 7 0 小张", "  6 4 4 同事"}},
         {"paste with an empty clipboard changes nothing",
          [](TreeEditing& t) { t.clipboard.pasteBranch(Mode::Child, 1); }, base()},
-        {"the only top item cannot be cut", [](TreeEditing& t) { EXPECT_FALSE(t.clipboard.cutBranch(0)); },
-         base()},
+        {"the only top item cannot be cut",
+         [](TreeEditing& t) { EXPECT_FALSE(t.clipboard.cutBranch(0).has_value()); }, base()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,7 +133,8 @@ TEST_F(TreeEditing, StructuralChangesKeepTheNumbering) {
 TEST_F(TreeEditing, DeletingInAnOpenedGroupClosesIt) {
     store.selectTable(ContactDatabase::alias());
     store.goToRecord(3); // 朋友, opened by the user
-    store.writeFields({{contact::iconIndex, 6}, {contact::selectedIconIndex, 7}, {contact::expanded, true}});
+    store.writeFields(
+        {{contact::iconIndex, 6}, {contact::selectedIconIndex, 7}, {contact::expanded, true}});
     const treeedit::Deletion d = treeedit::deleteSubtree(db, 3);
     EXPECT_EQ(d.parentIndex, 2);
     EXPECT_TRUE(d.parentClosed);
@@ -142,7 +150,7 @@ TEST_F(TreeEditing, PersonDataFollowsTheItemNumber) {
     // 李四 now stands at 2 (copy) and 6 (original), sharing 项目编号 6.
     EXPECT_EQ(treeedit::renameItem(db, 2, "李 四"), std::vector<int>({2, 6}));
     EXPECT_EQ(treeedit::renameItem(db, 2, "李 四"), std::vector<int>()); // unchanged text
-    EXPECT_EQ(treeedit::renameItem(db, 2, "  "), std::vector<int>());   // blanks only
+    EXPECT_EQ(treeedit::renameItem(db, 2, "  "), std::vector<int>());    // blanks only
     EXPECT_EQ(treeedit::setGender(db, 6, 1), std::vector<int>({2, 6}));
     EXPECT_TRUE(treeedit::setStarLevel(db, 6, 9));
     store.selectTable(ContactDatabase::alias());

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+// Three star pictures showing a level from -3 to 3: n gold stars from the left for n > 0,
+// -n blue ones for n < 0, empty stars for the rest. A double-click asks for one more, releasing
+// the right button over a star for one less.
+class StarLevelWidget : public QWidget {
+    Q_OBJECT
+public:
+    // The pictures are named `namePrefix` + firstNumber, + firstNumber + 1, + firstNumber + 2.
+    StarLevelWidget(const QString& namePrefix, int firstNumber, QWidget* parent = nullptr);
+
+    int level() const { return level_; }
+    void setLevel(int level);
+
+signals:
+    void stepRequested(int delta);
+    void hovered();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLabel* stars_[3];
+    int level_ = 0;
+};
