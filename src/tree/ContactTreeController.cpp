@@ -241,7 +241,7 @@ void ContactTreeController::paste(SubtreeClipboard::Mode mode) {
     clipboard_.pasteBranch(mode, a);
     tree_->buildTree();
     if (mode == SubtreeClipboard::Mode::Child) {
-        tree_->itemAt(a)->setExpanded(true); // a closed group opens (icons 6 / 7)
+        tree_->openGroup(a);
         tree_->selectPosition(a);
     }
 }

@@ -188,6 +188,11 @@ void ContactTreeWidget::setExpandedQuietly(int position, bool expanded) {
     }
 }
 
+void ContactTreeWidget::openGroup(int position) {
+    setExpandedQuietly(position, true);
+    writeExpansion(position, true, contact::GroupIcon, contact::OpenGroupIcon);
+}
+
 void ContactTreeWidget::setItemText(int position, const QString& text) {
     if (QTreeWidgetItem* item = itemAt(position))
         item->setText(0, text);

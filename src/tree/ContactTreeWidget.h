@@ -31,6 +31,8 @@ public:
     void setItemIcons(int position, int icon);
     // Expands or collapses an item without writing anything (the table already says so).
     void setExpandedQuietly(int position, bool expanded);
+    // Expands a group and gives it the opened icons, in the table and in the control.
+    void openGroup(int position);
     void setItemText(int position, const QString& text);
     int parentPosition(int position) const;
     // Opens the in-place label editor on the item.

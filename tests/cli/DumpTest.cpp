@@ -82,4 +82,21 @@ TEST(CliTree, NewThenTreeFollowsTheGroupSetting) {
     EXPECT_EQ(run.out, "0 1 0 我\n  1 2 4 客户\n  2 3 4 供应商\n");
 }
 
+TEST(CliTree, EditingCommands) {
+    const QString path = testfiles::homePath("编辑.edb");
+    ASSERT_EQ(runCli({"new", path}).exitCode, 0);
+    EXPECT_EQ(runCli({"add", path, "2", "male", "张 三"}).out, "项目索引=3 项目编号=5\n");
+    ASSERT_EQ(runCli({"add", path, "-1", "group", "另组"}).exitCode, 0);
+    ASSERT_EQ(runCli({"rename", path, "1", "家 人"}).exitCode, 0);
+    ASSERT_EQ(runCli({"copy-paste", path, "3", "1", "child"}).exitCode, 0);
+    ASSERT_EQ(runCli({"cut-paste", path, "5", "0", "before"}).exitCode, 0); // 同事 before 我
+    ASSERT_EQ(runCli({"delete", path, "5"}).exitCode, 0);                   // 张三 under 朋友
+    // Without a tree control nothing changes the group icons; 展开项目 records the expansion.
+    EXPECT_EQ(runCli({"tree", path}).out,
+              "0 4 4 同事\n1 1 0 我\n  2 2 4 家 人\n    3 5 0 张三\n  4 3 4 朋友\n5 6 4 另组\n");
+    EXPECT_EQ(runCli({"cut-paste", path, "1", "0", "after"}).exitCode, 0);
+    EXPECT_EQ(runCli({"delete", path, "99"}).exitCode, 2);
+    EXPECT_EQ(runCli({"add", path, "0", "robot", "x"}).exitCode, 2);
+}
+
 } // namespace

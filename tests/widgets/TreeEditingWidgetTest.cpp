@@ -1,0 +1,209 @@
+#include "WindowFixture.h"
+
+#include "store/ContactSchema.h"
+#include "tree/ContactTreeController.h"
+#include "tree/StarLevelWidget.h"
+#include "tree/TreeEditing.h"
+#include "tree/TreeTable.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+
+namespace {
+
+class TreeWidgetTest : public WindowFixture {
+protected:
+    void SetUp() override {
+        startWindow();
+        createDatabase("树.edb");
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "NewPasswordWindow")
+                w->close();
+    }
+
+    ContactTreeWidget* tree() { return window->tree(); }
+
+    void select(int position) {
+        tree()->selectPosition(position);
+        window->showRecord(position);
+    }
+
+    // Triggers the menu item reached through `path` ("添加子级项目", "男性").
+    static void trigger(QMenu* menu, const QStringList& path) {
+        for (qsizetype i = 0; i < path.size(); ++i) {
+            QAction* found = nullptr;
+            for (QAction* action : menu->actions())
+                if (action->text() == path[i])
+                    found = action;
+            ASSERT_NE(found, nullptr) << path[i].toStdString();
+            if (i + 1 == path.size())
+                found->trigger();
+            else
+                menu = found->menu();
+        }
+    }
+
+    // Types into the open label editor and ends the edit with Return or Escape.
+    void typeLabel(const QString& text, Qt::Key key = Qt::Key_Return) {
+        QLineEdit* editor = nullptr; // closed editors linger until deleted later
+        for (QLineEdit* candidate : tree()->viewport()->findChildren<QLineEdit*>())
+            if (candidate->isVisible())
+                editor = candidate;
+        ASSERT_NE(editor, nullptr);
+        editor->setText(text);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(editor, &press);
+        QApplication::processEvents();
+    }
+
+    void expectSound() { EXPECT_EQ(treeedit::checkInvariants(database), ""); }
+
+    QStringList described() {
+        store.selectTable(ContactDatabase::alias());
+        return treetable::describeTree(store);
+    }
+};
+
+TEST_F(TreeWidgetTest, AddChildWithATypedNameAndAnEmptyOne) {
+    select(2); // 朋友
+    trigger(window->itemMenu(), {"添加子级项目", "女性"});
+    EXPECT_EQ(window->treeController()->pendingEdit(), "B2");
+    typeLabel(" 李 四 ");
+    EXPECT_EQ(window->treeController()->pendingEdit(), "");
+    EXPECT_EQ(treeTexts(), QStringList({"我", "亲人", "朋友", "李四", "同事"}));
+    EXPECT_EQ(window->statusText(0), " 当前资料人物路径：我\\朋友\\李四");
+    select(0);
+    trigger(window->itemMenu(), {"添加同级项目", "分组"}); // beside 我: a new top-level item
+    typeLabel("ignored", Qt::Key_Escape);
+    EXPECT_EQ(treeTexts().last(), "未命名");
+    // The child add opened 朋友 (icons 6 / 7).
+    EXPECT_EQ(described(), QStringList({"0 1 0 我", "  1 2 4 亲人", "  2 3 6 朋友",
+                                        "    3 5 2 李四", "  4 4 4 同事", "5 6 4 未命名"}));
+    store.goToRecord(4);
+    EXPECT_EQ(store.readInt(contact::gender), 2);
+    expectSound();
+}
+
+TEST_F(TreeWidgetTest, RenameKeepsBlanksAndReachesEveryCopyOfThePerson) {
+    select(2);
+    trigger(window->itemMenu(), {"添加子级项目", "男性"});
+    typeLabel("张三");
+    select(3);
+    trigger(window->itemMenu(), {"复制此项及子项"});
+    select(1);
+    trigger(window->itemMenu(), {"粘贴到子项"});
+    EXPECT_EQ(treeTexts(), QStringList({"我", "亲人", "张三", "朋友", "张三", "同事"}));
+    select(2);
+    trigger(window->itemMenu(), {"重命名"});
+    typeLabel("张 三 丰");
+    EXPECT_EQ(treeTexts(), QStringList({"我", "亲人", "张 三 丰", "朋友", "张 三 丰", "同事"}));
+    trigger(window->itemMenu(), {"重命名"});
+    typeLabel("   "); // blanks only: refused
+    EXPECT_EQ(tree()->itemAt(2)->text(0), "张 三 丰");
+    expectSound();
+}
+
+TEST_F(TreeWidgetTest, DeleteCutAndPasteMirrorTheTable) {
+    select(2);
+    trigger(window->itemMenu(), {"添加子级项目", "男性"});
+    typeLabel("张三");
+    EXPECT_TRUE(tree()->itemAt(2)->isExpanded());
+    EXPECT_EQ(tree()->iconOf(2), 6); // the expand handler opened the group
+    select(3);
+    trigger(window->itemMenu(), {"删除此项及子项"});
+    EXPECT_EQ(treeTexts(), QStringList({"我", "亲人", "朋友", "同事"}));
+    EXPECT_EQ(tree()->iconOf(2), 4); // an opened group closes when an item of it is deleted
+    EXPECT_EQ(tree()->currentItem(), tree()->itemAt(2));
+    EXPECT_EQ(window->state().shownPath, "无");
+
+    select(3); // 同事 → cut, then paste as a child of 亲人
+    trigger(window->itemMenu(), {"剪切此项及子项"});
+    EXPECT_EQ(treeTexts(), QStringList({"我", "亲人", "朋友"}));
+    select(1);
+    trigger(window->itemMenu(), {"粘贴到子项"});
+    trigger(window->itemMenu(), {"粘贴到子项"}); // a cut pastes once
+    EXPECT_EQ(described(),
+              QStringList({"0 1 0 我", "  1 2 6 亲人", "    2 4 4 同事", "  3 3 4 朋友"}));
+    expectSound();
+
+    select(0);
+    trigger(window->itemMenu(), {"删除此项及子项"});
+    EXPECT_EQ(tree()->itemCount(), 0);
+    EXPECT_EQ(store.recordCount(), 0);
+    trigger(window->emptyTreeMenu(), {"添加项目", "男性"});
+    typeLabel("新的我");
+    EXPECT_EQ(described(),
+              QStringList({"0 1 0 新的我"})); // numbering starts again in an empty table
+}
+
+TEST_F(TreeWidgetTest, ExpandCollapseWriteTheTableAndArrowKeysShowNothing) {
+    select(2);
+    trigger(window->itemMenu(), {"添加子级项目", "男性"});
+    typeLabel("张三");
+    select(3);
+    const QString shown = window->statusText(0);
+    tree()->itemAt(2)->setExpanded(false);
+    store.selectTable(ContactDatabase::alias());
+    store.goToRecord(3);
+    EXPECT_FALSE(store.readBool(contact::expanded));
+    EXPECT_EQ(store.readInt(contact::iconIndex), 4);
+    EXPECT_EQ(window->statusText(0), shown); // a group is not shown: the person stays
+    tree()->setFocus();
+    tree()->selectPosition(0);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(tree(), &down);
+    EXPECT_EQ(tree()->currentItem(), tree()->itemAt(1));
+    EXPECT_EQ(window->statusText(0), shown);
+}
+
+TEST_F(TreeWidgetTest, RightClickMenuHidesPersonCommandsOnGroups) {
+    const QRect groupRow = tree()->visualItemRect(tree()->itemAt(1));
+    QMouseEvent press(QEvent::MouseButtonPress, groupRow.center(),
+                      tree()->viewport()->mapToGlobal(groupRow.center()), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(tree()->viewport(), &press);
+    QMenu* menu = window->itemMenu();
+    EXPECT_TRUE(menu->isVisible());
+    for (QAction* action : menu->actions())
+        if (action->text() == "改性别")
+            EXPECT_FALSE(action->isVisible());
+    menu->hide();
+    const QRect meRow = tree()->visualItemRect(tree()->itemAt(0));
+    QMouseEvent pressMe(QEvent::MouseButtonPress, meRow.center(),
+                        tree()->viewport()->mapToGlobal(meRow.center()), Qt::RightButton,
+                        Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(tree()->viewport(), &pressMe);
+    for (QAction* action : menu->actions())
+        if (action->text() == "改性别")
+            EXPECT_TRUE(action->isVisible());
+    menu->hide();
+}
+
+TEST_F(TreeWidgetTest, StarLevelStopsAtThreeAndIsWrittenAtOnce) {
+    auto* star = window->findChild<QLabel*>("星级图片框2");
+    ASSERT_NE(star, nullptr);
+    for (int i = 0; i < 5; ++i) {
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(5, 5),
+                        star->mapToGlobal(QPointF(5, 5)), Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier);
+        QApplication::sendEvent(star, &dbl);
+    }
+    store.selectTable(ContactDatabase::alias());
+    store.goToRecord(1);
+    EXPECT_EQ(store.readInt(contact::starLevel), 3);
+    auto* other = window->findChild<QLabel*>("星级图片框5");
+    for (int i = 0; i < 8; ++i) {
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5),
+                            other->mapToGlobal(QPointF(5, 5)), Qt::RightButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(other, &release);
+    }
+    store.goToRecord(1);
+    EXPECT_EQ(store.readInt(contact::starLevel), -3);
+    EXPECT_EQ(window->findChild<StarLevelWidget*>()->level(), -3);
+}
+
+} // namespace
