@@ -1,8 +1,11 @@
+#include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
 #include "store/RecordStore.h"
 #include "support/TestFiles.h"
+#include "tree/TreeEditing.h"
 
 #include <QProcess>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -97,6 +100,25 @@ TEST(CliTree, EditingCommands) {
     EXPECT_EQ(runCli({"cut-paste", path, "1", "0", "after"}).exitCode, 0);
     EXPECT_EQ(runCli({"delete", path, "99"}).exitCode, 2);
     EXPECT_EQ(runCli({"add", path, "0", "robot", "x"}).exitCode, 2);
+}
+
+// A tree edit killed at any moment leaves the tree as it was before or after, never half
+// renumbered.
+TEST(CliTree, KilledAddLeavesASoundTree) {
+    const QString path = testfiles::homePath("大.edb");
+    ASSERT_EQ(runCli({"sample", path, "3000"}).exitCode, 0);
+    for (int round = 0; round < 8; ++round) {
+        QProcess add;
+        add.start(QStringLiteral(CLI_PATH), {"add", path, "1", "male", QStringLiteral("新%1").arg(round)});
+        ASSERT_TRUE(add.waitForStarted());
+        QThread::msleep(static_cast<unsigned long>(20 + 15 * round));
+        add.kill();
+        add.waitForFinished();
+        RecordStore store;
+        ContactDatabase db(store, testfiles::homePath("work"));
+        ASSERT_TRUE(db.open(path, QString(), {})) << "round " << round;
+        EXPECT_EQ(treeedit::checkInvariants(db), "") << "round " << round;
+    }
 }
 
 } // namespace

@@ -159,6 +159,20 @@ TEST_F(TreeWidgetTest, ExpandCollapseWriteTheTableAndArrowKeysShowNothing) {
     EXPECT_EQ(window->statusText(0), shown);
 }
 
+TEST_F(TreeWidgetTest, CollapsingAroundTheSelectionShowsTheCollapsedPerson) {
+    select(2);
+    trigger(window->itemMenu(), {"添加子级项目", "男性"});
+    typeLabel("张三");
+    select(3);
+    trigger(window->itemMenu(), {"添加子级项目", "男性"});
+    typeLabel("小张");
+    select(4);
+    EXPECT_EQ(window->statusText(0), " 当前资料人物路径：我\\朋友\\张三\\小张");
+    tree()->itemAt(3)->setExpanded(false);
+    EXPECT_EQ(window->statusText(0), " 当前资料人物路径：我\\朋友\\张三");
+    EXPECT_EQ(window->state().shownName, "张三");
+}
+
 TEST_F(TreeWidgetTest, RightClickMenuHidesPersonCommandsOnGroups) {
     const QRect groupRow = tree()->visualItemRect(tree()->itemAt(1));
     QMouseEvent press(QEvent::MouseButtonPress, groupRow.center(),
