@@ -112,9 +112,9 @@ int addItem(QStringList args) {
     const treeedit::Placement place = treeedit::lastChildOf(s.db, parent);
     const int number =
         treeedit::insertItemRecord(s.db, name, place.position, place.parent, kinds.value(args[2]));
-    if (parent >= 0) {
+    if (parent >= 0) { // as the tree's expand handler records the opened parent
         s.store.selectTable(ContactDatabase::alias());
-        treetable::expandPathTo(s.store, parent);
+        treetable::recordExpansion(s.store, parent, true);
     }
     out(QStringLiteral("项目索引=%1 项目编号=%2").arg(place.position).arg(number));
     return 0;

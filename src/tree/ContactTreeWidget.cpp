@@ -98,32 +98,24 @@ void ContactTreeWidget::setIcons(QTreeWidgetItem* item, int icon, int selectedIc
     item->setIcon(0, both);
 }
 
-bool ContactTreeWidget::writeExpansion(int position, bool expanded, int fromIcon, int toIcon) {
+void ContactTreeWidget::writeExpansion(int position, bool expanded) {
     store_.selectTable(ContactDatabase::alias());
-    store_.goToFirst();
-    if (!store_.findRecord(
-            [position](const RecordView& r) { return r.integer(contact::itemIndex) == position; }))
-        return false;
-    RecordStore::Action action(store_);
-    store_.writeField(contact::expanded, expanded);
-    if (iconOf(position) != fromIcon)
-        return false;
-    store_.writeFields({{contact::iconIndex, toIcon}, {contact::selectedIconIndex, toIcon + 1}});
-    setIcons(itemAt(position), toIcon, toIcon + 1);
-    return true;
+    const int icon = treetable::recordExpansion(store_, position, expanded);
+    if (icon >= 0)
+        setIcons(itemAt(position), icon, icon + 1);
 }
 
 void ContactTreeWidget::onExpanded(QTreeWidgetItem* item) {
     if (loading_)
         return;
-    writeExpansion(positionOf(item), true, contact::GroupIcon, contact::OpenGroupIcon);
+    writeExpansion(positionOf(item), true);
 }
 
 void ContactTreeWidget::onCollapsed(QTreeWidgetItem* item) {
     if (loading_)
         return;
     const int position = positionOf(item);
-    writeExpansion(position, false, contact::OpenGroupIcon, contact::GroupIcon);
+    writeExpansion(position, false);
     for (QTreeWidgetItem* up = currentItem() ? currentItem()->parent() : nullptr; up;
          up = up->parent()) {
         if (up == item) {
@@ -190,7 +182,7 @@ void ContactTreeWidget::setExpandedQuietly(int position, bool expanded) {
 
 void ContactTreeWidget::openGroup(int position) {
     setExpandedQuietly(position, true);
-    writeExpansion(position, true, contact::GroupIcon, contact::OpenGroupIcon);
+    writeExpansion(position, true);
 }
 
 void ContactTreeWidget::setItemText(int position, const QString& text) {

@@ -60,7 +60,7 @@ private:
     void onCollapsed(QTreeWidgetItem* item);
     void setIcons(QTreeWidgetItem* item, int icon, int selectedIcon);
     void renumberFrom(int position);
-    bool writeExpansion(int position, bool expanded, int fromIcon, int toIcon);
+    void writeExpansion(int position, bool expanded);
 
     RecordStore& store_;
     std::vector<QTreeWidgetItem*> items_;

@@ -110,6 +110,20 @@ void expandPathTo(RecordStore& store, int i) {
     }
 }
 
+int recordExpansion(RecordStore& store, int i, bool expanded) {
+    if (!goToIndex(store, i))
+        return -1;
+    RecordStore::Action action(store);
+    store.writeField(contact::expanded, expanded);
+    const int icon = store.readInt(contact::iconIndex);
+    const int from = expanded ? contact::GroupIcon : contact::OpenGroupIcon;
+    const int to = expanded ? contact::OpenGroupIcon : contact::GroupIcon;
+    if (icon != from)
+        return icon;
+    store.writeFields({{contact::iconIndex, to}, {contact::selectedIconIndex, to + 1}});
+    return to;
+}
+
 QString treeItemPath(RecordStore& store, int i) {
     QString path;
     int steps = 0;

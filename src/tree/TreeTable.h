@@ -39,6 +39,10 @@ int lastIndexInSubtree(RecordStore& store, int i);
 // Marks item i and all its ancestors as expanded.
 void expandPathTo(RecordStore& store, int i);
 
+// Records that item i was expanded or collapsed: 展开项目, and a group's icons 4 ↔ 6.
+// Returns the item's icon afterwards, -1 when there is no such item.
+int recordExpansion(RecordStore& store, int i, bool expanded);
+
 // 项目名称 of the top ancestor down to item i, joined by "\".
 QString treeItemPath(RecordStore& store, int i);
 

@@ -94,7 +94,7 @@ TEST(CliTree, EditingCommands) {
     ASSERT_EQ(runCli({"copy-paste", path, "3", "1", "child"}).exitCode, 0);
     ASSERT_EQ(runCli({"cut-paste", path, "5", "0", "before"}).exitCode, 0); // 同事 before 我
     ASSERT_EQ(runCli({"delete", path, "5"}).exitCode, 0);                   // 张三 under 朋友
-    // Without a tree control nothing changes the group icons; 展开项目 records the expansion.
+    // The add opened 朋友 (icon 6); deleting its only child closed it again.
     EXPECT_EQ(runCli({"tree", path}).out,
               "0 4 4 同事\n1 1 0 我\n  2 2 4 家 人\n    3 5 0 张三\n  4 3 4 朋友\n5 6 4 另组\n");
     EXPECT_EQ(runCli({"cut-paste", path, "1", "0", "after"}).exitCode, 0);
@@ -109,7 +109,8 @@ TEST(CliTree, KilledAddLeavesASoundTree) {
     ASSERT_EQ(runCli({"sample", path, "3000"}).exitCode, 0);
     for (int round = 0; round < 8; ++round) {
         QProcess add;
-        add.start(QStringLiteral(CLI_PATH), {"add", path, "1", "male", QStringLiteral("新%1").arg(round)});
+        add.start(QStringLiteral(CLI_PATH),
+                  {"add", path, "1", "male", QStringLiteral("新%1").arg(round)});
         ASSERT_TRUE(add.waitForStarted());
         QThread::msleep(static_cast<unsigned long>(20 + 15 * round));
         add.kill();
