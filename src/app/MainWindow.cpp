@@ -467,65 +467,59 @@ void MainWindow::resetAfterClose() {
     settingsPage_->setPasswordCovered(true);
 }
 
-void MainWindow::newDatabase() {
+QString MainWindow::askDatabasePath(bool forNew) {
     QString directory;
     prepareDatabaseDialog(directory);
-    const bool chooseWasOpen = chooseAction_ && chooseAction_->isVisible();
+    chooseWasOpen_ = chooseAction_ && chooseAction_->isVisible();
     if (chooseAction_)
         chooseAction_->hide();
-    QString path = dialogs().saveFileName(QStringLiteral("新建人际数据库"), directory, QString(),
-                                          databaseFilter);
+    QString path = forNew ? dialogs().saveFileName(QStringLiteral("新建人际数据库"), directory,
+                                                   QString(), databaseFilter)
+                          : dialogs().openFileName(QStringLiteral("打开人际数据库"), directory,
+                                                   databaseFilter);
     if (path.isEmpty()) {
-        if (chooseWasOpen)
-            chooseAction_->show();
-        return;
+        finishDatabaseCommand(false);
+        return path;
     }
-    if (!path.endsWith(QStringLiteral(".edb"), Qt::CaseInsensitive))
+    if (forNew && !path.endsWith(QStringLiteral(".edb"), Qt::CaseInsensitive))
         path += QStringLiteral(".edb");
     resetAfterClose();
     settingsPage_->setDatabasePath(QDir::toNativeSeparators(path));
-    if (!database_.createNew(path, configuredGroups(settings_))) {
-        if (chooseWasOpen)
+    return path;
+}
+
+void MainWindow::finishDatabaseCommand(bool opened) {
+    if (!opened) {
+        if (chooseWasOpen_)
             chooseAction_->show();
         return;
     }
     delete chooseAction_;
     chooseAction_ = nullptr;
     afterDatabaseOpened();
-    auto* password = new NewPasswordWindow(database_, this);
-    password->show();
+}
+
+void MainWindow::newDatabase() {
+    const QString path = askDatabasePath(true);
+    if (path.isEmpty())
+        return;
+    const bool created = database_.createNew(path, configuredGroups(settings_));
+    finishDatabaseCommand(created);
+    if (created)
+        (new NewPasswordWindow(database_, this))->show();
 }
 
 void MainWindow::openDatabase() {
-    QString directory;
-    prepareDatabaseDialog(directory);
-    const bool chooseWasOpen = chooseAction_ && chooseAction_->isVisible();
-    if (chooseAction_)
-        chooseAction_->hide();
-    const QString path =
-        dialogs().openFileName(QStringLiteral("打开人际数据库"), directory, databaseFilter);
-    if (path.isEmpty()) {
-        if (chooseWasOpen)
-            chooseAction_->show();
+    const QString path = askDatabasePath(false);
+    if (path.isEmpty())
         return;
-    }
-    resetAfterClose();
-    settingsPage_->setDatabasePath(QDir::toNativeSeparators(path));
     auto* loading = new LoadingWindow(this);
     loading->show();
     const QString password = RecordStore::isEncrypted(path) ? store_.promptPassword() : QString();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool opened = database_.open(path, password, configuredGroups(settings_));
     QApplication::restoreOverrideCursor();
-    if (!opened) {
-        loading->close();
-        if (chooseWasOpen)
-            chooseAction_->show();
-        return;
-    }
-    delete chooseAction_;
-    chooseAction_ = nullptr;
-    afterDatabaseOpened();
+    finishDatabaseCommand(opened);
     loading->close();
 }
 

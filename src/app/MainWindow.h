@@ -87,6 +87,10 @@ private:
     void openChooseAction();
     void prepareDatabaseDialog(QString& directory);
     void resetAfterClose();
+    // The new/open dialog with ChooseActionWindow out of the way; empty when cancelled.
+    QString askDatabasePath(bool forNew);
+    // After a create or open: ChooseActionWindow closes on success, comes back on failure.
+    void finishDatabaseCommand(bool opened);
     void afterDatabaseOpened();
     void setStatus(int part, const QString& text);
     void exitCleanup();
@@ -121,4 +125,5 @@ private:
     bool pagesFolded_ = false;
     bool inTray_ = false;
     bool exited_ = false;
+    bool chooseWasOpen_ = false;
 };

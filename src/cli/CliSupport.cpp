@@ -41,7 +41,7 @@ std::optional<QString> readPasswordFile(const QString& path) {
     return QString::fromUtf8(bytes);
 }
 
-std::optional<QString> takePassword(QStringList& args) {
+std::optional<QString> takePassword(QStringList& args, bool existing) {
     const std::optional<QString> passwordFile = takeOption(args, QStringLiteral("--password-file"));
     if (passwordFile) {
         const auto read = readPasswordFile(*passwordFile);
@@ -49,7 +49,7 @@ std::optional<QString> takePassword(QStringList& args) {
             err(QStringLiteral("无法读取密码文件：") + *passwordFile);
         return read;
     }
-    if (!args.isEmpty() && RecordStore::isEncrypted(args.first())) {
+    if (existing && !args.isEmpty() && RecordStore::isEncrypted(args.first())) {
         err(QStringLiteral("该数据库有密码，请用 --password-file 提供。"));
         return std::nullopt;
     }

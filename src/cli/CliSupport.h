@@ -19,7 +19,8 @@ std::optional<QString> readPasswordFile(const QString& path);
 
 // Takes the --password-file option of a command whose first argument is a table file: the
 // password, empty for a plain file; nothing (after a message) when it cannot be had.
-std::optional<QString> takePassword(QStringList& args);
+// `existing` = false for a file that is about to be created.
+std::optional<QString> takePassword(QStringList& args, bool existing = true);
 
 using Command = int (*)(QStringList args);
 int dump(QStringList args);

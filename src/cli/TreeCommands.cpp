@@ -147,23 +147,16 @@ int cutPaste(QStringList args) {
 
 // A new database as the program creates one: "我" and the default groups of the settings.
 int newDatabase(QStringList args) {
-    const std::optional<QString> passwordFile = takeOption(args, QStringLiteral("--password-file"));
+    const std::optional<QString> password = takePassword(args, false);
+    if (!password)
+        return 2;
     if (args.size() != 1) {
         err(QStringLiteral("用法: quelmora-cli new FILE.edb [--password-file F|-]"));
         return 2;
     }
-    QString password;
-    if (passwordFile) {
-        const auto read = readPasswordFile(*passwordFile);
-        if (!read) {
-            err(QStringLiteral("无法读取密码文件：") + *passwordFile);
-            return 2;
-        }
-        password = *read;
-    }
     RecordStore store;
     ContactDatabase db(store, programDirectory());
-    if (!db.createNew(args.first(), configuredGroups()) || !db.setPassword(password)) {
+    if (!db.createNew(args.first(), configuredGroups()) || !db.setPassword(*password)) {
         err(QStringLiteral("无法建立数据库：") + args.first());
         return 1;
     }
