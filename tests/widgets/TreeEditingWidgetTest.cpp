@@ -181,18 +181,22 @@ TEST_F(TreeWidgetTest, RightClickMenuHidesPersonCommandsOnGroups) {
     QApplication::sendEvent(tree()->viewport(), &press);
     QMenu* menu = window->itemMenu();
     EXPECT_TRUE(menu->isVisible());
-    for (QAction* action : menu->actions())
-        if (action->text() == "改性别")
+    for (QAction* action : menu->actions()) {
+        if (action->text() == "改性别") {
             EXPECT_FALSE(action->isVisible());
+        }
+    }
     menu->hide();
     const QRect meRow = tree()->visualItemRect(tree()->itemAt(0));
     QMouseEvent pressMe(QEvent::MouseButtonPress, meRow.center(),
                         tree()->viewport()->mapToGlobal(meRow.center()), Qt::RightButton,
                         Qt::RightButton, Qt::NoModifier);
     QApplication::sendEvent(tree()->viewport(), &pressMe);
-    for (QAction* action : menu->actions())
-        if (action->text() == "改性别")
+    for (QAction* action : menu->actions()) {
+        if (action->text() == "改性别") {
             EXPECT_TRUE(action->isVisible());
+        }
+    }
     menu->hide();
 }
 
