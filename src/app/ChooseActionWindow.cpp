@@ -7,6 +7,7 @@
 ChooseActionWindow::ChooseActionWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ChooseActionWindow"));
     setWindowTitle(QStringLiteral("请选择一项操作"));
+    setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(12);

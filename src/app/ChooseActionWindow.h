@@ -10,6 +10,11 @@ class ChooseActionWindow : public QDialog {
 public:
     explicit ChooseActionWindow(QWidget* parent = nullptr);
     QCheckBox* dontShowBox() const { return dontShow_; }
+    // Escape closes the window for good, like its close button.
+    void reject() override {
+        QDialog::reject();
+        close();
+    }
 
 signals:
     void newRequested();

@@ -112,7 +112,7 @@ MainWindow::MainWindow(RecordStore& store, ContactDatabase& database, SettingsSt
 MainWindow::~MainWindow() {
     if (tray_)
         tray_->hide();
-    delete chooseAction_;
+    delete chooseAction_.data();
 }
 
 void MainWindow::buildToolbars() {
@@ -490,12 +490,11 @@ QString MainWindow::askDatabasePath(bool forNew) {
 
 void MainWindow::finishDatabaseCommand(bool opened) {
     if (!opened) {
-        if (chooseWasOpen_)
+        if (chooseWasOpen_ && chooseAction_)
             chooseAction_->show();
         return;
     }
-    delete chooseAction_;
-    chooseAction_ = nullptr;
+    delete chooseAction_.data();
     afterDatabaseOpened();
 }
 

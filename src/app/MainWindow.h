@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include "app/ProgramState.h"
 
-class ChooseActionWindow;
+#include "app/ChooseActionWindow.h"
 class ContactTreeController;
 class StarLevelWidget;
 class ContactDatabase;
@@ -119,7 +120,7 @@ private:
     QLabel* statusParts_[2];
     QLineEdit* focusBox_;
     QSystemTrayIcon* tray_ = nullptr;
-    ChooseActionWindow* chooseAction_ = nullptr;
+    QPointer<ChooseActionWindow> chooseAction_; // gone once the user closed it
     QString titles_[pageCount];
     bool hidden_[pageCount] = {};
     bool pagesFolded_ = false;

@@ -180,6 +180,18 @@ TEST_F(MainWindowStart, RestoringAsksForTheDatabasePassword) {
     EXPECT_TRUE(window->isVisible());
 }
 
+TEST_F(MainWindowStart, AClosedChooseActionWindowStaysClosed) {
+    startWindow();
+    window->chooseActionWindow()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window->chooseActionWindow(), nullptr);
+    window->hide();
+    window->restoreFromTray(); // no database: no question
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->chooseActionWindow(), nullptr);
+    EXPECT_TRUE(dialogs.shown.isEmpty() || dialogs.shown.last().kind != "password");
+}
+
 TEST_F(MainWindowStart, HelpIsWrittenBesideTheProgramAndOpened) {
     startWindow();
     window->openHelp();
