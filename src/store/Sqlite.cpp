@@ -88,6 +88,9 @@ bool SqlConnection::open(const QString& path, bool create, const QByteArray& key
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 5000);
     sqlite3_exec(db_, "PRAGMA temp_store=FILE", nullptr, nullptr, nullptr);
+    // 4 KiB pages like plain files: a quarter of the pages to encrypt and authenticate. Every
+    // connection sets it before keying, for the main file and for what it attaches.
+    sqlite3_exec(db_, "PRAGMA cipher_default_page_size = 4096", nullptr, nullptr, nullptr);
     if (!key.isEmpty() &&
         sqlite3_key(db_, key.constData(), static_cast<int>(key.size())) != SQLITE_OK) {
         close();
