@@ -7,6 +7,8 @@
 #include "app/NewPasswordWindow.h"
 #include "app/SettingsPage.h"
 #include "app/SettingsStore.h"
+#include "editor/RecordEditor.h"
+#include "editor/RecordPages.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
 #include "store/ContactDatabase.h"
@@ -106,6 +108,18 @@ MainWindow::MainWindow(RecordStore& store, ContactDatabase& database, SettingsSt
     statusBar_->addWidget(statusParts_[0]);
     statusBar_->addPermanentWidget(statusParts_[1], 1);
     buildTray();
+    RecordEditor::Hooks hooks;
+    hooks.starLevel = [this] {
+        return stars_[0]->level();
+    };
+    hooks.setStarLevel = [this](int level) {
+        for (StarLevelWidget* stars : stars_)
+            stars->setLevel(level);
+    };
+    hooks.chooseAction = [this] {
+        openChooseAction();
+    };
+    editor_ = new RecordEditor(pages_, database_, state_, tree_, focusBox_, hooks, this);
     layoutWindow();
 }
 
@@ -220,7 +234,10 @@ void MainWindow::buildPages() {
         pageWidgets_[page] = widget;
         pages_->addTab(widget, titles_[page]);
     }
-    // The star rows of pages 0 and 4 (the pages' other fields arrive with the record editor).
+    recordpages::buildGeneralPage(pageWidgets_[0]);
+    recordpages::buildPersonalPage(pageWidgets_[1]);
+    recordpages::buildOccupationPage(pageWidgets_[2]);
+    // The star rows of pages 0 and 4.
     for (int k = 0; k < 2; ++k) {
         QWidget* page = pageWidgets_[k == 0 ? 0 : 4];
         auto* caption = new QLabel(QStringLiteral("星级："), page);
@@ -530,19 +547,12 @@ void MainWindow::afterDatabaseOpened() {
 }
 
 void MainWindow::showRecord(int position) {
-    if (!database_.isOpen() || !contact::isPersonIcon(tree_->iconOf(position)))
+    if (!database_.isOpen() || !contact::isPersonIcon(tree_->iconOf(position)) ||
+        !editor_->showRecord(position)) {
+        setStatus(0, QStringLiteral(" 当前资料人物路径：") + state_.shownPath);
         return; // groups are not shown as records
-    store_.selectTable(ContactDatabase::alias());
+    }
     state_.shownPath = treetable::treeItemPath(store_, position);
-    store_.goToFirst();
-    if (!store_.findRecord(
-            [position](const RecordView& r) { return r.integer(contact::itemIndex) == position; }))
-        return;
-    state_.shownPosition = position;
-    state_.shownItemNumber = store_.readInt(contact::itemNumber);
-    state_.shownName = store_.readText(contact::itemName);
-    for (StarLevelWidget* stars : stars_)
-        stars->setLevel(store_.readInt(contact::starLevel));
     setStatus(0, QStringLiteral(" 当前资料人物路径：") + state_.shownPath);
 }
 
@@ -550,6 +560,7 @@ void MainWindow::clearRecordPages() {
     const QString path = state_.shownPath;
     state_ = ProgramState();
     state_.shownPath = path;
+    editor_->clearRecordPages();
     for (StarLevelWidget* stars : stars_)
         stars->setLevel(0);
 }
@@ -642,6 +653,10 @@ void MainWindow::exitProgram() {
 }
 
 void MainWindow::exitFromTray() {
+    if (database_.isOpen() && state_.editing &&
+        dialogs().askQuestion(QStringLiteral("是否保存对当前资料的修改？"), questionCaption(),
+                              Dialogs::Buttons::YesNo))
+        editor_->toggleEdit();
     exitCleanup();
     close();
 }

@@ -7,6 +7,7 @@
 
 #include "app/ChooseActionWindow.h"
 class ContactTreeController;
+class RecordEditor;
 class StarLevelWidget;
 class ContactDatabase;
 class ContactTreeWidget;
@@ -61,6 +62,7 @@ public:
     QMenu* itemMenu() const;
     QMenu* emptyTreeMenu() const;
     ContactTreeController* treeController() const { return treeController_; }
+    RecordEditor* recordEditor() const { return editor_; }
     const ProgramState& state() const { return state_; }
     // Shows the record of the item at `position` (persons only; a group keeps the shown person).
     void showRecord(int position);
@@ -106,6 +108,7 @@ private:
     QMenu* fileMenu_;
     QMenu* helpMenu_;
     ContactTreeController* treeController_;
+    RecordEditor* editor_ = nullptr;
     StarLevelWidget* stars_[2];
     ProgramState state_;
     QMenu* trayMenu_;

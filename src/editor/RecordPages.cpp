@@ -1,0 +1,266 @@
+#include "editor/RecordPages.h"
+
+#include "editor/OccupationLabels.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace recordpages {
+
+namespace {
+
+template <typename T> T* named(T* widget, const QString& name) {
+    widget->setObjectName(name);
+    return widget;
+}
+
+QLineEdit* edit(QWidget* page, const QString& name) {
+    return named(new QLineEdit(page), name);
+}
+
+QLabel* label(QWidget* page, const QString& text, const QString& name = QString()) {
+    auto* l = new QLabel(text, page);
+    if (!name.isEmpty())
+        l->setObjectName(name);
+    return l;
+}
+
+// A slot button (its caption names the slot shown) with its box.
+void slot(QGridLayout* grid, int row, int column, QWidget* page, const QString& button,
+          const QString& caption, const QString& box) {
+    auto* b = named(new QToolButton(page), button);
+    b->setText(caption);
+    b->setMinimumWidth(76);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    grid->addWidget(b, row, column);
+    grid->addWidget(edit(page, box), row, column + 1);
+}
+
+QComboBox* combo(QWidget* page, const QString& name, const QStringList& items) {
+    auto* c = named(new QComboBox(page), name);
+    c->addItems(items);
+    return c;
+}
+
+QPlainTextEdit* notes(QWidget* page, const QString& name) {
+    auto* n = named(new QPlainTextEdit(page), name);
+    n->setMinimumHeight(60);
+    return n;
+}
+
+// The 开始修改 / 取 消 pair centred at the bottom of a page.
+void editButtons(QVBoxLayout* column, QWidget* page, int number) {
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(named(new QPushButton(QStringLiteral("开始修改"), page),
+                         QStringLiteral("开始修改%1").arg(number)));
+    row->addSpacing(40);
+    row->addWidget(named(new QPushButton(QStringLiteral("取 消"), page),
+                         QStringLiteral("取消%1").arg(number)));
+    row->addStretch(1);
+    column->addLayout(row);
+}
+
+QVBoxLayout* pageColumn(QWidget* page) {
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 40, 24, 10);
+    column->setSpacing(6);
+    return column;
+}
+
+const QStringList genders = {QStringLiteral("未知"), QStringLiteral("男"), QStringLiteral("女")};
+
+} // namespace
+
+void buildGeneralPage(QWidget* page) {
+    QVBoxLayout* column = pageColumn(page);
+    auto* top = new QHBoxLayout;
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(6);
+    grid->addWidget(label(page, QStringLiteral("姓名")), 0, 0);
+    grid->addWidget(edit(page, QStringLiteral("姓名编辑框1")), 0, 1);
+    grid->addWidget(label(page, QStringLiteral("性别")), 0, 2);
+    grid->addWidget(combo(page, QStringLiteral("性别组合框1"), genders), 0, 3);
+    grid->addWidget(label(page, QStringLiteral("婚姻")), 1, 0);
+    grid->addWidget(combo(page, QStringLiteral("婚姻组合框"),
+                          {QStringLiteral("未知"), QStringLiteral("未婚"), QStringLiteral("已婚")}),
+                    1, 1);
+    grid->addWidget(label(page, QStringLiteral("出生日")), 1, 2);
+    auto* birthday = named(new QDateEdit(page), QStringLiteral("生日日期框"));
+    birthday->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+    birthday->setCalendarPopup(true);
+    grid->addWidget(birthday, 1, 3);
+    grid->addWidget(label(page, QStringLiteral("年龄")), 2, 0);
+    auto* age = new QHBoxLayout;
+    age->addWidget(edit(page, QStringLiteral("年龄编辑框")));
+    age->addWidget(label(page, QStringLiteral("岁"), QStringLiteral("岁标签")));
+    age->addWidget(label(page, QStringLiteral("未知"), QStringLiteral("未知岁标签")));
+    grid->addLayout(age, 2, 1);
+    auto* sign = new QHBoxLayout;
+    sign->addWidget(label(page, QStringLiteral("生肖")));
+    sign->addWidget(edit(page, QStringLiteral("生肖编辑框")));
+    sign->addWidget(label(page, QStringLiteral("星座")));
+    sign->addWidget(edit(page, QStringLiteral("星座编辑框")));
+    grid->addLayout(sign, 2, 2, 1, 2);
+    slot(grid, 3, 0, page, QStringLiteral("家电按钮1"), QStringLiteral("家庭电话"),
+         QStringLiteral("家电编辑框1"));
+    slot(grid, 3, 2, page, QStringLiteral("移电按钮1"), QStringLiteral("移动电话"),
+         QStringLiteral("移电编辑框1"));
+    slot(grid, 4, 0, page, QStringLiteral("个邮按钮1"), QStringLiteral("个人电邮"),
+         QStringLiteral("个邮编辑框1"));
+    slot(grid, 4, 2, page, QStringLiteral("网讯按钮1"), QStringLiteral("QQ"),
+         QStringLiteral("网讯编辑框1"));
+    slot(grid, 5, 0, page, QStringLiteral("个主按钮1"), QStringLiteral("个人主页"),
+         QStringLiteral("个主编辑框1"));
+    slot(grid, 5, 2, page, QStringLiteral("单电按钮1"), QStringLiteral("单位电话"),
+         QStringLiteral("单电编辑框1"));
+    slot(grid, 6, 0, page, QStringLiteral("单邮按钮1"), QStringLiteral("单位电邮"),
+         QStringLiteral("单邮编辑框1"));
+    slot(grid, 6, 2, page, QStringLiteral("单主按钮1"), QStringLiteral("单位主页"),
+         QStringLiteral("单主编辑框1"));
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    top->addLayout(grid, 1);
+    auto* portrait = new QVBoxLayout;
+    auto* picture = named(new QLabel(page), QStringLiteral("头像图片框"));
+    picture->setFixedSize(120, 150);
+    picture->setFrameShape(QFrame::Box);
+    picture->setAlignment(Qt::AlignCenter);
+    portrait->addWidget(picture);
+    portrait->addWidget(
+        named(new QPushButton(QStringLiteral("导出图片"), page), QStringLiteral("头像操作按钮")));
+    portrait->addStretch(1);
+    top->addSpacing(12);
+    top->addLayout(portrait);
+    column->addLayout(top);
+
+    auto* fields = new QGridLayout;
+    fields->addWidget(label(page, QStringLiteral("称呼称谓")), 0, 0);
+    fields->addWidget(edit(page, QStringLiteral("称呼称谓编辑框")), 0, 1);
+    fields->addWidget(label(page, QStringLiteral("与己关系")), 0, 2);
+    fields->addWidget(edit(page, QStringLiteral("与己关系编辑框")), 0, 3);
+    fields->addWidget(label(page, QStringLiteral("居住地址")), 1, 0);
+    fields->addWidget(edit(page, QStringLiteral("居住地址编辑框")), 1, 1, 1, 3);
+    fields->addWidget(label(page, QStringLiteral("工作地址"), QStringLiteral("工作地址标签")), 2,
+                      0);
+    fields->addWidget(edit(page, QStringLiteral("工作地址编辑框")), 2, 1, 1, 3);
+    fields->addWidget(label(page, QStringLiteral("通讯地址")), 3, 0);
+    fields->addWidget(edit(page, QStringLiteral("通讯地址编辑框")), 3, 1, 1, 3);
+    column->addLayout(fields);
+    column->addWidget(label(page, QStringLiteral("备注")));
+    column->addWidget(notes(page, QStringLiteral("常规备注编辑框")), 1);
+    editButtons(column, page, 1);
+}
+
+void buildPersonalPage(QWidget* page) {
+    QVBoxLayout* column = pageColumn(page);
+    auto* grid = new QGridLayout;
+    grid->addWidget(label(page, QStringLiteral("姓名")), 0, 0);
+    grid->addWidget(edit(page, QStringLiteral("姓名编辑框2")), 0, 1);
+    grid->addWidget(label(page, QStringLiteral("性别")), 0, 2);
+    grid->addWidget(combo(page, QStringLiteral("性别组合框2"), genders), 0, 3);
+    auto* names = new QHBoxLayout;
+    names->addWidget(label(page, QStringLiteral("英文名"), QStringLiteral("英文名标签")));
+    auto* spinner = named(new QSpinBox(page), QStringLiteral("英文名调节器"));
+    spinner->setRange(-1000, 1000);
+    spinner->setFixedWidth(22);
+    spinner->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    names->addWidget(spinner);
+    grid->addLayout(names, 1, 0);
+    grid->addWidget(edit(page, QStringLiteral("英文名编辑框")), 1, 1);
+    const std::pair<const char16_t*, const char16_t*> plain[] = {
+        {u"身高体重", u"身高体重编辑框"}, {u"爱好", u"爱好编辑框"},
+        {u"特长", u"特长编辑框"},         {u"学历", u"学历编辑框"},
+        {u"毕业院校", u"毕业院校编辑框"}, {u"配偶", u"配偶编辑框"},
+        {u"国家地区", u"国家地区编辑框"}, {u"邮编", u"家邮编辑框"},
+    };
+    int cell = 3;
+    for (const auto& [caption, name] : plain) {
+        grid->addWidget(label(page, QString::fromUtf16(caption)), cell / 2, (cell % 2) * 2);
+        grid->addWidget(edit(page, QString::fromUtf16(name)), cell / 2, (cell % 2) * 2 + 1);
+        ++cell;
+    }
+    int row = (cell + 1) / 2;
+    grid->addWidget(label(page, QStringLiteral("家庭成员")), row, 0);
+    grid->addWidget(edit(page, QStringLiteral("家庭成员编辑框")), row, 1, 1, 3);
+    grid->addWidget(label(page, QStringLiteral("家庭住址")), ++row, 0);
+    grid->addWidget(edit(page, QStringLiteral("家庭住址编辑框")), row, 1, 1, 3);
+    ++row;
+    slot(grid, row, 0, page, QStringLiteral("家电按钮2"), QStringLiteral("家庭电话"),
+         QStringLiteral("家电编辑框2"));
+    slot(grid, row, 2, page, QStringLiteral("家传按钮"), QStringLiteral("家庭传真"),
+         QStringLiteral("家传编辑框"));
+    ++row;
+    slot(grid, row, 0, page, QStringLiteral("移电按钮2"), QStringLiteral("移动电话"),
+         QStringLiteral("移电编辑框2"));
+    slot(grid, row, 2, page, QStringLiteral("个邮按钮2"), QStringLiteral("个人电邮"),
+         QStringLiteral("个邮编辑框2"));
+    ++row;
+    slot(grid, row, 0, page, QStringLiteral("网讯按钮2"), QStringLiteral("QQ"),
+         QStringLiteral("网讯编辑框2"));
+    slot(grid, row, 2, page, QStringLiteral("个主按钮2"), QStringLiteral("个人主页"),
+         QStringLiteral("个主编辑框2"));
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    column->addLayout(grid);
+    column->addWidget(label(page, QStringLiteral("备注")));
+    column->addWidget(notes(page, QStringLiteral("个人备注编辑框")), 1);
+    editButtons(column, page, 2);
+}
+
+void buildOccupationPage(QWidget* page) {
+    QVBoxLayout* column = pageColumn(page);
+    auto* grid = new QGridLayout;
+    grid->addWidget(label(page, QStringLiteral("职业类型")), 0, 0);
+    grid->addWidget(combo(page, QStringLiteral("职业类型组合框"), occupation::typeNames()), 0, 1);
+    const occupation::Labels standard = *occupation::labelsFor(0);
+    const std::tuple<QString, QString, QString> fields[] = {
+        {QStringLiteral("单位名称标签"), standard.unitName, QStringLiteral("单位名称编辑框")},
+        {QStringLiteral("单位邮编标签"), QStringLiteral("邮编"), QStringLiteral("单位邮编编辑框")},
+        {QStringLiteral("单位职业标签"), standard.occupation, QStringLiteral("职业编辑框")},
+        {QStringLiteral("职位标签"), QStringLiteral("职位"), QStringLiteral("职位编辑框")},
+        {QStringLiteral("单位部门标签"), standard.department, QStringLiteral("部门编辑框")},
+        {QStringLiteral("单位办公室标签"), standard.office, QStringLiteral("办公室编辑框")},
+        {QStringLiteral("单位领导标签"), standard.leader, QStringLiteral("领导编辑框")},
+        {QStringLiteral("单位同事标签"), standard.colleagues, QStringLiteral("同事编辑框")},
+    };
+    int cell = 2;
+    for (const auto& [name, caption, box] : fields) {
+        grid->addWidget(label(page, caption, name), cell / 2, (cell % 2) * 2);
+        grid->addWidget(edit(page, box), cell / 2, (cell % 2) * 2 + 1);
+        ++cell;
+    }
+    int row = (cell + 1) / 2;
+    grid->addWidget(label(page, QStringLiteral("地址"), QStringLiteral("单位地址标签")), row, 0);
+    grid->addWidget(edit(page, QStringLiteral("单位地址编辑框")), row, 1, 1, 3);
+    grid->addWidget(label(page, standard.workContent, QStringLiteral("单位工作内容标签")), ++row,
+                    0);
+    grid->addWidget(edit(page, QStringLiteral("工作内容编辑框")), row, 1, 1, 3);
+    ++row;
+    slot(grid, row, 0, page, QStringLiteral("单电按钮2"), QStringLiteral("单位电话"),
+         QStringLiteral("单电编辑框2"));
+    slot(grid, row, 2, page, QStringLiteral("单传按钮2"), QStringLiteral("单位传真"),
+         QStringLiteral("单传编辑框2"));
+    ++row;
+    slot(grid, row, 0, page, QStringLiteral("单邮按钮2"), QStringLiteral("单位电邮"),
+         QStringLiteral("单邮编辑框2"));
+    slot(grid, row, 2, page, QStringLiteral("单主按钮2"), QStringLiteral("单位主页"),
+         QStringLiteral("单主编辑框2"));
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    column->addLayout(grid);
+    column->addWidget(label(page, QStringLiteral("备注")));
+    column->addWidget(notes(page, QStringLiteral("职业备注编辑框")), 1);
+    editButtons(column, page, 3);
+}
+
+} // namespace recordpages

@@ -1,0 +1,179 @@
+#include "WindowFixture.h"
+
+#include "editor/RecordEditor.h"
+#include "store/ContactSchema.h"
+#include "tree/SubtreeClipboard.h"
+#include "tree/TreeEditing.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+
+namespace {
+
+class RecordEditorTest : public WindowFixture {
+protected:
+    void SetUp() override {
+        startWindow();
+        createDatabase("人.edb");
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "NewPasswordWindow")
+                w->close();
+        // 张三 under 朋友, and a copy of him under 亲人 (same 项目编号).
+        const treeedit::Placement place = treeedit::lastChildOf(database, 2);
+        treeedit::insertItemRecord(database, "张三", place.position, place.parent,
+                                   contact::MaleIcon);
+        store.selectTable(ContactDatabase::alias());
+        store.goToRecord(4); // 张三
+        store.writeFields({{"移动电话1", "13800000001"},
+                           {"移动电话2", "13900000002"},
+                           {"MSN", "zs@msn"},
+                           {"单位主页2", "http://old.example"},
+                           {"昵称", "小三"}});
+        SubtreeClipboard clipboard(database);
+        clipboard.copyBranch(3);
+        clipboard.pasteBranch(SubtreeClipboard::Mode::Child, 1); // the copy at 2, 张三 now at 4
+        window->tree()->buildTree();
+        person = 4;
+        show(person);
+    }
+
+    void show(int position) {
+        window->tree()->selectPosition(position);
+        window->showRecord(position);
+    }
+    template <typename T> T* find(const char* name) {
+        T* found = window->findChild<T*>(QString::fromUtf8(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QLineEdit* box(const char* name) { return find<QLineEdit>(name); }
+    // Types as the user does: the box has the focus, then its text changes.
+    void type(QLineEdit* edit, const QString& text) {
+        QApplication::setActiveWindow(window.get()); // focus needs an active window offscreen
+        edit->setFocus();
+        ASSERT_TRUE(edit->hasFocus());
+        edit->setText(text);
+    }
+    void chooseSlot(const char* menu, const char* caption) {
+        for (QAction* action : window->recordEditor()->slotMenu(QString::fromUtf8(menu))->actions())
+            if (action->data().toString() == QString::fromUtf8(caption))
+                action->trigger();
+    }
+    QString stored(const char* field, int record = 5) {
+        store.selectTable(ContactDatabase::alias());
+        store.goToRecord(record);
+        return store.readText(QString::fromUtf8(field));
+    }
+
+    int person = 3;
+};
+
+TEST_F(RecordEditorTest, ShowEditSaveReachesTheRecordAndTheTree) {
+    EXPECT_EQ(box("姓名编辑框1")->text(), "");
+    EXPECT_EQ(box("移电编辑框1")->text(), "13800000001");
+    EXPECT_EQ(find<QToolButton>("网讯按钮1")->text(),
+              "MSN"); // the first messenger that holds something
+    EXPECT_EQ(box("网讯编辑框2")->text(), "zs@msn");
+    EXPECT_EQ(find<QLabel>("英文名标签")->text(), "昵称");
+    EXPECT_TRUE(box("称呼称谓编辑框")->isReadOnly());
+
+    find<QPushButton>("开始修改1")->click();
+    EXPECT_EQ(find<QPushButton>("开始修改2")->text(), "保存");
+    EXPECT_FALSE(window->tree()->isEnabled());
+    type(box("姓名编辑框1"), "张三丰");
+    EXPECT_EQ(box("姓名编辑框2")->text(), "张三丰"); // mirrored on page 1
+    find<QComboBox>("性别组合框1")->setCurrentIndex(2);
+    type(box("称呼称谓编辑框"), "三哥");
+    find<QPlainTextEdit>("常规备注编辑框")->setPlainText("第一行\n第二行");
+    chooseSlot("个移", "移动电话2");
+    EXPECT_EQ(box("移电编辑框1")->text(), "13900000002");
+    type(box("移电编辑框1"), "13900000009");
+    window->pages()->setCurrentIndex(2);
+    find<QComboBox>("职业类型组合框")->setCurrentIndex(7);
+    emit find<QComboBox>("职业类型组合框")->activated(7);
+    EXPECT_EQ(find<QLabel>("单位名称标签")->text(), "学校名称");
+    EXPECT_EQ(find<QToolButton>("单电按钮2")->text(), "学校电话");
+    chooseSlot("单电", "单位电话2");
+    EXPECT_EQ(find<QToolButton>("单电按钮2")->text(), "学校电话2");
+    type(box("单电编辑框2"), "010-12345678");
+    type(box("职位编辑框"), "班长");
+    find<QPushButton>("开始修改3")->click(); // 保存
+
+    EXPECT_FALSE(window->state().editing);
+    EXPECT_TRUE(window->tree()->isEnabled());
+    for (int record : {3, 5}) { // both items of the person
+        EXPECT_EQ(stored("姓名", record), "张三丰");
+        EXPECT_EQ(stored("性别", record), "2");
+        EXPECT_EQ(stored("称呼称谓", record), "三哥");
+        EXPECT_EQ(stored("常规备注", record), "第一行\n第二行");
+        EXPECT_EQ(stored("移动电话1", record), "13800000001");
+        EXPECT_EQ(stored("移动电话2", record), "13900000009");
+        EXPECT_EQ(stored("单位电话2", record), "010-12345678");
+        EXPECT_EQ(stored("职位", record), "班长");
+        EXPECT_EQ(stored("职业类型", record), "7");
+        EXPECT_EQ(stored("MSN", record), "zs@msn");
+        EXPECT_EQ(stored("出生日", record), "1899年12月30日"); // the date box stayed at today
+    }
+    EXPECT_EQ(window->tree()->iconOf(2), contact::FemaleIcon);
+    EXPECT_EQ(window->tree()->iconOf(person), contact::FemaleIcon);
+    EXPECT_EQ(stored("项目名称"), "张三"); // the tree label is not the name field
+}
+
+TEST_F(RecordEditorTest, CancelRestoresFieldsAndViewModeReadsTheRecord) {
+    find<QPushButton>("开始修改1")->click();
+    type(box("称呼称谓编辑框"), "改了");
+    window->pages()->setCurrentIndex(2);
+    chooseSlot("单主", "单位主页2");
+    type(box("单主编辑框2"), "http://new.example");
+    find<QPushButton>("取消3")->click();
+    EXPECT_EQ(box("称呼称谓编辑框")->text(), "");
+    EXPECT_EQ(stored("单位主页2"), "http://old.example");
+    // View mode reads the stored record under the caption the button shows.
+    EXPECT_EQ(find<QToolButton>("单主按钮2")->text(), "单位主页2");
+    EXPECT_EQ(box("单主编辑框2")->text(), "http://old.example");
+    chooseSlot("单主", "单位主页");
+    chooseSlot("单主", "单位主页2");
+    EXPECT_EQ(box("单主编辑框2")->text(), "http://old.example");
+}
+
+TEST_F(RecordEditorTest, SlotsOnPageZeroFollowTheirTwinOnlyUnderTheSameCaption) {
+    find<QPushButton>("开始修改1")->click();
+    window->pages()->setCurrentIndex(0);
+    type(box("移电编辑框1"), "111");
+    EXPECT_EQ(box("移电编辑框2")->text(), "111"); // both on 移动电话
+    chooseSlot("个移", "移动电话2");
+    type(box("移电编辑框1"), "222");
+    EXPECT_EQ(box("移电编辑框2")->text(), "111"); // page 1 still shows 移动电话
+    EXPECT_EQ(window->recordEditor()->slotBuffer("移动电话2"), "222");
+    EXPECT_EQ(window->recordEditor()->slotBuffer("移动电话1"), "111");
+    window->pages()->setCurrentIndex(2);
+    chooseSlot("单邮", "单位电邮2");
+    type(box("单邮编辑框2"), "a@b.c");
+    EXPECT_EQ(window->recordEditor()->slotBuffer("单位电邮2"), "a@b.c");
+    // Text put in by the program never reaches a buffer.
+    box("家电编辑框1")->clearFocus();
+    box("家电编辑框1")->setText("不算");
+    EXPECT_EQ(window->recordEditor()->slotBuffer("家庭电话"), "");
+}
+
+TEST_F(RecordEditorTest, AlternativeNamesAndGroupsKeepTheShownPerson) {
+    auto* spinner = find<QSpinBox>("英文名调节器");
+    QStringList seen;
+    for (int i = 0; i < 3; ++i) {
+        spinner->stepUp();
+        seen << find<QLabel>("英文名标签")->text();
+    }
+    EXPECT_EQ(seen, QStringList({"网名", "英文名", "昵称"}));
+    EXPECT_EQ(box("英文名编辑框")->text(), "小三");
+    show(1); // a group
+    EXPECT_EQ(window->state().shownName, "张三");
+    EXPECT_EQ(box("移电编辑框1")->text(), "13800000001");
+}
+
+} // namespace
