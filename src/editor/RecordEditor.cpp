@@ -4,6 +4,7 @@
 #include "editor/ChannelSlots.h"
 #include "editor/OccupationLabels.h"
 #include "platform/Clock.h"
+#include "platform/Dialogs.h"
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
 #include "store/RecordStore.h"
@@ -381,7 +382,8 @@ void RecordEditor::setEditMode(bool editing) {
     state_.editing = editing;
     for (QWidget* page : editorPages_) {
         for (QLineEdit* line : page->findChildren<QLineEdit*>())
-            line->setReadOnly(!editing);
+            line->setReadOnly(!editing || line->objectName() == QStringLiteral("生肖编辑框") ||
+                              line->objectName() == QStringLiteral("星座编辑框"));
         for (QPlainTextEdit* note : page->findChildren<QPlainTextEdit*>())
             note->setReadOnly(!editing);
         // In view mode the choices look as always but take no clicks.
@@ -403,8 +405,15 @@ void RecordEditor::setEditMode(bool editing) {
 }
 
 bool RecordEditor::eventFilter(QObject* watched, QEvent* event) {
+    // Zodiac and constellation follow from the birthday; they are never typed.
+    const bool derived = watched->objectName() == QStringLiteral("生肖编辑框") ||
+                         watched->objectName() == QStringLiteral("星座编辑框");
+    if (derived && state_.editing && event->type() == QEvent::MouseButtonPress) {
+        dialogs().showMessage(QStringLiteral("请通过修改出生日来设置生肖和星座。"), infoCaption());
+        return true;
+    }
     // Read-only boxes hand the keyboard to the focus box.
-    if (!state_.editing && event->type() == QEvent::FocusIn)
+    if ((!state_.editing || derived) && event->type() == QEvent::FocusIn)
         focusBox_->setFocus();
     return QObject::eventFilter(watched, event);
 }

@@ -192,6 +192,16 @@ TEST_F(MainWindowStart, AClosedChooseActionWindowStaysClosed) {
     EXPECT_TRUE(dialogs.shown.isEmpty() || dialogs.shown.last().kind != "password");
 }
 
+TEST_F(MainWindowStart, StartEditingWithoutADatabaseOffersOne) {
+    startWindow();
+    window->chooseActionWindow()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window->findChild<QPushButton*>("开始修改2")->click();
+    ASSERT_NE(window->chooseActionWindow(), nullptr);
+    EXPECT_TRUE(window->chooseActionWindow()->isVisible());
+    EXPECT_FALSE(window->state().editing);
+}
+
 TEST_F(MainWindowStart, HelpIsWrittenBesideTheProgramAndOpened) {
     startWindow();
     window->openHelp();

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -160,6 +161,21 @@ TEST_F(RecordEditorTest, SlotsOnPageZeroFollowTheirTwinOnlyUnderTheSameCaption) 
     box("家电编辑框1")->clearFocus();
     box("家电编辑框1")->setText("不算");
     EXPECT_EQ(window->recordEditor()->slotBuffer("家庭电话"), "");
+}
+
+TEST_F(RecordEditorTest, ZodiacBoxesExplainThemselvesWhileEditing) {
+    QLineEdit* zodiac = box("生肖编辑框");
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), zodiac->mapToGlobal(QPointF(3, 3)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(zodiac, &press);
+    EXPECT_TRUE(messages().isEmpty()); // view mode: nothing to explain
+    find<QPushButton>("开始修改1")->click();
+    QApplication::sendEvent(zodiac, &press);
+    EXPECT_EQ(messages(), QStringList({"请通过修改出生日来设置生肖和星座。|提示"}));
+    EXPECT_TRUE(zodiac->isReadOnly());
+    find<QPushButton>("开始修改1")->click(); // saves
+    find<QPushButton>("取消1")->click();     // not editing: nothing
+    EXPECT_FALSE(window->state().editing);
 }
 
 TEST_F(RecordEditorTest, AlternativeNamesAndGroupsKeepTheShownPerson) {
