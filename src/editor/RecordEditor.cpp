@@ -290,6 +290,9 @@ bool RecordEditor::showRecord(int position) {
     if (!contact::isPersonIcon(store.readInt(contact::iconIndex)))
         return false;
     state_.shownName = store.readText(contact::itemName);
+    for (const ListPart& part : listParts_)
+        if (part.load)
+            part.load(store.currentRecord());
     const int number = store.readInt(contact::itemNumber);
     if (number != state_.shownItemNumber) {
         state_.shownItemNumber = number;
@@ -435,6 +438,9 @@ void RecordEditor::toggleEdit() {
         return;
     }
     setEditMode(false);
+    for (const ListPart& part : listParts_)
+        if (part.commit)
+            part.commit();
     writeShownRecord();
     if (goToShownPerson())
         showRecord(database_.store().readInt(contact::itemIndex));
@@ -446,6 +452,9 @@ void RecordEditor::cancelEdit() {
         return;
     setEditMode(false);
     buffers_.clear();
+    for (const ListPart& part : listParts_)
+        if (part.revert)
+            part.revert();
     // Every box shows again what the record holds under the caption it has now.
     const QStringList captions = [this] {
         QStringList list;
@@ -478,6 +487,9 @@ void RecordEditor::writeShownRecord() {
     };
     if (hooks_.starLevel)
         values << Assignment(contact::starLevel, QVariant(hooks_.starLevel()));
+    for (const ListPart& part : listParts_)
+        if (part.encode)
+            values << part.encode();
     for (const QString& field : channels::bufferedFields())
         values << Assignment(field, QVariant(buffers_.value(field)));
     for (const PlainField& p : plainFields) {

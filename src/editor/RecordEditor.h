@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "store/RecordStore.h"
+
 class ContactDatabase;
 class ContactTreeWidget;
 class QComboBox;
@@ -32,6 +34,17 @@ public:
         std::function<void(int)> setStarLevel; // put a stored level on the pictures
         std::function<void()> chooseAction;    // "开始修改" without a database
     };
+
+    // A list field family (plans, customer data, products, orders) plugs into the cycle: read
+    // when a record is shown, committed by the save, reverted by the cancel, and written as the
+    // assignments it returns.
+    struct ListPart {
+        std::function<void(const RecordView&)> load;
+        std::function<void()> commit;
+        std::function<void()> revert;
+        std::function<QList<Assignment>()> encode;
+    };
+    void addListPart(ListPart part) { listParts_.push_back(std::move(part)); }
 
     RecordEditor(QTabWidget* pages, ContactDatabase& database, ProgramState& state,
                  ContactTreeWidget* tree, QWidget* focusBox, Hooks hooks,
@@ -86,5 +99,6 @@ private:
     QHash<QString, QMenu*> menus_;
     QHash<QString, QString> buffers_;
     QString prefix_ = QStringLiteral("单位");
+    std::vector<ListPart> listParts_;
     int spinnerValue_ = 0;
 };

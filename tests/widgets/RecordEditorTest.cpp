@@ -1,6 +1,8 @@
 #include "WindowFixture.h"
 
+#include "editor/ListBuffer.h"
 #include "editor/RecordEditor.h"
+#include "store/ListText.h"
 #include "store/ContactSchema.h"
 #include "tree/SubtreeClipboard.h"
 #include "tree/TreeEditing.h"
@@ -161,6 +163,43 @@ TEST_F(RecordEditorTest, SlotsOnPageZeroFollowTheirTwinOnlyUnderTheSameCaption) 
     box("家电编辑框1")->clearFocus();
     box("家电编辑框1")->setText("不算");
     EXPECT_EQ(window->recordEditor()->slotBuffer("家庭电话"), "");
+}
+
+// A list family plugged into the cycle: the plans' field as a stand-in.
+TEST_F(RecordEditorTest, ListPartsFollowShowSaveAndCancel) {
+    ListBuffer<QStringList> plans;
+    window->recordEditor()->addListPart(
+        {[&](const RecordView& r) { plans.load(listtext::splitEntries(r.text("事件提醒"), 6)); },
+         [&] { plans.commit(); }, [&] { plans.revert(); },
+         [&] { return QList<Assignment>{Assignment("事件提醒", QVariant(listtext::joinEntries(plans.working())))}; }});
+    show(person);
+    EXPECT_EQ(plans.position(), 0);
+    find<QPushButton>("开始修改1")->click();
+    plans.working().append({"2026年12月13日", "见面", "", "3", "0", "1"});
+    plans.setPosition(1);
+    find<QPushButton>("取消1")->click();
+    EXPECT_TRUE(plans.working().isEmpty());
+    EXPECT_EQ(plans.position(), 0);
+    find<QPushButton>("开始修改1")->click();
+    plans.working().append({"2026年12月13日", "见面", "", "3", "0", "1"});
+    find<QPushButton>("开始修改1")->click();
+    EXPECT_EQ(stored("事件提醒", 3), "2026年12月13日■见面■■3■0■1■◎");
+    EXPECT_EQ(stored("事件提醒", 5), "2026年12月13日■见面■■3■0■1■◎");
+    EXPECT_EQ(plans.position(), 1); // read again from the saved record
+}
+
+TEST_F(RecordEditorTest, AnotherItemOfThePersonKeepsThePageAndStarsWaitForTheSave) {
+    window->pages()->setCurrentIndex(2);
+    show(2); // the copy: same 项目编号
+    EXPECT_EQ(window->pages()->currentIndex(), 2);
+    find<QPushButton>("开始修改3")->click();
+    window->stepStarLevel(+1);
+    EXPECT_EQ(stored("星级"), "0"); // while editing the level waits for the save
+    find<QPushButton>("开始修改3")->click();
+    EXPECT_EQ(stored("星级", 3), "1");
+    EXPECT_EQ(stored("星级", 5), "1");
+    show(0); // 我: another person, back to page 0
+    EXPECT_EQ(window->pages()->currentIndex(), 0);
 }
 
 TEST_F(RecordEditorTest, ZodiacBoxesExplainThemselvesWhileEditing) {
