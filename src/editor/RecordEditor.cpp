@@ -10,6 +10,7 @@
 #include "store/RecordStore.h"
 #include "tree/ContactTreeWidget.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
@@ -88,6 +89,7 @@ RecordEditor::RecordEditor(QTabWidget* pages, ContactDatabase& database, Program
     for (int page = 0; page < 3; ++page)
         editorPages_ << pages_->widget(page);
     buildSlots();
+    buildCovers();
     for (int n = 1; n <= 3; ++n) {
         connect(control<QPushButton>(QStringLiteral("开始修改%1").arg(n)), &QPushButton::clicked,
                 this, &RecordEditor::toggleEdit);
@@ -117,6 +119,8 @@ RecordEditor::RecordEditor(QTabWidget* pages, ContactDatabase& database, Program
     });
     auto* occupationBox = control<QComboBox>(QStringLiteral("职业类型组合框"));
     connect(occupationBox, &QComboBox::activated, this, &RecordEditor::applyOccupationLabels);
+    occupationBox->view()->window()->installEventFilter(this); // its list closing
+
     auto* spinner = control<QSpinBox>(QStringLiteral("英文名调节器"));
     connect(spinner, &QSpinBox::valueChanged, this, [this](int value) {
         const int step = value > spinnerValue_ ? 1 : -1;
@@ -179,6 +183,34 @@ void RecordEditor::buildSlots() {
         for (SlotControl* b : slots_)
             if (a != b && a->family == b->family && (a->page == 0) != (b->page == 0))
                 a->twins << b;
+}
+
+void RecordEditor::buildCovers() {
+    // Transparent covers over the choices of pages 0–2 take their clicks in view mode.
+    const std::pair<const char16_t*, QStringList> covers[] = {
+        {u"掩盖透明标签a", {QStringLiteral("性别组合框1"), QStringLiteral("婚姻组合框")}},
+        {u"掩盖透明标签b", {QStringLiteral("性别组合框2")}},
+        {u"掩盖职业类型透明标签", {QStringLiteral("职业类型组合框")}},
+    };
+    for (const auto& [name, targets] : covers) {
+        auto* cover = new QLabel(control<QWidget>(targets.first())->parentWidget());
+        cover->setObjectName(QString::fromUtf16(name));
+        cover->setProperty("targets", targets);
+        for (const QString& target : targets) {
+            QWidget* under = control<QWidget>(target);
+            under->installEventFilter(this);
+            under->setProperty("cover", QVariant::fromValue(static_cast<QObject*>(cover)));
+        }
+        covers_ << cover;
+    }
+}
+
+void RecordEditor::showFromSearch(int position) {
+    tree_->selectPosition(position);
+    if (QTreeWidgetItem* item = tree_->itemAt(position))
+        item->setExpanded(true);
+    pages_->setCurrentIndex(0);
+    showRecord(position);
 }
 
 void RecordEditor::openSlotMenu(SlotControl* slot) {
@@ -353,6 +385,8 @@ void RecordEditor::showFields() {
     control<QLineEdit>(QStringLiteral("英文名编辑框"))->setText(r.text(alternative));
     if (hooks_.setStarLevel)
         hooks_.setStarLevel(r.integer(contact::starLevel));
+    if (hooks_.showBirthFields)
+        hooks_.showBirthFields(r);
 }
 
 void RecordEditor::stepAlternativeName(int step) {
@@ -389,14 +423,19 @@ void RecordEditor::setEditMode(bool editing) {
                               line->objectName() == QStringLiteral("星座编辑框"));
         for (QPlainTextEdit* note : page->findChildren<QPlainTextEdit*>())
             note->setReadOnly(!editing);
-        // In view mode the choices look as always but take no clicks.
+        // In view mode the choices look as always but take no clicks: covers lie over the
+        // combo boxes; the spinner ignores the mouse.
         for (QWidget* choice : page->findChildren<QWidget*>()) {
             if (qobject_cast<QComboBox*>(choice) || qobject_cast<QSpinBox*>(choice) ||
-                qobject_cast<QDateEdit*>(choice)) {
-                choice->setAttribute(Qt::WA_TransparentForMouseEvents, !editing);
+                qobject_cast<QDateEdit*>(choice))
                 choice->setFocusPolicy(editing ? Qt::StrongFocus : Qt::NoFocus);
-            }
+            if (qobject_cast<QSpinBox*>(choice))
+                choice->setAttribute(Qt::WA_TransparentForMouseEvents, !editing);
         }
+    }
+    for (QLabel* cover : covers_) {
+        cover->setVisible(!editing);
+        cover->raise();
     }
     control<QDateEdit>(QStringLiteral("生日日期框"))->setVisible(editing);
     for (int n = 1; n <= 3; ++n)
@@ -408,6 +447,23 @@ void RecordEditor::setEditMode(bool editing) {
 }
 
 bool RecordEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Hide &&
+        watched == control<QComboBox>(QStringLiteral("职业类型组合框"))->view()->window()) {
+        focusBox_->setFocus();
+        return false;
+    }
+    // A cover follows the choices it lies over.
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+        event->type() == QEvent::Show) {
+        if (auto* cover = qobject_cast<QLabel*>(watched->property("cover").value<QObject*>())) {
+            QRect area;
+            for (const QString& name : cover->property("targets").toStringList())
+                area = area.united(control<QWidget>(name)->geometry());
+            cover->setGeometry(area);
+            if (cover->isVisible())
+                cover->raise();
+        }
+    }
     // Zodiac and constellation follow from the birthday; they are never typed.
     const bool derived = watched->objectName() == QStringLiteral("生肖编辑框") ||
                          watched->objectName() == QStringLiteral("星座编辑框");

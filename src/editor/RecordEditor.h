@@ -33,6 +33,7 @@ public:
         std::function<int()> starLevel;        // the level the star pictures show
         std::function<void(int)> setStarLevel; // put a stored level on the pictures
         std::function<void()> chooseAction;    // "开始修改" without a database
+        std::function<void(const RecordView&)> showBirthFields; // fills the birthday area
     };
 
     // A list field family (plans, customer data, products, orders) plugs into the cycle: read
@@ -52,6 +53,8 @@ public:
 
     // False for a group (the pages keep the person they showed).
     bool showRecord(int position);
+    // From the search results: select and expand the item, show page 0 and its record.
+    void showFromSearch(int position);
     void clearRecordPages();
     void toggleEdit();
     void cancelEdit();
@@ -74,6 +77,7 @@ private:
 
     template <typename T> T* control(const QString& name) const;
     void buildSlots();
+    void buildCovers();
     void openSlotMenu(SlotControl* slot);
     void showSlot(const channels::Family& family, const QString& caption);
     void followSlotText(SlotControl* slot);
@@ -94,6 +98,7 @@ private:
     QWidget* focusBox_;
     Hooks hooks_;
     QList<QWidget*> editorPages_;
+    QList<QLabel*> covers_;
     std::vector<std::unique_ptr<SlotControl>> slotStore_;
     QList<SlotControl*> slots_;
     QHash<QString, QMenu*> menus_;

@@ -2,8 +2,8 @@
 
 #include "editor/ListBuffer.h"
 #include "editor/RecordEditor.h"
-#include "store/ListText.h"
 #include "store/ContactSchema.h"
+#include "store/ListText.h"
 #include "tree/SubtreeClipboard.h"
 #include "tree/TreeEditing.h"
 
@@ -171,7 +171,10 @@ TEST_F(RecordEditorTest, ListPartsFollowShowSaveAndCancel) {
     window->recordEditor()->addListPart(
         {[&](const RecordView& r) { plans.load(listtext::splitEntries(r.text("事件提醒"), 6)); },
          [&] { plans.commit(); }, [&] { plans.revert(); },
-         [&] { return QList<Assignment>{Assignment("事件提醒", QVariant(listtext::joinEntries(plans.working())))}; }});
+         [&] {
+             return QList<Assignment>{
+                 Assignment("事件提醒", QVariant(listtext::joinEntries(plans.working())))};
+         }});
     show(person);
     EXPECT_EQ(plans.position(), 0);
     find<QPushButton>("开始修改1")->click();
@@ -200,6 +203,28 @@ TEST_F(RecordEditorTest, AnotherItemOfThePersonKeepsThePageAndStarsWaitForTheSav
     EXPECT_EQ(stored("星级", 5), "1");
     show(0); // 我: another person, back to page 0
     EXPECT_EQ(window->pages()->currentIndex(), 0);
+}
+
+TEST_F(RecordEditorTest, CoversLieOverTheChoicesInViewModeOnly) {
+    window->show();
+    QApplication::processEvents();
+    auto* cover = find<QLabel>("掩盖透明标签a");
+    auto* gender = find<QComboBox>("性别组合框1");
+    EXPECT_TRUE(cover->isVisible());
+    EXPECT_TRUE(cover->geometry().contains(gender->geometry()));
+    EXPECT_EQ(cover->parentWidget()->childAt(gender->geometry().center()), cover);
+    find<QPushButton>("开始修改1")->click();
+    EXPECT_FALSE(cover->isVisible());
+    EXPECT_FALSE(find<QLabel>("掩盖职业类型透明标签")->isVisible());
+}
+
+TEST_F(RecordEditorTest, SearchHandOffShowsPageZero) {
+    window->pages()->setCurrentIndex(1);
+    show(0);
+    window->recordEditor()->showFromSearch(2);
+    EXPECT_EQ(window->pages()->currentIndex(), 0);
+    EXPECT_EQ(window->tree()->currentItem(), window->tree()->itemAt(2));
+    EXPECT_EQ(window->state().shownName, "张三");
 }
 
 TEST_F(RecordEditorTest, ZodiacBoxesExplainThemselvesWhileEditing) {
