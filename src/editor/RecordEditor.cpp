@@ -368,6 +368,10 @@ void RecordEditor::showFields() {
     control<QLineEdit>(QStringLiteral("年龄编辑框"))
         ->setText(unknown ? QString()
                           : QString::number(Clock::today().year() - birthday.date().year()));
+    if (birthday.isNull()) { // a known birthday's signs come from the birthday area
+        control<QLineEdit>(QStringLiteral("生肖编辑框"))->setText(QStringLiteral("未知"));
+        control<QLineEdit>(QStringLiteral("星座编辑框"))->setText(QStringLiteral("未知"));
+    }
     // The messenger slots open on the first channel that holds something.
     const QString im = channels::imCaptionFor(r);
     for (SlotControl* s : slots_)

@@ -85,6 +85,8 @@ TEST_F(RecordEditorTest, ShowEditSaveReachesTheRecordAndTheTree) {
     EXPECT_EQ(box("网讯编辑框2")->text(), "zs@msn");
     EXPECT_EQ(find<QLabel>("英文名标签")->text(), "昵称");
     EXPECT_TRUE(box("称呼称谓编辑框")->isReadOnly());
+    EXPECT_EQ(box("生肖编辑框")->text(), "未知"); // no birthday
+    EXPECT_TRUE(find<QLabel>("未知岁标签")->isVisibleTo(window.get()));
 
     find<QPushButton>("开始修改1")->click();
     EXPECT_EQ(find<QPushButton>("开始修改2")->text(), "保存");
