@@ -166,14 +166,14 @@ void RecordEditor::buildSlots() {
         }
         menus_.insert(family.menu, menu);
     }
-    for (const SlotSpec& spec : slotSpecs) {
+    for (const SlotSpec& def : slotSpecs) {
         slotStore_.push_back(std::make_unique<SlotControl>());
         SlotControl* s = slotStore_.back().get();
-        s->family = channels::familyByMenu(QString::fromUtf16(spec.menu));
-        s->button = control<QToolButton>(QString::fromUtf16(spec.button));
-        s->box = control<QLineEdit>(QString::fromUtf16(spec.box));
-        s->page = spec.page;
-        for (const char16_t* caption : spec.offered)
+        s->family = channels::familyByMenu(QString::fromUtf16(def.menu));
+        s->button = control<QToolButton>(QString::fromUtf16(def.button));
+        s->box = control<QLineEdit>(QString::fromUtf16(def.box));
+        s->page = def.page;
+        for (const char16_t* caption : def.offered)
             s->offered << QString::fromUtf16(caption);
         slots_ << s;
         connect(s->button, &QToolButton::clicked, this, [this, s] { openSlotMenu(s); });

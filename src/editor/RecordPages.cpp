@@ -79,6 +79,57 @@ QVBoxLayout* pageColumn(QWidget* page) {
 
 const QStringList genders = {QStringLiteral("未知"), QStringLiteral("男"), QStringLiteral("女")};
 
+// A label (named when it changes with the occupation type) and the box beside it.
+struct Pair {
+    QString caption;
+    QString box;
+    QString labelName = QString();
+};
+
+// Pairs two to a row from `cell` (row = cell / 2); returns the first free row.
+int addPairs(QGridLayout* grid, QWidget* page, int cell, const QList<Pair>& pairs) {
+    for (const Pair& pair : pairs) {
+        grid->addWidget(label(page, pair.caption, pair.labelName), cell / 2, (cell % 2) * 2);
+        grid->addWidget(edit(page, pair.box), cell / 2, (cell % 2) * 2 + 1);
+        ++cell;
+    }
+    return (cell + 1) / 2;
+}
+
+// Pairs one to a row, the box across the page.
+int addWidePairs(QGridLayout* grid, QWidget* page, int row, const QList<Pair>& pairs) {
+    for (const Pair& pair : pairs) {
+        grid->addWidget(label(page, pair.caption, pair.labelName), row, 0);
+        grid->addWidget(edit(page, pair.box), row++, 1, 1, 3);
+    }
+    return row;
+}
+
+struct SlotRow {
+    QString button;
+    QString caption;
+    QString box;
+};
+
+// Slot buttons with their boxes, two to a row.
+int addSlots(QGridLayout* grid, QWidget* page, int row, const QList<SlotRow>& slotRows) {
+    for (qsizetype i = 0; i < slotRows.size(); ++i)
+        slot(grid, row + static_cast<int>(i / 2), static_cast<int>(i % 2) * 2, page,
+             slotRows[i].button, slotRows[i].caption, slotRows[i].box);
+    return row + static_cast<int>((slotRows.size() + 1) / 2);
+}
+
+// The grid, the notes below it and the edit buttons at the bottom.
+void finishPage(QVBoxLayout* column, QGridLayout* grid, QWidget* page, const QString& notesName,
+                int number) {
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    column->addLayout(grid);
+    column->addWidget(label(page, QStringLiteral("备注")));
+    column->addWidget(notes(page, notesName), 1);
+    editButtons(column, page, number);
+}
+
 } // namespace
 
 void buildGeneralPage(QWidget* page) {
@@ -111,22 +162,16 @@ void buildGeneralPage(QWidget* page) {
     sign->addWidget(label(page, QStringLiteral("星座")));
     sign->addWidget(edit(page, QStringLiteral("星座编辑框")));
     grid->addLayout(sign, 2, 2, 1, 2);
-    slot(grid, 3, 0, page, QStringLiteral("家电按钮1"), QStringLiteral("家庭电话"),
-         QStringLiteral("家电编辑框1"));
-    slot(grid, 3, 2, page, QStringLiteral("移电按钮1"), QStringLiteral("移动电话"),
-         QStringLiteral("移电编辑框1"));
-    slot(grid, 4, 0, page, QStringLiteral("个邮按钮1"), QStringLiteral("个人电邮"),
-         QStringLiteral("个邮编辑框1"));
-    slot(grid, 4, 2, page, QStringLiteral("网讯按钮1"), QStringLiteral("QQ"),
-         QStringLiteral("网讯编辑框1"));
-    slot(grid, 5, 0, page, QStringLiteral("个主按钮1"), QStringLiteral("个人主页"),
-         QStringLiteral("个主编辑框1"));
-    slot(grid, 5, 2, page, QStringLiteral("单电按钮1"), QStringLiteral("单位电话"),
-         QStringLiteral("单电编辑框1"));
-    slot(grid, 6, 0, page, QStringLiteral("单邮按钮1"), QStringLiteral("单位电邮"),
-         QStringLiteral("单邮编辑框1"));
-    slot(grid, 6, 2, page, QStringLiteral("单主按钮1"), QStringLiteral("单位主页"),
-         QStringLiteral("单主编辑框1"));
+    addSlots(
+        grid, page, 3,
+        {{QStringLiteral("家电按钮1"), QStringLiteral("家庭电话"), QStringLiteral("家电编辑框1")},
+         {QStringLiteral("移电按钮1"), QStringLiteral("移动电话"), QStringLiteral("移电编辑框1")},
+         {QStringLiteral("个邮按钮1"), QStringLiteral("个人电邮"), QStringLiteral("个邮编辑框1")},
+         {QStringLiteral("网讯按钮1"), QStringLiteral("QQ"), QStringLiteral("网讯编辑框1")},
+         {QStringLiteral("个主按钮1"), QStringLiteral("个人主页"), QStringLiteral("个主编辑框1")},
+         {QStringLiteral("单电按钮1"), QStringLiteral("单位电话"), QStringLiteral("单电编辑框1")},
+         {QStringLiteral("单邮按钮1"), QStringLiteral("单位电邮"), QStringLiteral("单邮编辑框1")},
+         {QStringLiteral("单主按钮1"), QStringLiteral("单位主页"), QStringLiteral("单主编辑框1")}});
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     top->addLayout(grid, 1);
@@ -177,44 +222,27 @@ void buildPersonalPage(QWidget* page) {
     names->addWidget(spinner);
     grid->addLayout(names, 1, 0);
     grid->addWidget(edit(page, QStringLiteral("英文名编辑框")), 1, 1);
-    const std::pair<const char16_t*, const char16_t*> plain[] = {
-        {u"身高体重", u"身高体重编辑框"}, {u"爱好", u"爱好编辑框"},
-        {u"特长", u"特长编辑框"},         {u"学历", u"学历编辑框"},
-        {u"毕业院校", u"毕业院校编辑框"}, {u"配偶", u"配偶编辑框"},
-        {u"国家地区", u"国家地区编辑框"}, {u"邮编", u"家邮编辑框"},
-    };
-    int cell = 3;
-    for (const auto& [caption, name] : plain) {
-        grid->addWidget(label(page, QString::fromUtf16(caption)), cell / 2, (cell % 2) * 2);
-        grid->addWidget(edit(page, QString::fromUtf16(name)), cell / 2, (cell % 2) * 2 + 1);
-        ++cell;
-    }
-    int row = (cell + 1) / 2;
-    grid->addWidget(label(page, QStringLiteral("家庭成员")), row, 0);
-    grid->addWidget(edit(page, QStringLiteral("家庭成员编辑框")), row, 1, 1, 3);
-    grid->addWidget(label(page, QStringLiteral("家庭住址")), ++row, 0);
-    grid->addWidget(edit(page, QStringLiteral("家庭住址编辑框")), row, 1, 1, 3);
-    ++row;
-    slot(grid, row, 0, page, QStringLiteral("家电按钮2"), QStringLiteral("家庭电话"),
-         QStringLiteral("家电编辑框2"));
-    slot(grid, row, 2, page, QStringLiteral("家传按钮"), QStringLiteral("家庭传真"),
-         QStringLiteral("家传编辑框"));
-    ++row;
-    slot(grid, row, 0, page, QStringLiteral("移电按钮2"), QStringLiteral("移动电话"),
-         QStringLiteral("移电编辑框2"));
-    slot(grid, row, 2, page, QStringLiteral("个邮按钮2"), QStringLiteral("个人电邮"),
-         QStringLiteral("个邮编辑框2"));
-    ++row;
-    slot(grid, row, 0, page, QStringLiteral("网讯按钮2"), QStringLiteral("QQ"),
-         QStringLiteral("网讯编辑框2"));
-    slot(grid, row, 2, page, QStringLiteral("个主按钮2"), QStringLiteral("个人主页"),
-         QStringLiteral("个主编辑框2"));
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
-    column->addLayout(grid);
-    column->addWidget(label(page, QStringLiteral("备注")));
-    column->addWidget(notes(page, QStringLiteral("个人备注编辑框")), 1);
-    editButtons(column, page, 2);
+    int row = addPairs(grid, page, 3,
+                       {{QStringLiteral("身高体重"), QStringLiteral("身高体重编辑框")},
+                        {QStringLiteral("爱好"), QStringLiteral("爱好编辑框")},
+                        {QStringLiteral("特长"), QStringLiteral("特长编辑框")},
+                        {QStringLiteral("学历"), QStringLiteral("学历编辑框")},
+                        {QStringLiteral("毕业院校"), QStringLiteral("毕业院校编辑框")},
+                        {QStringLiteral("配偶"), QStringLiteral("配偶编辑框")},
+                        {QStringLiteral("国家地区"), QStringLiteral("国家地区编辑框")},
+                        {QStringLiteral("邮编"), QStringLiteral("家邮编辑框")}});
+    row = addWidePairs(grid, page, row,
+                       {{QStringLiteral("家庭成员"), QStringLiteral("家庭成员编辑框")},
+                        {QStringLiteral("家庭住址"), QStringLiteral("家庭住址编辑框")}});
+    addSlots(
+        grid, page, row,
+        {{QStringLiteral("家电按钮2"), QStringLiteral("家庭电话"), QStringLiteral("家电编辑框2")},
+         {QStringLiteral("家传按钮"), QStringLiteral("家庭传真"), QStringLiteral("家传编辑框")},
+         {QStringLiteral("移电按钮2"), QStringLiteral("移动电话"), QStringLiteral("移电编辑框2")},
+         {QStringLiteral("个邮按钮2"), QStringLiteral("个人电邮"), QStringLiteral("个邮编辑框2")},
+         {QStringLiteral("网讯按钮2"), QStringLiteral("QQ"), QStringLiteral("网讯编辑框2")},
+         {QStringLiteral("个主按钮2"), QStringLiteral("个人主页"), QStringLiteral("个主编辑框2")}});
+    finishPage(column, grid, page, QStringLiteral("个人备注编辑框"), 2);
 }
 
 void buildOccupationPage(QWidget* page) {
@@ -223,44 +251,28 @@ void buildOccupationPage(QWidget* page) {
     grid->addWidget(label(page, QStringLiteral("职业类型")), 0, 0);
     grid->addWidget(combo(page, QStringLiteral("职业类型组合框"), occupation::typeNames()), 0, 1);
     const occupation::Labels standard = *occupation::labelsFor(0);
-    const std::tuple<QString, QString, QString> fields[] = {
-        {QStringLiteral("单位名称标签"), standard.unitName, QStringLiteral("单位名称编辑框")},
-        {QStringLiteral("单位邮编标签"), QStringLiteral("邮编"), QStringLiteral("单位邮编编辑框")},
-        {QStringLiteral("单位职业标签"), standard.occupation, QStringLiteral("职业编辑框")},
-        {QStringLiteral("职位标签"), QStringLiteral("职位"), QStringLiteral("职位编辑框")},
-        {QStringLiteral("单位部门标签"), standard.department, QStringLiteral("部门编辑框")},
-        {QStringLiteral("单位办公室标签"), standard.office, QStringLiteral("办公室编辑框")},
-        {QStringLiteral("单位领导标签"), standard.leader, QStringLiteral("领导编辑框")},
-        {QStringLiteral("单位同事标签"), standard.colleagues, QStringLiteral("同事编辑框")},
-    };
-    int cell = 2;
-    for (const auto& [name, caption, box] : fields) {
-        grid->addWidget(label(page, caption, name), cell / 2, (cell % 2) * 2);
-        grid->addWidget(edit(page, box), cell / 2, (cell % 2) * 2 + 1);
-        ++cell;
-    }
-    int row = (cell + 1) / 2;
-    grid->addWidget(label(page, QStringLiteral("地址"), QStringLiteral("单位地址标签")), row, 0);
-    grid->addWidget(edit(page, QStringLiteral("单位地址编辑框")), row, 1, 1, 3);
-    grid->addWidget(label(page, standard.workContent, QStringLiteral("单位工作内容标签")), ++row,
-                    0);
-    grid->addWidget(edit(page, QStringLiteral("工作内容编辑框")), row, 1, 1, 3);
-    ++row;
-    slot(grid, row, 0, page, QStringLiteral("单电按钮2"), QStringLiteral("单位电话"),
-         QStringLiteral("单电编辑框2"));
-    slot(grid, row, 2, page, QStringLiteral("单传按钮2"), QStringLiteral("单位传真"),
-         QStringLiteral("单传编辑框2"));
-    ++row;
-    slot(grid, row, 0, page, QStringLiteral("单邮按钮2"), QStringLiteral("单位电邮"),
-         QStringLiteral("单邮编辑框2"));
-    slot(grid, row, 2, page, QStringLiteral("单主按钮2"), QStringLiteral("单位主页"),
-         QStringLiteral("单主编辑框2"));
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
-    column->addLayout(grid);
-    column->addWidget(label(page, QStringLiteral("备注")));
-    column->addWidget(notes(page, QStringLiteral("职业备注编辑框")), 1);
-    editButtons(column, page, 3);
+    int row = addPairs(
+        grid, page, 2,
+        {{standard.unitName, QStringLiteral("单位名称编辑框"), QStringLiteral("单位名称标签")},
+         {QStringLiteral("邮编"), QStringLiteral("单位邮编编辑框"), QStringLiteral("单位邮编标签")},
+         {standard.occupation, QStringLiteral("职业编辑框"), QStringLiteral("单位职业标签")},
+         {QStringLiteral("职位"), QStringLiteral("职位编辑框"), QStringLiteral("职位标签")},
+         {standard.department, QStringLiteral("部门编辑框"), QStringLiteral("单位部门标签")},
+         {standard.office, QStringLiteral("办公室编辑框"), QStringLiteral("单位办公室标签")},
+         {standard.leader, QStringLiteral("领导编辑框"), QStringLiteral("单位领导标签")},
+         {standard.colleagues, QStringLiteral("同事编辑框"), QStringLiteral("单位同事标签")}});
+    row = addWidePairs(
+        grid, page, row,
+        {{QStringLiteral("地址"), QStringLiteral("单位地址编辑框"), QStringLiteral("单位地址标签")},
+         {standard.workContent, QStringLiteral("工作内容编辑框"),
+          QStringLiteral("单位工作内容标签")}});
+    addSlots(
+        grid, page, row,
+        {{QStringLiteral("单电按钮2"), QStringLiteral("单位电话"), QStringLiteral("单电编辑框2")},
+         {QStringLiteral("单传按钮2"), QStringLiteral("单位传真"), QStringLiteral("单传编辑框2")},
+         {QStringLiteral("单邮按钮2"), QStringLiteral("单位电邮"), QStringLiteral("单邮编辑框2")},
+         {QStringLiteral("单主按钮2"), QStringLiteral("单位主页"), QStringLiteral("单主编辑框2")}});
+    finishPage(column, grid, page, QStringLiteral("职业备注编辑框"), 3);
 }
 
 } // namespace recordpages

@@ -95,16 +95,16 @@ std::unique_ptr<StoredTable> StoredTable::open(const TablePaths& paths, const QB
         const int type = static_cast<int>(q.columnInt(2));
         if (q.columnInt(0) != table->fields_.size() + 1 || type < 1 || type > 7)
             return nullptr;
-        FieldSpec spec{q.columnText(1), static_cast<FieldType>(type),
-                       static_cast<int>(q.columnInt(3))};
+        FieldSpec definition{q.columnText(1), static_cast<FieldType>(type),
+                             static_cast<int>(q.columnInt(3))};
         Column column;
-        column.type = spec.type;
-        if (isLongType(spec.type))
+        column.type = definition.type;
+        if (isLongType(definition.type))
             column.longSlot = longSlots++;
         const int index = static_cast<int>(table->fields_.size());
-        table->exactIndex_.insert(spec.name, index);
-        table->foldedIndex_.insert(foldName(spec.name), index);
-        table->fields_.append(spec);
+        table->exactIndex_.insert(definition.name, index);
+        table->foldedIndex_.insert(foldName(definition.name), index);
+        table->fields_.append(definition);
         table->columns_.push_back(std::move(column));
     }
     if (table->fields_.isEmpty() || longSlots > 64)
