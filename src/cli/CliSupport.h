@@ -26,6 +26,7 @@ using Command = int (*)(QStringList args);
 int dump(QStringList args);
 int benchStore(QStringList args);
 int sample(QStringList args);
+int lunarDate(QStringList args);
 int newDatabase(QStringList args);
 int tree(QStringList args);
 int addItem(QStringList args);

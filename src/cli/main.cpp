@@ -10,6 +10,7 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("dump"), &cli::dump},
         {QStringLiteral("bench-store"), &cli::benchStore},
         {QStringLiteral("sample"), &cli::sample},
+        {QStringLiteral("lunar"), &cli::lunarDate},
         {QStringLiteral("new"), &cli::newDatabase},
         {QStringLiteral("tree"), &cli::tree},
         {QStringLiteral("add"), &cli::addItem},
@@ -22,13 +23,17 @@ int main(int argc, char* argv[]) {
         cli::err(QStringLiteral("用法: quelmora-cli <命令> [参数]"));
         cli::err(QStringLiteral("  dump FILE.edb [--password-file F|-]   列出全部记录"));
         cli::err(QStringLiteral("  bench-store N [--encrypted]          测量记录库的速度"));
-        cli::err(QStringLiteral("  sample FILE.edb N                     生成含 N 个示例人员的数据库"));
+        cli::err(
+            QStringLiteral("  sample FILE.edb N                     生成含 N 个示例人员的数据库"));
+        cli::err(QStringLiteral("  lunar YYYY-MM-DD                      农历、生肖与星座"));
         cli::err(QStringLiteral("  new FILE.edb [--password-file F|-]    新建人际数据库"));
         cli::err(QStringLiteral("  tree FILE.edb [--password-file F|-]   打开数据库并列出人际树"));
-        cli::err(QStringLiteral("  add FILE PARENT-INDEX male|female|group NAME   添加子级项目（-1 为顶级）"));
+        cli::err(QStringLiteral(
+            "  add FILE PARENT-INDEX male|female|group NAME   添加子级项目（-1 为顶级）"));
         cli::err(QStringLiteral("  rename FILE INDEX NAME                重命名"));
         cli::err(QStringLiteral("  delete FILE INDEX                     删除此项及子项"));
-        cli::err(QStringLiteral("  copy-paste|cut-paste FILE FROM TO before|after|child   复制或剪切后粘贴"));
+        cli::err(QStringLiteral(
+            "  copy-paste|cut-paste FILE FROM TO before|after|child   复制或剪切后粘贴"));
         return 2;
     }
     const QString name = args.takeFirst();

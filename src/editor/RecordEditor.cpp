@@ -1,6 +1,7 @@
 #include "editor/RecordEditor.h"
 
 #include "app/ProgramState.h"
+#include "editor/BirthdaySigns.h"
 #include "editor/ChannelSlots.h"
 #include "editor/OccupationLabels.h"
 #include "platform/Clock.h"
@@ -368,10 +369,12 @@ void RecordEditor::showFields() {
     control<QLineEdit>(QStringLiteral("年龄编辑框"))
         ->setText(unknown ? QString()
                           : QString::number(Clock::today().year() - birthday.date().year()));
-    if (birthday.isNull()) { // a known birthday's signs come from the birthday area
-        control<QLineEdit>(QStringLiteral("生肖编辑框"))->setText(QStringLiteral("未知"));
-        control<QLineEdit>(QStringLiteral("星座编辑框"))->setText(QStringLiteral("未知"));
-    }
+    // 100-01-01 is what an unreadable date reads as: unknown too.
+    const bool noBirthday = birthday.isNull() || birthday.date() == QDate(100, 1, 1);
+    control<QLineEdit>(QStringLiteral("生肖编辑框"))
+        ->setText(noBirthday ? QStringLiteral("未知") : birthday::zodiacOf(birthday.date()));
+    control<QLineEdit>(QStringLiteral("星座编辑框"))
+        ->setText(noBirthday ? QStringLiteral("未知") : birthday::constellationOf(birthday.date()));
     // The messenger slots open on the first channel that holds something.
     const QString im = channels::imCaptionFor(r);
     for (SlotControl* s : slots_)

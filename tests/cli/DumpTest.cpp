@@ -102,6 +102,16 @@ TEST(CliTree, EditingCommands) {
     EXPECT_EQ(runCli({"add", path, "0", "robot", "x"}).exitCode, 2);
 }
 
+TEST(CliLunar, PrintsTheLunarDateAndSigns) {
+    EXPECT_EQ(
+        runCli({"lunar", "2023-03-22"}).out,
+        "lunar_year=2023\nlunar_month=2\nlunar_day=1\nleap=1\nzodiac=兔\nconstellation=牡羊座\n");
+    EXPECT_EQ(
+        runCli({"lunar", "1901-02-18"}).out,
+        "lunar_year=0\nlunar_month=0\nlunar_day=0\nleap=0\nzodiac=未知\nconstellation=水瓶座\n");
+    EXPECT_EQ(runCli({"lunar", "2023-02-30"}).exitCode, 2);
+}
+
 // A tree edit killed at any moment leaves the tree as it was before or after, never half
 // renumbered.
 TEST(CliTree, KilledAddLeavesASoundTree) {
