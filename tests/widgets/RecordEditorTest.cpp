@@ -2,6 +2,7 @@
 
 #include "editor/ListBuffer.h"
 #include "editor/RecordEditor.h"
+#include "platform/Clock.h"
 #include "store/ContactSchema.h"
 #include "store/ListText.h"
 #include "tree/SubtreeClipboard.h"
@@ -227,6 +228,21 @@ TEST_F(RecordEditorTest, SearchHandOffShowsPageZero) {
     EXPECT_EQ(window->pages()->currentIndex(), 0);
     EXPECT_EQ(window->tree()->currentItem(), window->tree()->itemAt(2));
     EXPECT_EQ(window->state().shownName, "张三");
+}
+
+TEST_F(RecordEditorTest, AKnownBirthdayShowsItsSignsAndAge) {
+    Clock::setFixed(QDateTime(QDate(2024, 6, 1), QTime(9, 0)));
+    store.selectTable(ContactDatabase::alias());
+    const int number = window->state().shownItemNumber; // both items of the person
+    store.replaceWhere(
+        [number](const RecordView& r) { return r.integer(contact::itemNumber) == number; },
+        {Assignment("出生日", QVariant(QDate(1980, 3, 8)))});
+    show(person);
+    EXPECT_EQ(box("生肖编辑框")->text(), "猴");
+    EXPECT_EQ(box("星座编辑框")->text(), "双鱼座");
+    EXPECT_EQ(box("年龄编辑框")->text(), "44");
+    EXPECT_FALSE(find<QLabel>("未知岁标签")->isVisibleTo(window.get()));
+    Clock::setFixed(QDateTime());
 }
 
 TEST_F(RecordEditorTest, ZodiacBoxesExplainThemselvesWhileEditing) {
