@@ -1,7 +1,7 @@
 #include "editor/RecordEditor.h"
 
 #include "app/ProgramState.h"
-#include "editor/BirthdaySigns.h"
+#include "editor/BirthdayArea.h"
 #include "editor/ChannelSlots.h"
 #include "editor/OccupationLabels.h"
 #include "platform/Clock.h"
@@ -91,6 +91,7 @@ RecordEditor::RecordEditor(QTabWidget* pages, ContactDatabase& database, Program
         editorPages_ << pages_->widget(page);
     buildSlots();
     buildCovers();
+    birthday_ = new BirthdayArea(editorPages_[0], pages_, database_, state_, this);
     for (int n = 1; n <= 3; ++n) {
         connect(control<QPushButton>(QStringLiteral("开始修改%1").arg(n)), &QPushButton::clicked,
                 this, &RecordEditor::toggleEdit);
@@ -361,20 +362,7 @@ void RecordEditor::showFields() {
     control<QComboBox>(QStringLiteral("性别组合框2"))->setCurrentIndex(gender);
     control<QComboBox>(QStringLiteral("婚姻组合框"))
         ->setCurrentIndex(qBound(0, r.integer(QStringLiteral("婚姻")), 2));
-    const OleDate birthday = r.date(contact::birthday);
-    control<QDateEdit>(QStringLiteral("生日日期框"))
-        ->setDate(birthday.isNull() ? Clock::today() : birthday.date());
-    const bool unknown = birthday.isNull() || birthday.date() == Clock::today();
-    control<QLabel>(QStringLiteral("未知岁标签"))->setVisible(unknown);
-    control<QLineEdit>(QStringLiteral("年龄编辑框"))
-        ->setText(unknown ? QString()
-                          : QString::number(Clock::today().year() - birthday.date().year()));
-    // 100-01-01 is what an unreadable date reads as: unknown too.
-    const bool noBirthday = birthday.isNull() || birthday.date() == QDate(100, 1, 1);
-    control<QLineEdit>(QStringLiteral("生肖编辑框"))
-        ->setText(noBirthday ? QStringLiteral("未知") : birthday::zodiacOf(birthday.date()));
-    control<QLineEdit>(QStringLiteral("星座编辑框"))
-        ->setText(noBirthday ? QStringLiteral("未知") : birthday::constellationOf(birthday.date()));
+    birthday_->showBirthFields(r);
     // The messenger slots open on the first channel that holds something.
     const QString im = channels::imCaptionFor(r);
     for (SlotControl* s : slots_)
@@ -392,8 +380,6 @@ void RecordEditor::showFields() {
     control<QLineEdit>(QStringLiteral("英文名编辑框"))->setText(r.text(alternative));
     if (hooks_.setStarLevel)
         hooks_.setStarLevel(r.integer(contact::starLevel));
-    if (hooks_.showBirthFields)
-        hooks_.showBirthFields(r);
 }
 
 void RecordEditor::stepAlternativeName(int step) {
@@ -444,7 +430,7 @@ void RecordEditor::setEditMode(bool editing) {
         cover->setVisible(!editing);
         cover->raise();
     }
-    control<QDateEdit>(QStringLiteral("生日日期框"))->setVisible(editing);
+    birthday_->setEditing(editing);
     for (int n = 1; n <= 3; ++n)
         control<QPushButton>(QStringLiteral("开始修改%1").arg(n))
             ->setText(editing ? QStringLiteral("保存") : QStringLiteral("开始修改"));
@@ -564,7 +550,7 @@ void RecordEditor::writeShownRecord() {
         values << Assignment(QString::fromUtf16(p.field), QVariant(text));
     }
     // A date box left at today's date means no birthday was entered.
-    const QDate birthday = control<QDateEdit>(QStringLiteral("生日日期框"))->date();
+    const QDate birthday = birthday_->dateBoxDate();
     if (birthday != Clock::today())
         values << Assignment(contact::birthday, QVariant(birthday));
     const int number = state_.shownItemNumber;

@@ -10,6 +10,7 @@
 
 #include "store/RecordStore.h"
 
+class BirthdayArea;
 class ContactDatabase;
 class ContactTreeWidget;
 class QComboBox;
@@ -33,7 +34,6 @@ public:
         std::function<int()> starLevel;        // the level the star pictures show
         std::function<void(int)> setStarLevel; // put a stored level on the pictures
         std::function<void()> chooseAction;    // "开始修改" without a database
-        std::function<void(const RecordView&)> showBirthFields; // fills the birthday area
     };
 
     // A list field family (plans, customer data, products, orders) plugs into the cycle: read
@@ -99,6 +99,7 @@ private:
     Hooks hooks_;
     QList<QWidget*> editorPages_;
     QList<QLabel*> covers_;
+    BirthdayArea* birthday_ = nullptr;
     std::vector<std::unique_ptr<SlotControl>> slotStore_;
     QList<SlotControl*> slots_;
     QHash<QString, QMenu*> menus_;

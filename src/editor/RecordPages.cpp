@@ -2,6 +2,7 @@
 
 #include "editor/OccupationLabels.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -43,6 +44,14 @@ void slot(QGridLayout* grid, int row, int column, QWidget* page, const QString& 
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     grid->addWidget(b, row, column);
     grid->addWidget(edit(page, box), row, column + 1);
+}
+
+// A bare up/down spinner: only its steps matter.
+QSpinBox* spinner(QWidget* page, const QString& name) {
+    auto* box = named(new QSpinBox(page), name);
+    box->setRange(-100000, 100000);
+    box->setFixedWidth(22);
+    return box;
 }
 
 QComboBox* combo(QWidget* page, const QString& name, const QStringList& items) {
@@ -146,15 +155,38 @@ void buildGeneralPage(QWidget* page) {
                           {QStringLiteral("未知"), QStringLiteral("未婚"), QStringLiteral("已婚")}),
                     1, 1);
     grid->addWidget(label(page, QStringLiteral("出生日")), 1, 2);
+    // The birthday area: labels and switches outside editing, the date box while editing.
+    auto* birth = new QHBoxLayout;
+    birth->setSpacing(4);
+    birth->addWidget(label(page, QStringLiteral("公历"), QStringLiteral("公历农历标签")));
+    birth->addWidget(spinner(page, QStringLiteral("公历农历调节器")));
+    for (const char16_t* name : {u"年标签", u"月标签", u"日标签"})
+        birth->addWidget(label(page, QString(), QString::fromUtf16(name)));
+    birth->addWidget(
+        named(new QCheckBox(QStringLiteral("准确"), page), QStringLiteral("准确生日选择框")));
     auto* birthday = named(new QDateEdit(page), QStringLiteral("生日日期框"));
     birthday->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+    birthday->setMinimumDate(QDate(100, 1, 1));
     birthday->setCalendarPopup(true);
-    grid->addWidget(birthday, 1, 3);
+    birth->addWidget(birthday);
+    auto* lunarBack = label(page, QString(), QStringLiteral("农历底色标签"));
+    lunarBack->setStyleSheet(QStringLiteral("background: rgb(255, 248, 220);"));
+    auto* lunarLayout = new QHBoxLayout(lunarBack);
+    lunarLayout->setContentsMargins(4, 0, 4, 0);
+    lunarLayout->addWidget(label(lunarBack, QString(), QStringLiteral("农历标签")));
+    birth->addWidget(lunarBack);
+    birth->addStretch(1);
+    grid->addLayout(birth, 1, 3);
     grid->addWidget(label(page, QStringLiteral("年龄")), 2, 0);
     auto* age = new QHBoxLayout;
-    age->addWidget(edit(page, QStringLiteral("年龄编辑框")));
+    age->setSpacing(2);
+    QLineEdit* ageBox = edit(page, QStringLiteral("年龄编辑框"));
+    ageBox->setMaximumWidth(60);
+    age->addWidget(ageBox);
+    age->addWidget(spinner(page, QStringLiteral("年龄调节器")));
     age->addWidget(label(page, QStringLiteral("岁"), QStringLiteral("岁标签")));
-    age->addWidget(label(page, QStringLiteral("未知"), QStringLiteral("未知岁标签")));
+    age->addWidget(label(page, QStringLiteral(" 未知"), QStringLiteral("未知岁标签")));
+    age->addStretch(1);
     grid->addLayout(age, 2, 1);
     auto* sign = new QHBoxLayout;
     sign->addWidget(label(page, QStringLiteral("生肖")));
@@ -215,11 +247,7 @@ void buildPersonalPage(QWidget* page) {
     grid->addWidget(combo(page, QStringLiteral("性别组合框2"), genders), 0, 3);
     auto* names = new QHBoxLayout;
     names->addWidget(label(page, QStringLiteral("英文名"), QStringLiteral("英文名标签")));
-    auto* spinner = named(new QSpinBox(page), QStringLiteral("英文名调节器"));
-    spinner->setRange(-1000, 1000);
-    spinner->setFixedWidth(22);
-    spinner->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    names->addWidget(spinner);
+    names->addWidget(spinner(page, QStringLiteral("英文名调节器")));
     grid->addLayout(names, 1, 0);
     grid->addWidget(edit(page, QStringLiteral("英文名编辑框")), 1, 1);
     int row = addPairs(grid, page, 3,
