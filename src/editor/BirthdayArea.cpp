@@ -41,7 +41,7 @@ BirthdayArea::BirthdayArea(QWidget* page, QTabWidget* pages, ContactDatabase& da
     dayLabel_ = find<QLabel>(page, u"日标签");
     exactBox_ = find<QCheckBox>(page, u"准确生日选择框");
     dateBox_ = find<QDateEdit>(page, u"生日日期框");
-    lunarBack_ = find<QLabel>(page, u"农历底色标签");
+    lunarBack_ = find<QWidget>(page, u"农历底色标签");
     lunarLabel_ = find<QLabel>(page, u"农历标签");
     ageBox_ = find<QLineEdit>(page, u"年龄编辑框");
     ageSpinner_ = find<QSpinBox>(page, u"年龄调节器");

@@ -52,7 +52,7 @@ private:
     QLabel* dayLabel_;
     QCheckBox* exactBox_;
     QDateEdit* dateBox_;
-    QLabel* lunarBack_;
+    QWidget* lunarBack_;
     QLabel* lunarLabel_;
     QLineEdit* ageBox_;
     QSpinBox* ageSpinner_;

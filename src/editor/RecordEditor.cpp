@@ -416,15 +416,11 @@ void RecordEditor::setEditMode(bool editing) {
                               line->objectName() == QStringLiteral("星座编辑框"));
         for (QPlainTextEdit* note : page->findChildren<QPlainTextEdit*>())
             note->setReadOnly(!editing);
-        // In view mode the choices look as always but take no clicks: covers lie over the
-        // combo boxes; the spinner ignores the mouse.
-        for (QWidget* choice : page->findChildren<QWidget*>()) {
-            if (qobject_cast<QComboBox*>(choice) || qobject_cast<QSpinBox*>(choice) ||
-                qobject_cast<QDateEdit*>(choice))
+        // In view mode the combo boxes look as always but take no clicks (covers lie over
+        // them); the spinners stay usable: 公历/农历 works outside editing, the others check.
+        for (QWidget* choice : page->findChildren<QWidget*>())
+            if (qobject_cast<QComboBox*>(choice) || qobject_cast<QDateEdit*>(choice))
                 choice->setFocusPolicy(editing ? Qt::StrongFocus : Qt::NoFocus);
-            if (qobject_cast<QSpinBox*>(choice))
-                choice->setAttribute(Qt::WA_TransparentForMouseEvents, !editing);
-        }
     }
     for (QLabel* cover : covers_) {
         cover->setVisible(!editing);
@@ -449,10 +445,12 @@ bool RecordEditor::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
         event->type() == QEvent::Show) {
         if (auto* cover = qobject_cast<QLabel*>(watched->property("cover").value<QObject*>())) {
-            QRect area;
+            // Only the choices themselves are covered, not what lies between them.
+            QRegion area;
             for (const QString& name : cover->property("targets").toStringList())
-                area = area.united(control<QWidget>(name)->geometry());
-            cover->setGeometry(area);
+                area += control<QWidget>(name)->geometry();
+            cover->setGeometry(area.boundingRect());
+            cover->setMask(area.translated(-area.boundingRect().topLeft()));
             if (cover->isVisible())
                 cover->raise();
         }

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,9 +47,21 @@ void slot(QGridLayout* grid, int row, int column, QWidget* page, const QString& 
     grid->addWidget(edit(page, box), row, column + 1);
 }
 
-// A bare up/down spinner: only its steps matter.
+// A bare up/down spinner: only its steps matter, so it shows no number.
+class Stepper : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    QString textFromValue(int) const override { return QString(); }
+    // The empty text means "no change", never a value of its own.
+    int valueFromText(const QString&) const override { return value(); }
+    QValidator::State validate(QString&, int&) const override { return QValidator::Acceptable; }
+};
+
 QSpinBox* spinner(QWidget* page, const QString& name) {
-    auto* box = named(new QSpinBox(page), name);
+    auto* box = named(new Stepper(page), name);
+    box->setFocusPolicy(Qt::NoFocus); // clicked, never typed into
     box->setRange(-100000, 100000);
     box->setFixedWidth(22);
     return box;
@@ -169,8 +182,9 @@ void buildGeneralPage(QWidget* page) {
     birthday->setMinimumDate(QDate(100, 1, 1));
     birthday->setCalendarPopup(true);
     birth->addWidget(birthday);
-    auto* lunarBack = label(page, QString(), QStringLiteral("农历底色标签"));
-    lunarBack->setStyleSheet(QStringLiteral("background: rgb(255, 248, 220);"));
+    // The lunar date of the date box sits on a tinted background of its own.
+    auto* lunarBack = named(new QFrame(page), QStringLiteral("农历底色标签"));
+    lunarBack->setStyleSheet(QStringLiteral("QFrame { background: rgb(255, 248, 220); }"));
     auto* lunarLayout = new QHBoxLayout(lunarBack);
     lunarLayout->setContentsMargins(4, 0, 4, 0);
     lunarLayout->addWidget(label(lunarBack, QString(), QStringLiteral("农历标签")));

@@ -216,6 +216,10 @@ TEST_F(RecordEditorTest, CoversLieOverTheChoicesInViewModeOnly) {
     EXPECT_TRUE(cover->isVisible());
     EXPECT_TRUE(cover->geometry().contains(gender->geometry()));
     EXPECT_EQ(cover->parentWidget()->childAt(gender->geometry().center()), cover);
+    // Between the two combo boxes it covers, the birthday switches stay reachable.
+    QWidget* exact = find<QWidget>("准确生日选择框");
+    const QPoint exactCentre = exact->mapTo(cover->parentWidget(), exact->rect().center());
+    EXPECT_NE(cover->parentWidget()->childAt(exactCentre), cover);
     find<QPushButton>("开始修改1")->click();
     EXPECT_FALSE(cover->isVisible());
     EXPECT_FALSE(find<QLabel>("掩盖职业类型透明标签")->isVisible());
