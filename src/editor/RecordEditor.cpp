@@ -6,6 +6,7 @@
 #include "editor/OccupationLabels.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/Shell.h"
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
 #include "store/RecordStore.h"
@@ -15,9 +16,12 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -92,6 +96,9 @@ RecordEditor::RecordEditor(QTabWidget* pages, ContactDatabase& database, Program
     buildSlots();
     buildCovers();
     birthday_ = new BirthdayArea(editorPages_[0], pages_, database_, state_, this);
+    connect(control<QPushButton>(QStringLiteral("头像操作按钮")), &QPushButton::clicked, this,
+            &RecordEditor::portraitButtonClicked);
+    control<QLabel>(QStringLiteral("头像图片框"))->installEventFilter(this);
     for (int n = 1; n <= 3; ++n) {
         connect(control<QPushButton>(QStringLiteral("开始修改%1").arg(n)), &QPushButton::clicked,
                 this, &RecordEditor::toggleEdit);
@@ -363,6 +370,8 @@ void RecordEditor::showFields() {
     control<QComboBox>(QStringLiteral("婚姻组合框"))
         ->setCurrentIndex(qBound(0, r.integer(QStringLiteral("婚姻")), 2));
     birthday_->showBirthFields(r);
+    portrait_ = r.bytes(QStringLiteral("照片"));
+    showPortrait();
     // The messenger slots open on the first channel that holds something.
     const QString im = channels::imCaptionFor(r);
     for (SlotControl* s : slots_)
@@ -399,7 +408,8 @@ void RecordEditor::clearRecordPages() {
     }
     for (const char16_t* name : {u"性别组合框1", u"性别组合框2", u"婚姻组合框", u"职业类型组合框"})
         control<QComboBox>(QString::fromUtf16(name))->setCurrentIndex(0);
-    control<QLabel>(QStringLiteral("头像图片框"))->clear();
+    portrait_.clear();
+    showPortrait();
     applyOccupationLabels(0);
     const int shown = state_.shownItemNumber;
     state_.shownItemNumber = 0; // captions only: no record to read
@@ -427,6 +437,7 @@ void RecordEditor::setEditMode(bool editing) {
         cover->raise();
     }
     birthday_->setEditing(editing);
+    showPortrait();
     for (int n = 1; n <= 3; ++n)
         control<QPushButton>(QStringLiteral("开始修改%1").arg(n))
             ->setText(editing ? QStringLiteral("保存") : QStringLiteral("开始修改"));
@@ -435,7 +446,57 @@ void RecordEditor::setEditMode(bool editing) {
                                  : QStringLiteral("QTreeWidget { background: white; }"));
 }
 
+void RecordEditor::showPortrait() {
+    auto* box = control<QLabel>(QStringLiteral("头像图片框"));
+    QPixmap picture;
+    if (!portrait_.isEmpty() && picture.loadFromData(portrait_))
+        box->setPixmap(picture.scaled(box->size() - QSize(2, 2), Qt::KeepAspectRatio,
+                                      Qt::SmoothTransformation));
+    else
+        box->clear();
+    control<QPushButton>(QStringLiteral("头像操作按钮"))
+        ->setText(!state_.editing       ? QStringLiteral("导出图片")
+                  : portrait_.isEmpty() ? QStringLiteral("导入图片")
+                                        : QStringLiteral("更换图片"));
+}
+
+void RecordEditor::portraitButtonClicked() {
+    const QString filter = QStringLiteral("*.bmp;*.jpg;*gif;*.ico;*.cur");
+    if (state_.editing) {
+        const QString path =
+            dialogs().openFileName(QStringLiteral("导入图片"), shell().documentsFolder(),
+                                   QStringLiteral("图片|") + filter);
+        QFile file(path);
+        if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+            return;
+        portrait_ = file.readAll();
+        showPortrait();
+        return;
+    }
+    if (portrait_.isEmpty()) {
+        dialogs().showMessage(QStringLiteral("尚未加入图片。"), infoCaption());
+        return;
+    }
+    QString path = dialogs().saveFileName(QStringLiteral("保存图片"), shell().documentsFolder(),
+                                          QString(), QStringLiteral("图片(%1)|%1").arg(filter));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".bmp");
+    // The stored bytes as they are, whatever the chosen extension says.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(portrait_) != portrait_.size())
+        dialogs().showMessage(QStringLiteral("图片保存失败：") + path, infoCaption());
+}
+
 bool RecordEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick && state_.editing &&
+        watched->objectName() == QStringLiteral("头像图片框")) {
+        portrait_.clear();
+        showPortrait();
+        return true;
+    }
     if (event->type() == QEvent::Hide &&
         watched == control<QComboBox>(QStringLiteral("职业类型组合框"))->view()->window()) {
         focusBox_->setFocus();
@@ -548,6 +609,7 @@ void RecordEditor::writeShownRecord() {
         values << Assignment(QString::fromUtf16(p.field), QVariant(text));
     }
     // A date box left at today's date means no birthday was entered.
+    values << Assignment(QStringLiteral("照片"), QVariant(portrait_));
     const QDate birthday = birthday_->dateBoxDate();
     if (birthday != Clock::today())
         values << Assignment(contact::birthday, QVariant(birthday));

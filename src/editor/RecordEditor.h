@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -90,6 +91,8 @@ private:
     bool goToShownPerson();
     void stepAlternativeName(int step);
     void writeShownRecord();
+    void portraitButtonClicked();
+    void showPortrait();
 
     QTabWidget* pages_;
     ContactDatabase& database_;
@@ -100,6 +103,7 @@ private:
     QList<QWidget*> editorPages_;
     QList<QLabel*> covers_;
     BirthdayArea* birthday_ = nullptr;
+    QByteArray portrait_; // the picture box's content: the image file's bytes, unchanged
     std::vector<std::unique_ptr<SlotControl>> slotStore_;
     QList<SlotControl*> slots_;
     QHash<QString, QMenu*> menus_;

@@ -9,6 +9,7 @@
 #include "tree/TreeEditing.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -247,6 +248,45 @@ TEST_F(RecordEditorTest, AKnownBirthdayShowsItsSignsAndAge) {
     EXPECT_EQ(box("年龄编辑框")->text(), "44");
     EXPECT_FALSE(find<QLabel>("未知岁标签")->isVisibleTo(window.get()));
     Clock::setFixed(QDateTime());
+}
+
+TEST_F(RecordEditorTest, PortraitImportExportAndRemoval) {
+    QImage image(12, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QString jpeg = testfiles::homePath("头像.jpg");
+    ASSERT_TRUE(image.save(jpeg, "JPG"));
+    const QByteArray bytes = testfiles::readAll(jpeg);
+    auto* button = find<QPushButton>("头像操作按钮");
+    EXPECT_EQ(button->text(), "导出图片");
+    button->click(); // nothing to export
+    EXPECT_EQ(messages(), QStringList({"尚未加入图片。|提示"}));
+
+    find<QPushButton>("开始修改1")->click();
+    EXPECT_EQ(button->text(), "导入图片");
+    dialogs.fileAnswers.enqueue(jpeg);
+    button->click();
+    EXPECT_EQ(button->text(), "更换图片");
+    find<QPushButton>("开始修改1")->click(); // save
+    for (int record : {3, 5}) {
+        store.goToRecord(record);
+        EXPECT_EQ(store.readBytes("照片"), bytes) << record;
+    }
+    EXPECT_FALSE(find<QLabel>("头像图片框")->pixmap().isNull());
+
+    const QString exported = testfiles::homePath("导出"); // no extension: .bmp is added
+    dialogs.fileAnswers.enqueue(exported);
+    button->click();
+    EXPECT_EQ(testfiles::readAll(exported + ".bmp"), bytes); // the JPEG bytes, unchanged
+
+    find<QPushButton>("开始修改1")->click();
+    auto* box = find<QLabel>("头像图片框");
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(5, 5), box->mapToGlobal(QPointF(5, 5)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &twice);
+    EXPECT_EQ(button->text(), "导入图片");
+    find<QPushButton>("开始修改1")->click();
+    store.goToRecord(5);
+    EXPECT_TRUE(store.readBytes("照片").isEmpty());
 }
 
 TEST_F(RecordEditorTest, ZodiacBoxesExplainThemselvesWhileEditing) {
