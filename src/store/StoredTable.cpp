@@ -114,19 +114,24 @@ std::unique_ptr<StoredTable> StoredTable::open(const TablePaths& paths, const QB
     return table;
 }
 
+template <typename F> void StoredTable::forEachRowVector(F&& f) {
+    for (Column& c : columns_) {
+        f(c.ints);
+        f(c.reals);
+        f(c.texts);
+    }
+    f(seqs_);
+    f(ords_);
+    f(deleted_);
+    f(longMask_);
+}
+
 bool StoredTable::load() {
-    seqs_.clear();
-    ords_.clear();
-    deleted_.clear();
-    longMask_.clear();
+    forEachRowVector([](auto& values) { values.clear(); });
     std::vector<int> fixedFields;
     QString columns;
     for (int i = 0; i < static_cast<int>(columns_.size()); ++i) {
-        Column& c = columns_[static_cast<std::size_t>(i)];
-        c.ints.clear();
-        c.reals.clear();
-        c.texts.clear();
-        if (c.longSlot < 0) {
+        if (columns_[static_cast<std::size_t>(i)].longSlot < 0) {
             fixedFields.push_back(i);
             columns += QStringLiteral(", ") + tablefiles::columnName(i + 1);
         }
@@ -473,15 +478,7 @@ bool StoredTable::purge() {
             ++removedBeforeCurrent;
     }
     const std::vector<char> drop = deleted_;
-    for (Column& c : columns_) {
-        compact(c.ints, drop);
-        compact(c.reals, drop);
-        compact(c.texts, drop);
-    }
-    compact(seqs_, drop);
-    compact(ords_, drop);
-    compact(longMask_, drop);
-    compact(deleted_, drop);
+    forEachRowVector([&](auto& values) { compact(values, drop); });
     current = std::min(current - removedBeforeCurrent, rowCount());
     return true;
 }
@@ -489,15 +486,7 @@ bool StoredTable::purge() {
 bool StoredTable::clear() {
     if (!conn_.exec("DELETE FROM main.records") || !conn_.exec("DELETE FROM edt.longs"))
         return false;
-    for (Column& c : columns_) {
-        c.ints.clear();
-        c.reals.clear();
-        c.texts.clear();
-    }
-    seqs_.clear();
-    ords_.clear();
-    deleted_.clear();
-    longMask_.clear();
+    forEachRowVector([](auto& values) { values.clear(); });
     current = 0;
     return true;
 }
@@ -591,15 +580,7 @@ bool StoredTable::reorder(const std::vector<int>& order) {
 }
 
 void StoredTable::permuteRows(const std::vector<int>& order) {
-    for (Column& c : columns_) {
-        permute(c.ints, order);
-        permute(c.reals, order);
-        permute(c.texts, order);
-    }
-    permute(seqs_, order);
-    permute(ords_, order);
-    permute(deleted_, order);
-    permute(longMask_, order);
+    forEachRowVector([&](auto& values) { permute(values, order); });
     const auto it = std::find(order.begin(), order.end(), current);
     if (it != order.end())
         current = static_cast<int>(it - order.begin());

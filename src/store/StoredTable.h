@@ -79,6 +79,8 @@ private:
 
     bool load();
     void permuteRows(const std::vector<int>& order);
+    // Applies `f` to every vector that holds one entry per row (columns and row bookkeeping).
+    template <typename F> void forEachRowVector(F&& f);
     void setMemory(int row, int field, const QVariant& value);
     void eraseMemoryRow(int row);
     void bindFixed(SqlStatement& stmt, int index, int row, int field) const;
