@@ -1,0 +1,73 @@
+#include "editor/RelatedFiles.h"
+
+#include "store/ContactDatabase.h"
+#include "store/ContactSchema.h"
+#include "store/ListText.h"
+#include "store/RecordStore.h"
+
+#include <algorithm>
+
+namespace relatedfiles {
+
+namespace {
+
+struct KindTexts {
+    const char16_t* field;
+    const char16_t* title;
+    const char16_t* filter;
+};
+
+const KindTexts kinds[4] = {
+    {u"图片资料", u"添加图片资料：",
+     u"所有图片文件|*.JFIF;*.JPG;*.JPEG;*.JPE;*.BMP;*.GIF;*.ICO|JPEG "
+     u"图像文件|*.JFIF;*.JPG;*.JPEG;*.JPE|"
+     u"MBP  位图文件 |*.BMP|GIF  动画文件|*.GIF|ICO  图标文件|*.ICO|所有文件|*.*"},
+    {u"声音资料", u"添加音频资料：",
+     u"所有音频文件|*.mp3;*.wav;*.wma;*.mid;*.rmi|MP3文件|*.mp3|WAV文件|*.wav|WMA文件|*.wma|"
+     u"MID文件|*.mid|"
+     u"RMI文件|*.rmi|所有文件|*.*"},
+    {u"视频资料", u"添加视频资料：",
+     u"所有视频文件|*.avi;*.wmv;*.rm;*.rmvb;*.mov;*.asf;*.asx;*.swf|AVI文件|*.avi|WMV文件|*.wmv|"
+     u"RM文件|*.wma;*.rmvb|MOV文件|*.mov|ASF文件|*.asf|ASX文件|*.asx|FLASH文件|*.swf|所有文件|*.*"},
+    {u"其它资料", u"添加其他资料：", u"所有文件|*.*"},
+};
+
+const KindTexts& texts(int kind) {
+    return kinds[qBound(0, kind, 3)];
+}
+
+} // namespace
+
+QString fieldFor(int kind) {
+    return QString::fromUtf16(texts(kind).field);
+}
+QString dialogTitle(int kind) {
+    return QString::fromUtf16(texts(kind).title);
+}
+QString dialogFilter(int kind) {
+    return QString::fromUtf16(texts(kind).filter);
+}
+
+QStringList paths(const RecordView& record, int kind) {
+    return listtext::split(record.text(fieldFor(kind)), listtext::pathMark);
+}
+
+bool writePaths(ContactDatabase& database, int itemNumber, int kind, const QStringList& list) {
+    RecordStore& store = database.store();
+    store.selectTable(ContactDatabase::alias());
+    return store.replaceWhere(
+        [itemNumber](const RecordView& r) { return r.integer(contact::itemNumber) == itemNumber; },
+        {Assignment(fieldFor(kind), QVariant(list.join(listtext::pathMark)))});
+}
+
+QStringList withoutRows(const QStringList& list, QList<int> rows) {
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    QStringList result = list;
+    for (int row : rows)
+        if (row >= 0 && row < result.size())
+            result.removeAt(row);
+    return result;
+}
+
+} // namespace relatedfiles
