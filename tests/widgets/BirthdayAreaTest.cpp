@@ -19,10 +19,7 @@ protected:
     void SetUp() override {
         Clock::setFixed(QDateTime(QDate(2024, 6, 1), QTime(9, 0)));
         startWindow();
-        createDatabase("生日.edb");
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "NewPasswordWindow")
-                w->close();
+        createPlainDatabase("生日.edb");
         const treeedit::Placement place = treeedit::lastChildOf(database, 2);
         treeedit::insertItemRecord(database, "王五", place.position, place.parent,
                                    contact::MaleIcon);

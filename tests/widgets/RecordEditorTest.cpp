@@ -25,10 +25,7 @@ class RecordEditorTest : public WindowFixture {
 protected:
     void SetUp() override {
         startWindow();
-        createDatabase("人.edb");
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "NewPasswordWindow")
-                w->close();
+        createPlainDatabase("人.edb");
         // 张三 under 朋友, and a copy of him under 亲人 (same 项目编号).
         const treeedit::Placement place = treeedit::lastChildOf(database, 2);
         treeedit::insertItemRecord(database, "张三", place.position, place.parent,

@@ -18,10 +18,7 @@ class TreeWidgetTest : public WindowFixture {
 protected:
     void SetUp() override {
         startWindow();
-        createDatabase("树.edb");
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "NewPasswordWindow")
-                w->close();
+        createPlainDatabase("树.edb");
     }
 
     ContactTreeWidget* tree() { return window->tree(); }

@@ -49,6 +49,15 @@ protected:
         return path;
     }
 
+    // A new database with the offer to set a password declined, as most tests want it.
+    QString createPlainDatabase(const QString& name) {
+        const QString path = createDatabase(name);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == "NewPasswordWindow")
+                top->close();
+        return path;
+    }
+
     QStringList treeTexts() const {
         QStringList texts;
         ContactTreeWidget* tree = window->tree();
