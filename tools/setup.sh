@@ -13,7 +13,7 @@ packages=(
     qt6-base-dev libxkbcommon-dev libgl-dev qt6-translations-l10n
     libsqlcipher-dev
     libgtest-dev libgmock-dev
-    fonts-noto-cjk
+    fonts-noto-cjk adwaita-icon-theme
 )
 
 missing=()

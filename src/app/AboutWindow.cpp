@@ -23,9 +23,10 @@ AboutWindow::AboutWindow(const QString& title, QWidget* parent) : QDialog(parent
     titleLabel->setFont(font);
     top->addWidget(titleLabel, 1);
     layout->addLayout(top);
-    layout->addWidget(new QLabel(QStringLiteral("私人人际关系数据库：人员与分组、详细资料、人际规划、\n"
-                                                "生日提醒、客户管理、搜索、群发邮件、导入导出与打印。"),
-                                 this));
+    layout->addWidget(
+        new QLabel(QStringLiteral("私人人际关系数据库：人员与分组、详细资料、人际规划、\n"
+                                  "生日提醒、客户管理、搜索、群发邮件、导入导出与打印。"),
+                   this));
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(ok, 0, Qt::AlignRight);

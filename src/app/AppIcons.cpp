@@ -171,7 +171,9 @@ QIcon treeIcon(int index) {
     }
 }
 
-QIcon toolbarIcon(int index) { return QIcon(drawToolbar(index)); }
+QIcon toolbarIcon(int index) {
+    return QIcon(drawToolbar(index));
+}
 
 bool writeIconLibrary(const QString& path) {
     return drawProgram(256).save(path, "ICO");

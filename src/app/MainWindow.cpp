@@ -9,6 +9,7 @@
 #include "app/SettingsStore.h"
 #include "editor/RecordEditor.h"
 #include "editor/RecordPages.h"
+#include "editor/RelatedFilesPage.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
 #include "store/ContactDatabase.h"
@@ -120,6 +121,16 @@ MainWindow::MainWindow(RecordStore& store, ContactDatabase& database, SettingsSt
         openChooseAction();
     };
     editor_ = new RecordEditor(pages_, database_, state_, tree_, focusBox_, hooks, this);
+    relatedFiles_ = new RelatedFilesPage(pageWidgets_[3], database_, state_, focusBox_,
+                                         hooks.chooseAction, this);
+    connect(relatedFiles_, &RelatedFilesPage::statusChanged, this,
+            [this](const QString& text) { setStatus(0, text); });
+    // A load of the previous record's files ends; the same person on page 3 gets a fresh list.
+    connect(editor_, &RecordEditor::recordShown, this, [this] {
+        relatedFiles_->stopLoading();
+        if (pages_->currentIndex() == 3)
+            relatedFiles_->loadRelatedFiles();
+    });
     layoutWindow();
 }
 
@@ -414,6 +425,9 @@ void MainWindow::onPageChanged(int page) {
     if (page != 10)
         pages_->setTabVisible(10, false);
     switch (page) {
+    case 3:
+        relatedFiles_->pageOpened();
+        break;
     case 7:
         settingsPage_->refreshShortcutBoxes();
         if (!database_.isOpen())
@@ -561,6 +575,7 @@ void MainWindow::clearRecordPages() {
     state_ = ProgramState();
     state_.shownPath = path;
     editor_->clearRecordPages();
+    relatedFiles_->clear();
     for (StarLevelWidget* stars : stars_)
         stars->setLevel(0);
 }

@@ -8,6 +8,7 @@
 #include "app/ChooseActionWindow.h"
 class ContactTreeController;
 class RecordEditor;
+class RelatedFilesPage;
 class StarLevelWidget;
 class ContactDatabase;
 class ContactTreeWidget;
@@ -63,6 +64,7 @@ public:
     QMenu* emptyTreeMenu() const;
     ContactTreeController* treeController() const { return treeController_; }
     RecordEditor* recordEditor() const { return editor_; }
+    RelatedFilesPage* relatedFilesPage() const { return relatedFiles_; }
     const ProgramState& state() const { return state_; }
     // Shows the record of the item at `position` (persons only; a group keeps the shown person).
     void showRecord(int position);
@@ -109,6 +111,7 @@ private:
     QMenu* helpMenu_;
     ContactTreeController* treeController_;
     RecordEditor* editor_ = nullptr;
+    RelatedFilesPage* relatedFiles_ = nullptr;
     StarLevelWidget* stars_[2];
     ProgramState state_;
     QMenu* trayMenu_;

@@ -31,8 +31,8 @@ QString execProgram(const QString& exec) {
 
 QString quoted(const QString& path) {
     QString escaped = path;
-    for (const QString& special : {QStringLiteral("\\"), QStringLiteral("\""), QStringLiteral("`"),
-                                   QStringLiteral("$")})
+    for (const QString& special :
+         {QStringLiteral("\\"), QStringLiteral("\""), QStringLiteral("`"), QStringLiteral("$")})
         escaped.replace(special, QStringLiteral("\\") + special);
     return u'"' + escaped + u'"';
 }
@@ -82,7 +82,8 @@ bool create(const QString& folder, const QString& target, const QString& iconPat
     return QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeUser);
 }
 
-void setPresent(const QString& folder, const QString& target, const QString& iconPath, bool wanted) {
+void setPresent(const QString& folder, const QString& target, const QString& iconPath,
+                bool wanted) {
     const QString existing = find(folder, target);
     if (!wanted && !existing.isEmpty())
         QFile::remove(existing);

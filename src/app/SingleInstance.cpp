@@ -8,7 +8,8 @@
 SingleInstance::SingleInstance(const QString& programDirectory, QObject* parent) : QObject(parent) {
     const QByteArray key = QDir(programDirectory).canonicalPath().toUtf8();
     name_ = QStringLiteral("quelmora-") +
-            QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(16));
+            QString::fromLatin1(
+                QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(16));
 }
 
 bool SingleInstance::claim() {

@@ -341,6 +341,7 @@ bool RecordEditor::showRecord(int position) {
     }
     state_.shownPosition = position;
     showFields();
+    emit recordShown();
     return true;
 }
 

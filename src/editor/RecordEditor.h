@@ -63,6 +63,10 @@ public:
     QMenu* slotMenu(const QString& family) const;
     QString slotBuffer(const QString& field) const { return buffers_.value(field); }
 
+signals:
+    // A person's record was put on the pages (also the same person again).
+    void recordShown();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -5,6 +5,8 @@
 #include "store/ListText.h"
 #include "store/RecordStore.h"
 
+#include <QFileInfo>
+#include <QMimeDatabase>
 #include <algorithm>
 
 namespace relatedfiles {
@@ -52,6 +54,18 @@ QStringList paths(const RecordView& record, int kind) {
     return listtext::split(record.text(fieldFor(kind)), listtext::pathMark);
 }
 
+QStringList pathsOf(ContactDatabase& database, int itemNumber, int kind) {
+    RecordStore& store = database.store();
+    if (!database.isOpen() || !store.selectTable(ContactDatabase::alias()))
+        return {};
+    store.goToFirst();
+    if (!store.findRecord([itemNumber](const RecordView& r) {
+            return r.integer(contact::itemNumber) == itemNumber;
+        }))
+        return {};
+    return paths(store.currentRecord(), kind);
+}
+
 bool writePaths(ContactDatabase& database, int itemNumber, int kind, const QStringList& list) {
     RecordStore& store = database.store();
     store.selectTable(ContactDatabase::alias());
@@ -68,6 +82,27 @@ QStringList withoutRows(const QStringList& list, QList<int> rows) {
         if (row >= 0 && row < result.size())
             result.removeAt(row);
     return result;
+}
+
+QString displayName(const QString& path) {
+    const qsizetype cut =
+        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(cut + 1);
+}
+
+QString fileType(const QString& path) {
+    if (QFileInfo(path).isDir())
+        return QStringLiteral("inode/directory");
+    const QString name = displayName(path);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return QStringLiteral("application/octet-stream");
+    // Only the extension decides, as for a file that is missing or not yet readable.
+    static const QMimeDatabase mimes;
+    return mimes
+        .mimeTypeForFile(QStringLiteral("x") + name.mid(dot).toLower(),
+                         QMimeDatabase::MatchExtension)
+        .name();
 }
 
 } // namespace relatedfiles

@@ -192,14 +192,18 @@ TEST_F(MainWindowStart, AClosedChooseActionWindowStaysClosed) {
     EXPECT_TRUE(dialogs.shown.isEmpty() || dialogs.shown.last().kind != "password");
 }
 
-TEST_F(MainWindowStart, StartEditingWithoutADatabaseOffersOne) {
+TEST_F(MainWindowStart, EditingOrAddingFilesWithoutADatabaseOffersOne) {
     startWindow();
-    window->chooseActionWindow()->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    window->findChild<QPushButton*>("开始修改2")->click();
-    ASSERT_NE(window->chooseActionWindow(), nullptr);
-    EXPECT_TRUE(window->chooseActionWindow()->isVisible());
+    for (const char* button : {"开始修改2", "添加资料文件按钮"}) {
+        window->chooseActionWindow()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        window->findChild<QPushButton*>(button)->click();
+        ASSERT_NE(window->chooseActionWindow(), nullptr) << button;
+        EXPECT_TRUE(window->chooseActionWindow()->isVisible());
+    }
     EXPECT_FALSE(window->state().editing);
+    for (const auto& shown : dialogs.shown)
+        EXPECT_NE(shown.kind, "openMany"); // no file dialog
 }
 
 TEST_F(MainWindowStart, HelpIsWrittenBesideTheProgramAndOpened) {

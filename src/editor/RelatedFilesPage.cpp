@@ -1,0 +1,314 @@
+#include "editor/RelatedFilesPage.h"
+
+#include "app/ProgramState.h"
+#include "editor/FileThumbnails.h"
+#include "editor/RelatedFiles.h"
+#include "platform/Dialogs.h"
+#include "platform/Shell.h"
+#include "store/ContactDatabase.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+// The wait cursor for the length of one file-list change.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// Where the program chooser of "打开方式" starts.
+QString programsFolder() {
+    const QString fromEnvironment = qEnvironmentVariable("ProgramFiles");
+    return fromEnvironment.isEmpty() ? QStringLiteral("/usr/bin") : fromEnvironment;
+}
+
+} // namespace
+
+RelatedFilesPage::RelatedFilesPage(QWidget* page, ContactDatabase& database, ProgramState& state,
+                                   QWidget* focusBox, std::function<void()> chooseAction,
+                                   QObject* parent)
+    : QObject(parent), database_(database), state_(state), focusBox_(focusBox),
+      chooseAction_(std::move(chooseAction)) {
+    worker_.setMaxThreadCount(1); // thumbnails arrive in list order
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("资料类别："), page));
+    kinds_ = new QComboBox(page);
+    kinds_->setObjectName(QStringLiteral("相关资料组合框"));
+    for (int kind = 0; kind < 4; ++kind)
+        kinds_->addItem(relatedfiles::fieldFor(kind));
+    top->addWidget(kinds_);
+    auto* note =
+        new QLabel(QStringLiteral("（注：本栏目只记录资料文件所在地址，不影响文件本身。）"), page);
+    note->setObjectName(QStringLiteral("相关资料注释标签"));
+    top->addWidget(note, 1);
+
+    auto* frame = new QGroupBox(page);
+    frame->setObjectName(QStringLiteral("影音分组框"));
+    list_ = new QListWidget(frame);
+    list_->setObjectName(QStringLiteral("影音超级列表框"));
+    list_->setViewMode(QListView::IconMode);
+    list_->setIconSize(QSize(relatedfiles::thumbnailSize, relatedfiles::thumbnailSize));
+    list_->setGridSize(QSize(relatedfiles::thumbnailSize + 56, relatedfiles::thumbnailSize + 40));
+    list_->setResizeMode(QListView::Adjust);
+    list_->setMovement(QListView::Static);
+    list_->setWordWrap(true);
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    list_->installEventFilter(this);
+    list_->viewport()->installEventFilter(this);
+    waiting_ = new QLabel(QStringLiteral("正在操作，请等待……"), list_->viewport());
+    waiting_->setObjectName(QStringLiteral("等候透明标签"));
+    waiting_->setAlignment(Qt::AlignCenter);
+    waiting_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    waiting_->hide();
+
+    addButton_ = new QPushButton(QStringLiteral("添加"), frame);
+    addButton_->setObjectName(QStringLiteral("添加资料文件按钮"));
+    removeButton_ = new QPushButton(QStringLiteral("删除"), frame);
+    removeButton_->setObjectName(QStringLiteral("删除资料文件按钮"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(addButton_);
+    buttons->addSpacing(40);
+    buttons->addWidget(removeButton_);
+    buttons->addStretch(1);
+    auto* inside = new QVBoxLayout(frame);
+    inside->setContentsMargins(12, 12, 12, 12);
+    inside->addWidget(list_, 1);
+    inside->addLayout(buttons);
+
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(27, 34, 27, 16);
+    layout->addLayout(top);
+    layout->addWidget(frame, 1);
+
+    menu_ = new QMenu(list_);
+    menu_->setObjectName(QStringLiteral("操作"));
+    menu_->setTitle(QStringLiteral("操作"));
+    connect(menu_->addAction(QStringLiteral("打开")), &QAction::triggered, this,
+            &RelatedFilesPage::openCurrentFile);
+    connect(menu_->addAction(QStringLiteral("打开方式")), &QAction::triggered, this,
+            &RelatedFilesPage::openCurrentFileWith);
+    menu_->addSeparator();
+    connect(menu_->addAction(QStringLiteral("删除")), &QAction::triggered, this,
+            &RelatedFilesPage::removeRelatedFiles);
+
+    connect(kinds_, &QComboBox::activated, this, [this] {
+        if (database_.isOpen())
+            loadRelatedFiles();
+        else
+            waiting_->hide();
+        list_->setFocus();
+    });
+    connect(addButton_, &QPushButton::clicked, this, &RelatedFilesPage::addRelatedFiles);
+    connect(removeButton_, &QPushButton::clicked, this, &RelatedFilesPage::removeRelatedFiles);
+    connect(list_, &QListWidget::currentRowChanged, this, &RelatedFilesPage::currentRowChanged);
+    connect(list_, &QListWidget::itemDoubleClicked, this, &RelatedFilesPage::openCurrentFile);
+    connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        if (currentRow_ >= 0 && !list_->selectedItems().isEmpty())
+            menu_->popup(list_->viewport()->mapToGlobal(position));
+    });
+}
+
+RelatedFilesPage::~RelatedFilesPage() {
+    cancelWorker();
+    worker_.waitForDone();
+}
+
+int RelatedFilesPage::kind() const {
+    return std::max(0, kinds_->currentIndex());
+}
+
+void RelatedFilesPage::pageOpened() {
+    kinds_->setCurrentIndex(0);
+    if (database_.isOpen())
+        loadRelatedFiles();
+    else
+        waiting_->hide();
+}
+
+void RelatedFilesPage::clearList() {
+    list_->clear();
+    currentRow_ = -1;
+}
+
+void RelatedFilesPage::loadRelatedFiles() {
+    cancelWorker();
+    clearList();
+    addButton_->setEnabled(state_.shownItemNumber != 0);
+    paths_ = relatedfiles::pathsOf(database_, state_.shownItemNumber, kind());
+    continueLoading();
+}
+
+void RelatedFilesPage::continueLoading() {
+    cancelWorker();
+    loading_ = true;
+    const int from = list_->count();
+    if (kind() != relatedfiles::Pictures) {
+        // Type icons come from the desktop's theme, which only the interface thread may ask.
+        for (int index = from; index < paths_.size(); ++index)
+            appendRow(index, QImage());
+        finishLoading();
+        return;
+    }
+    if (from >= paths_.size()) {
+        finishLoading();
+        return;
+    }
+    waiting_->setGeometry(list_->viewport()->rect());
+    waiting_->show();
+    cancelled_ = std::make_shared<std::atomic_bool>(false);
+    const int generation = ++generation_;
+    const QStringList pending = paths_.mid(from);
+    worker_.start([this, cancelled = cancelled_, generation, from, pending] {
+        for (int k = 0; k < pending.size() && !*cancelled; ++k) {
+            const QImage picture = relatedfiles::thumbnail(pending[k]);
+            if (*cancelled)
+                return;
+            // Posted to this object: an event for an object already gone is dropped, and the
+            // destructor waits for this loop to end.
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation, index = from + k, picture] {
+                    thumbnailReady(generation, index, picture);
+                },
+                Qt::QueuedConnection);
+        }
+    });
+}
+
+void RelatedFilesPage::thumbnailReady(int generation, int index, const QImage& picture) {
+    if (generation != generation_ || !loading_ || index != list_->count())
+        return;
+    appendRow(index, picture);
+    if (list_->count() >= paths_.size())
+        finishLoading();
+}
+
+void RelatedFilesPage::appendRow(int index, const QImage& picture) {
+    const QString& path = paths_.at(index);
+    auto* item = new QListWidgetItem(relatedfiles::displayName(path));
+    item->setToolTip(path);
+    item->setIcon(picture.isNull() ? relatedfiles::fileIcon(path)
+                                   : QIcon(QPixmap::fromImage(picture)));
+    list_->addItem(item);
+}
+
+void RelatedFilesPage::finishLoading() {
+    loading_ = false;
+    waiting_->hide();
+    emit loadFinished();
+}
+
+void RelatedFilesPage::cancelWorker() {
+    if (cancelled_)
+        *cancelled_ = true;
+    ++generation_;
+}
+
+void RelatedFilesPage::stopLoading() {
+    cancelWorker();
+    loading_ = false;
+    waiting_->hide();
+}
+
+void RelatedFilesPage::clear() {
+    stopLoading();
+    clearList();
+    paths_.clear();
+    addButton_->setEnabled(!database_.isOpen());
+}
+
+bool RelatedFilesPage::writeList(const QStringList& list) {
+    if (relatedfiles::writePaths(database_, state_.shownItemNumber, kind(), list))
+        return true;
+    dialogs().showMessage(QStringLiteral("资料文件地址未能写入数据库，列表保持原样。"),
+                          infoCaption());
+    return false;
+}
+
+void RelatedFilesPage::addRelatedFiles() {
+    if (!database_.isOpen()) {
+        if (chooseAction_)
+            chooseAction_();
+        return;
+    }
+    if (state_.shownItemNumber == 0)
+        return; // no person shown: the paths would belong to nobody
+    const QStringList chosen =
+        dialogs().openFileNames(relatedfiles::dialogTitle(kind()), shell().documentsFolder(),
+                                relatedfiles::dialogFilter(kind()));
+    if (chosen.isEmpty())
+        return;
+    WaitCursor wait;
+    if (!writeList(paths_ + chosen))
+        return;
+    paths_ += chosen;
+    continueLoading();
+}
+
+void RelatedFilesPage::removeRelatedFiles() {
+    QList<int> rows;
+    for (const QListWidgetItem* item : list_->selectedItems())
+        rows.append(list_->row(item));
+    if (rows.isEmpty() || !database_.isOpen())
+        return;
+    WaitCursor wait;
+    const QStringList remaining = relatedfiles::withoutRows(paths_, rows);
+    if (!writeList(remaining))
+        return;
+    const bool wasLoading = loading_;
+    cancelWorker();
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    for (int row : rows)
+        delete list_->takeItem(row);
+    paths_ = remaining;
+    if (wasLoading)
+        continueLoading();
+}
+
+void RelatedFilesPage::currentRowChanged(int row) {
+    currentRow_ = row;
+    if (row >= 0 && row < paths_.size())
+        emit statusChanged(QStringLiteral(" 文件地址：") + paths_.at(row));
+    else
+        emit statusChanged(QStringLiteral(" 当前资料人物路径：") + state_.shownPath);
+}
+
+void RelatedFilesPage::openCurrentFile() {
+    if (currentRow_ >= 0 && currentRow_ < paths_.size())
+        shell().openFile(paths_.at(currentRow_));
+}
+
+void RelatedFilesPage::openCurrentFileWith() {
+    if (currentRow_ < 0 || currentRow_ >= paths_.size())
+        return;
+    const QString path = paths_.at(currentRow_);
+    const QString program = dialogs().openFileName(QStringLiteral("选择程序"), programsFolder(),
+                                                   QStringLiteral("程序（*）|*"));
+    if (!program.isEmpty())
+        shell().startProgram(program, {path});
+}
+
+bool RelatedFilesPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_ && event->type() == QEvent::FocusIn && focusBox_)
+        focusBox_->setFocus(); // the list never keeps the keyboard focus
+    if (watched == list_->viewport() && event->type() == QEvent::Resize)
+        waiting_->setGeometry(list_->viewport()->rect());
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QThreadPool>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class ContactDatabase;
+class QComboBox;
+class QImage;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QWidget;
+struct ProgramState;
+
+// Page 相关资料: the shown person's four lists of file paths, one at a time, with thumbnails or
+// file-type icons. Every change is written at once; no edit mode.
+class RelatedFilesPage : public QObject {
+    Q_OBJECT
+public:
+    RelatedFilesPage(QWidget* page, ContactDatabase& database, ProgramState& state,
+                     QWidget* focusBox, std::function<void()> chooseAction,
+                     QObject* parent = nullptr);
+    ~RelatedFilesPage() override;
+
+    // The page was opened: back to 图片资料 and, with a database open, its list.
+    void pageOpened();
+    // Fills the list of the chosen kind for the shown person; thumbnails arrive one by one.
+    void loadRelatedFiles();
+    // Ends a load still running; the rows built so far stay.
+    void stopLoading();
+    // No person shown: an empty list.
+    void clear();
+    void addRelatedFiles();
+    void removeRelatedFiles();
+    void openCurrentFile();
+    void openCurrentFileWith();
+
+    bool isLoading() const { return loading_; }
+    QStringList shownPaths() const { return paths_; }
+    QMenu* operationsMenu() const { return menu_; }
+
+signals:
+    void statusChanged(const QString& text);
+    // A load ran to its end (stopped loads do not report).
+    void loadFinished();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    int kind() const;
+    void clearList();
+    void continueLoading(); // rows for the paths that have none yet
+    void appendRow(int index, const QImage& picture);
+    void thumbnailReady(int generation, int index, const QImage& picture);
+    void finishLoading();
+    void cancelWorker();
+    bool writeList(const QStringList& list);
+    void currentRowChanged(int row);
+
+    ContactDatabase& database_;
+    ProgramState& state_;
+    QWidget* focusBox_;
+    std::function<void()> chooseAction_;
+    QComboBox* kinds_;
+    QListWidget* list_;
+    QLabel* waiting_;
+    QPushButton* addButton_;
+    QPushButton* removeButton_;
+    QMenu* menu_;
+    QStringList paths_; // the shown list; rows 0 … count−1 stand for its first paths
+    int currentRow_ = -1;
+    bool loading_ = false;
+    int generation_ = 0; // results of an ended load are ignored
+    std::shared_ptr<std::atomic_bool> cancelled_;
+    QThreadPool worker_;
+};
