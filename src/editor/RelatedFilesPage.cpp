@@ -69,13 +69,13 @@ RelatedFilesPage::RelatedFilesPage(QWidget* page, ContactDatabase& database, Pro
     list_->setWordWrap(true);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
-    list_->installEventFilter(this);
-    list_->viewport()->installEventFilter(this);
     waiting_ = new QLabel(QStringLiteral("正在操作，请等待……"), list_->viewport());
     waiting_->setObjectName(QStringLiteral("等候透明标签"));
     waiting_->setAlignment(Qt::AlignCenter);
     waiting_->setAttribute(Qt::WA_TransparentForMouseEvents);
     waiting_->hide();
+    list_->installEventFilter(this);
+    list_->viewport()->installEventFilter(this);
 
     addButton_ = new QPushButton(QStringLiteral("添加"), frame);
     addButton_->setObjectName(QStringLiteral("添加资料文件按钮"));
@@ -308,7 +308,7 @@ void RelatedFilesPage::openCurrentFileWith() {
 bool RelatedFilesPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == list_ && event->type() == QEvent::FocusIn && focusBox_)
         focusBox_->setFocus(); // the list never keeps the keyboard focus
-    if (watched == list_->viewport() && event->type() == QEvent::Resize)
-        waiting_->setGeometry(list_->viewport()->rect());
+    if (watched == waiting_->parentWidget() && event->type() == QEvent::Resize)
+        waiting_->setGeometry(waiting_->parentWidget()->rect());
     return QObject::eventFilter(watched, event);
 }

@@ -67,12 +67,12 @@ private:
     ProgramState& state_;
     QWidget* focusBox_;
     std::function<void()> chooseAction_;
-    QComboBox* kinds_;
-    QListWidget* list_;
-    QLabel* waiting_;
-    QPushButton* addButton_;
-    QPushButton* removeButton_;
-    QMenu* menu_;
+    QComboBox* kinds_ = nullptr;
+    QListWidget* list_ = nullptr;
+    QLabel* waiting_ = nullptr;
+    QPushButton* addButton_ = nullptr;
+    QPushButton* removeButton_ = nullptr;
+    QMenu* menu_ = nullptr;
     QStringList paths_; // the shown list; rows 0 … count−1 stand for its first paths
     int currentRow_ = -1;
     bool loading_ = false;
