@@ -306,8 +306,12 @@ void RelatedFilesPage::openCurrentFileWith() {
 }
 
 bool RelatedFilesPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == list_ && event->type() == QEvent::FocusIn && focusBox_)
-        focusBox_->setFocus(); // the list never keeps the keyboard focus
+    // The list never keeps the keyboard focus; swallowing the event also keeps the view from
+    // making its first row current on its own.
+    if (watched == list_ && event->type() == QEvent::FocusIn && focusBox_) {
+        focusBox_->setFocus();
+        return true;
+    }
     if (watched == waiting_->parentWidget() && event->type() == QEvent::Resize)
         waiting_->setGeometry(waiting_->parentWidget()->rect());
     return QObject::eventFilter(watched, event);

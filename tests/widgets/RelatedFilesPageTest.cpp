@@ -177,6 +177,7 @@ TEST_F(RelatedFilesPageTest, RowsShowTheirPathAndOpenWithTheDesktopOrAChosenProg
     QApplication::setActiveWindow(window.get());
     list->setFocus();
     EXPECT_EQ(QApplication::focusWidget()->objectName(), "焦点框");
+    EXPECT_EQ(list->currentRow(), -1); // focus alone picks no file
 }
 
 TEST_F(RelatedFilesPageTest, ShowingAnotherPersonStopsALongThumbnailLoad) {
