@@ -68,9 +68,7 @@ BirthdayArea::BirthdayArea(QWidget* page, QTabWidget* pages, ContactDatabase& da
         // Written at once, outside the record editor's save.
         if (!state_.editing && goToShownPerson())
             database_.store().replaceWhere(
-                [number = state_.shownItemNumber](const RecordView& r) {
-                    return r.integer(contact::itemNumber) == number;
-                },
+                contact::itemNumberIs(state_.shownItemNumber),
                 {Assignment(QStringLiteral("生日准确"), QVariant(checked))});
     });
     setEditing(false);
@@ -79,11 +77,7 @@ BirthdayArea::BirthdayArea(QWidget* page, QTabWidget* pages, ContactDatabase& da
 bool BirthdayArea::goToShownPerson() {
     RecordStore& store = database_.store();
     store.selectTable(ContactDatabase::alias());
-    store.goToFirst();
-    const int number = state_.shownItemNumber;
-    return number != 0 && store.findRecord([number](const RecordView& r) {
-        return r.integer(contact::itemNumber) == number;
-    });
+    return state_.shownItemNumber != 0 && contact::goToItemNumber(store, state_.shownItemNumber);
 }
 
 QDate BirthdayArea::dateBoxDate() const {
@@ -195,11 +189,8 @@ void BirthdayArea::toggleCalendar() {
     const bool lunarCalendar = calendarLabel_->text() != QStringLiteral("农历");
     calendarLabel_->setText(lunarCalendar ? QStringLiteral("农历") : QStringLiteral("公历"));
     RecordStore& store = database_.store();
-    store.replaceWhere(
-        [number = state_.shownItemNumber](const RecordView& r) {
-            return r.integer(contact::itemNumber) == number;
-        },
-        {Assignment(QStringLiteral("显示农历"), QVariant(lunarCalendar))});
+    store.replaceWhere(contact::itemNumberIs(state_.shownItemNumber),
+                       {Assignment(QStringLiteral("显示农历"), QVariant(lunarCalendar))});
     goToShownPerson();
     showBirthday(lunarCalendar, store.readDate(contact::birthday).date());
 }

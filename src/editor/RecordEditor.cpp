@@ -269,10 +269,7 @@ void RecordEditor::followSlotText(SlotControl* slot) {
 bool RecordEditor::goToShownPerson() {
     RecordStore& store = database_.store();
     store.selectTable(ContactDatabase::alias());
-    store.goToFirst();
-    const int number = state_.shownItemNumber;
-    return store.findRecord(
-        [number](const RecordView& r) { return r.integer(contact::itemNumber) == number; });
+    return contact::goToItemNumber(store, state_.shownItemNumber);
 }
 
 QString RecordEditor::valueOf(const QString& field) const {
@@ -615,10 +612,7 @@ void RecordEditor::writeShownRecord() {
     if (birthday != Clock::today())
         values << Assignment(contact::birthday, QVariant(birthday));
     const int number = state_.shownItemNumber;
-    store.replaceWhere(
-        [number](const RecordView& r) { return r.integer(contact::itemNumber) == number; }, values);
-    for (store.goToFirst(); store.findRecord(
-             [number](const RecordView& r) { return r.integer(contact::itemNumber) == number; });
-         store.skipRecord())
+    store.replaceWhere(contact::itemNumberIs(number), values);
+    for (store.goToFirst(); store.findRecord(contact::itemNumberIs(number)); store.skipRecord())
         tree_->setItemIcons(store.readInt(contact::itemIndex), icon);
 }

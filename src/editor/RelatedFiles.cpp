@@ -58,10 +58,7 @@ QStringList pathsOf(ContactDatabase& database, int itemNumber, int kind) {
     RecordStore& store = database.store();
     if (!database.isOpen() || !store.selectTable(ContactDatabase::alias()))
         return {};
-    store.goToFirst();
-    if (!store.findRecord([itemNumber](const RecordView& r) {
-            return r.integer(contact::itemNumber) == itemNumber;
-        }))
+    if (!contact::goToItemNumber(store, itemNumber))
         return {};
     return paths(store.currentRecord(), kind);
 }
@@ -70,7 +67,7 @@ bool writePaths(ContactDatabase& database, int itemNumber, int kind, const QStri
     RecordStore& store = database.store();
     store.selectTable(ContactDatabase::alias());
     return store.replaceWhere(
-        [itemNumber](const RecordView& r) { return r.integer(contact::itemNumber) == itemNumber; },
+        contact::itemNumberIs(itemNumber),
         {Assignment(fieldFor(kind), QVariant(list.join(listtext::pathMark)))});
 }
 

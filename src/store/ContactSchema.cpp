@@ -115,3 +115,18 @@ bool createContactTable(RecordStore& store, const QString& path) {
 int nextItemNumber(const RecordStore& store) {
     return static_cast<int>(store.maxOf(contact::itemNumber)) + 1;
 }
+
+namespace contact {
+
+Condition itemNumberIs(int number) {
+    return [number](const RecordView& r) {
+        return r.integer(itemNumber) == number;
+    };
+}
+
+bool goToItemNumber(RecordStore& store, int number) {
+    store.goToFirst();
+    return store.findRecord(itemNumberIs(number));
+}
+
+} // namespace contact

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "store/FieldSpec.h"
+#include "store/RecordStore.h"
 
 #include <QString>
-
-class RecordStore;
 
 // The contacts table: one row per tree item (the user's own entry "我", persons and groups).
 //
@@ -60,3 +59,10 @@ bool createContactTable(RecordStore& store, const QString& path);
 
 // The greatest 项目编号 of the current table plus 1.
 int nextItemNumber(const RecordStore& store);
+
+namespace contact {
+// Every record of one person or group: copies in several places share the 项目编号.
+Condition itemNumberIs(int number);
+// Moves to the first record with that 项目编号 in the selected table; false when there is none.
+bool goToItemNumber(RecordStore& store, int number);
+} // namespace contact

@@ -16,16 +16,13 @@ RecordStore& table(ContactDatabase& db) {
 
 bool goToIndex(RecordStore& store, int i) {
     store.goToFirst();
-    return store.findRecord([i](const RecordView& r) { return r.integer(contact::itemIndex) == i; });
-}
-
-Condition numberIs(int itemNumber) {
-    return [itemNumber](const RecordView& r) { return r.integer(contact::itemNumber) == itemNumber; };
+    return store.findRecord(
+        [i](const RecordView& r) { return r.integer(contact::itemIndex) == i; });
 }
 
 std::vector<int> positionsOf(RecordStore& store, int itemNumber) {
     std::vector<int> positions;
-    for (store.goToFirst(); store.findRecord(numberIs(itemNumber)); store.skipRecord())
+    for (store.goToFirst(); store.findRecord(contact::itemNumberIs(itemNumber)); store.skipRecord())
         positions.push_back(store.readInt(contact::itemIndex));
     return positions;
 }
@@ -50,8 +47,9 @@ int insertItemRecord(ContactDatabase& db, const QString& name, int position, int
                 const int index = r.integer(contact::itemIndex);
                 return index >= position && index <= greatest;
             },
-            {Assignment(contact::itemIndex,
-                        Expression([](const RecordView& r) { return r.integer(contact::itemIndex) + 1; })),
+            {Assignment(contact::itemIndex, Expression([](const RecordView& r) {
+                            return r.integer(contact::itemIndex) + 1;
+                        })),
              Assignment(contact::parentIndex, Expression([&](const RecordView& r) {
                             const int p = r.integer(contact::parentIndex);
                             return p >= position ? p + 1 : p;
@@ -59,8 +57,9 @@ int insertItemRecord(ContactDatabase& db, const QString& name, int position, int
     }
     store.addBlankRecord();
     QList<std::pair<QString, QVariant>> values = {
-        {contact::itemNumber, number}, {contact::itemName, name},  {contact::itemIndex, position},
-        {contact::parentIndex, parent}, {contact::iconIndex, icon}, {contact::selectedIconIndex, icon + 1}};
+        {contact::itemNumber, number},  {contact::itemName, name},
+        {contact::itemIndex, position}, {contact::parentIndex, parent},
+        {contact::iconIndex, icon},     {contact::selectedIconIndex, icon + 1}};
     if (icon == contact::MaleIcon || icon == contact::FemaleIcon)
         values.append({contact::gender, icon == contact::MaleIcon ? 1 : 2});
     store.writeFields(values);
@@ -79,7 +78,8 @@ std::vector<int> renameItem(ContactDatabase& db, int i, const QString& text) {
         return {i};
     }
     const int number = store.readInt(contact::itemNumber);
-    store.replaceWhere(numberIs(number), {Assignment(contact::itemName, QVariant(text))});
+    store.replaceWhere(contact::itemNumberIs(number),
+                       {Assignment(contact::itemName, QVariant(text))});
     return positionsOf(store, number);
 }
 
@@ -104,8 +104,9 @@ Deletion deleteSubtree(ContactDatabase& db, int a) {
                 const int index = r.integer(contact::itemIndex);
                 return index >= d.last + 1 && index <= greatest;
             },
-            {Assignment(contact::itemIndex,
-                        Expression([k](const RecordView& r) { return r.integer(contact::itemIndex) - k; })),
+            {Assignment(contact::itemIndex, Expression([k](const RecordView& r) {
+                            return r.integer(contact::itemIndex) - k;
+                        })),
              Assignment(contact::parentIndex, Expression([&](const RecordView& r) {
                             const int p = r.integer(contact::parentIndex);
                             return p > d.parentIndex ? p - k : p;
@@ -125,15 +126,16 @@ std::vector<int> setGender(ContactDatabase& db, int itemNumber, int gender) {
     RecordStore& store = table(db);
     const int icon = gender == 2 ? contact::FemaleIcon : contact::MaleIcon;
     RecordStore::Action action(store);
-    store.replaceWhere(numberIs(itemNumber), {Assignment(contact::gender, QVariant(gender)),
-                                              Assignment(contact::iconIndex, QVariant(icon)),
-                                              Assignment(contact::selectedIconIndex, QVariant(icon + 1))});
+    store.replaceWhere(contact::itemNumberIs(itemNumber),
+                       {Assignment(contact::gender, QVariant(gender)),
+                        Assignment(contact::iconIndex, QVariant(icon)),
+                        Assignment(contact::selectedIconIndex, QVariant(icon + 1))});
     return positionsOf(store, itemNumber);
 }
 
 bool setStarLevel(ContactDatabase& db, int itemNumber, int level) {
     RecordStore& store = table(db);
-    return store.replaceWhere(numberIs(itemNumber),
+    return store.replaceWhere(contact::itemNumberIs(itemNumber),
                               {Assignment(contact::starLevel, QVariant(qBound(-3, level, 3)))});
 }
 
@@ -145,7 +147,9 @@ QString checkInvariants(ContactDatabase& db) {
         const RecordView r = store.currentRecord();
         const int index = r.integer(contact::itemIndex);
         const int parent = r.integer(contact::parentIndex);
-        const QString where = QStringLiteral("record %1 (%2): ").arg(store.recordNumber()).arg(r.text(contact::itemName));
+        const QString where = QStringLiteral("record %1 (%2): ")
+                                  .arg(store.recordNumber())
+                                  .arg(r.text(contact::itemName));
         if (index != expected)
             return where + QStringLiteral("项目索引 %1, expected %2").arg(index).arg(expected);
         if (r.integer(contact::selectedIconIndex) != r.integer(contact::iconIndex) + 1)
@@ -156,7 +160,8 @@ QString checkInvariants(ContactDatabase& db) {
             while (!path.empty() && path.back() != parent)
                 path.pop_back();
             if (path.empty())
-                return where + QStringLiteral("父项索引 %1 is not an ancestor on the path").arg(parent);
+                return where +
+                       QStringLiteral("父项索引 %1 is not an ancestor on the path").arg(parent);
         }
         path.push_back(index);
     }
