@@ -17,12 +17,13 @@ QImage thumbnail(const QString& path) {
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QSize full = reader.size();
+    const bool sizeKnown = full.isValid() && !full.isEmpty();
     // Decoding at the target size lets JPEG skip most of the work for large photographs.
-    if (full.isValid() && !full.isEmpty())
+    if (sizeKnown)
         reader.setScaledSize(full.scaled(inner, inner, Qt::KeepAspectRatio).expandedTo({1, 1}));
     QImage picture = reader.read();
     if (!picture.isNull()) {
-        if (picture.width() > inner || picture.height() > inner || !full.isValid())
+        if (!sizeKnown) // only known after decoding: fit it now
             picture = picture.scaled(inner, inner, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         painter.drawImage((thumbnailSize - picture.width()) / 2,
                           (thumbnailSize - picture.height()) / 2, picture);
@@ -37,7 +38,8 @@ QIcon fileIcon(const QString& path) {
     const QString type = fileType(path);
     if (type == QLatin1String("inode/directory"))
         return provider.icon(QFileIconProvider::Folder);
-    const QMimeType mime = QMimeDatabase().mimeTypeForName(type);
+    static const QMimeDatabase mimes;
+    const QMimeType mime = mimes.mimeTypeForName(type);
     QIcon icon = QIcon::fromTheme(mime.iconName());
     if (icon.isNull())
         icon = QIcon::fromTheme(mime.genericIconName());

@@ -148,7 +148,6 @@ void RelatedFilesPage::clearList() {
 }
 
 void RelatedFilesPage::loadRelatedFiles() {
-    cancelWorker();
     clearList();
     addButton_->setEnabled(state_.shownItemNumber != 0);
     paths_ = relatedfiles::pathsOf(database_, state_.shownItemNumber, kind());
