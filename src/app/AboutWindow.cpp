@@ -1,6 +1,6 @@
 #include "app/AboutWindow.h"
 
-#include "app/AppIcons.h"
+#include "ui/AppIcons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

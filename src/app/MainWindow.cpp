@@ -1,25 +1,34 @@
 #include "app/MainWindow.h"
 
 #include "app/AboutWindow.h"
-#include "app/AppIcons.h"
 #include "app/ChooseActionWindow.h"
 #include "app/LoadingWindow.h"
 #include "app/NewPasswordWindow.h"
 #include "app/SettingsPage.h"
-#include "app/SettingsStore.h"
+#include "customers/CustomersPage.h"
 #include "editor/RecordEditor.h"
 #include "editor/RecordPages.h"
 #include "editor/RelatedFilesPage.h"
+#include "exchange/ExportPage.h"
+#include "planning/InterpersonalPage.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
+#include "printing/PrintingPage.h"
+#include "reference/ToolsPage.h"
+#include "search/SearchPage.h"
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
 #include "store/RecordStore.h"
+#include "store/SettingsStore.h"
 #include "tree/ContactTreeController.h"
-#include "tree/ContactTreeWidget.h"
-#include "tree/StarLevelWidget.h"
+#include "tree/ContactTreeModel.h"
+#include "tree/ContactTreeView.h"
+#include "tree/SelectionTreeView.h"
 #include "tree/TreeEditing.h"
 #include "tree/TreeTable.h"
+#include "ui/AppIcons.h"
+#include "ui/ShownPerson.h"
+#include "ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -39,10 +48,6 @@
 
 namespace {
 
-const char16_t* const pageCaptions[MainWindow::pageCount] = {
-    u"一般信息", u"个人信息", u"职业信息", u"相关资料", u"人际处理", u"客户处理",
-    u"搜索",     u"设置",     u"打印",     u"工具",     u"导出"};
-
 const QString databaseFilter = QStringLiteral("数据库文件（*.edb 、*.edt）|*.edb");
 const QString helpFileName = QStringLiteral("Quelmora使用帮助.html");
 
@@ -51,15 +56,12 @@ QString withSeparator(const QString& directory) {
     return native.endsWith(QDir::separator()) ? native : native + QDir::separator();
 }
 
-QStringList configuredGroups(const SettingsStore& settings) {
-    return treetable::defaultGroupList(settings.groups());
-}
-
 } // namespace
 
 MainWindow::MainWindow(RecordStore& store, ContactDatabase& database, SettingsStore& settings,
                        QWidget* parent)
-    : QWidget(parent), store_(store), database_(database), settings_(settings) {
+    : QWidget(parent), store_(store), database_(database), settings_(settings),
+      shown_(new ShownPerson(this)) {
     Q_INIT_RESOURCE(resources);
     setObjectName(QStringLiteral("MainWindow"));
     setWindowIcon(appicons::programIcon());
@@ -75,29 +77,12 @@ MainWindow::MainWindow(RecordStore& store, ContactDatabase& database, SettingsSt
 
     buildToolbars();
     buildMenus();
-
-    tree_ = new ContactTreeWidget(store_, this);
-    selectionTree_ = new QTreeWidget(this);
-    selectionTree_->setObjectName(QStringLiteral("树型框2"));
-    selectionTree_->setHeaderHidden(true);
-    selectionTree_->hide();
-    connect(tree_, &ContactTreeWidget::itemChosen, this, &MainWindow::showRecord);
-    connect(tree_, &ContactTreeWidget::collapsedAroundSelection, this, &MainWindow::showRecord);
-    treeController_ = new ContactTreeController(
-        tree_, database_, state_, [this] { return configuredGroups(settings_); }, this);
-    connect(treeController_, &ContactTreeController::showRecordRequested, this,
-            &MainWindow::showRecord);
-    connect(treeController_, &ContactTreeController::recordPagesCleared, this,
-            &MainWindow::clearRecordPages);
-    connect(treeController_, &ContactTreeController::chooseActionRequested, this,
-            &MainWindow::openChooseAction);
+    buildTree();
 
     foldButton_ = new QPushButton(this);
     foldButton_->setObjectName(QStringLiteral("开合按钮"));
     foldButton_->setToolTip(QStringLiteral("折叠或展开右侧页面"));
     connect(foldButton_, &QPushButton::clicked, this, &MainWindow::toggleFold);
-
-    buildPages();
 
     statusBar_ = new QStatusBar(this);
     statusBar_->setObjectName(QStringLiteral("状态条1"));
@@ -108,30 +93,30 @@ MainWindow::MainWindow(RecordStore& store, ContactDatabase& database, SettingsSt
     }
     statusBar_->addWidget(statusParts_[0]);
     statusBar_->addPermanentWidget(statusParts_[1], 1);
+
+    buildPages();
+    wirePages();
     buildTray();
-    RecordEditor::Hooks hooks;
-    hooks.starLevel = [this] {
-        return stars_[0]->level();
-    };
-    hooks.setStarLevel = [this](int level) {
-        for (StarLevelWidget* stars : stars_)
-            stars->setLevel(level);
-    };
-    hooks.chooseAction = [this] {
-        openChooseAction();
-    };
-    editor_ = new RecordEditor(pages_, database_, state_, tree_, focusBox_, hooks, this);
-    relatedFiles_ = new RelatedFilesPage(pageWidgets_[3], database_, state_, focusBox_,
-                                         hooks.chooseAction, this);
-    connect(relatedFiles_, &RelatedFilesPage::statusChanged, this,
-            [this](const QString& text) { setStatus(0, text); });
-    // A load of the previous record's files ends; the same person on page 3 gets a fresh list.
-    connect(editor_, &RecordEditor::recordShown, this, [this] {
-        relatedFiles_->stopLoading();
-        if (pages_->currentIndex() == 3)
-            relatedFiles_->loadRelatedFiles();
-    });
     layoutWindow();
+}
+
+void MainWindow::buildTree() {
+    model_ = new ContactTreeModel(this);
+    tree_ = new ContactTreeView(model_, this);
+    selectionTree_ = new SelectionTreeView(model_, this);
+    selectionTree_->hide();
+    treeController_ = new ContactTreeController(tree_, database_, *shown_, settings_, this);
+    connect(tree_, &ContactTreeView::itemChosen, this, &MainWindow::showRecord);
+    connect(tree_, &ContactTreeView::collapsedAroundSelection, this, &MainWindow::showRecord);
+    connect(treeController_, &ContactTreeController::showRecordRequested, this,
+            &MainWindow::showRecord);
+    connect(treeController_, &ContactTreeController::recordPagesCleared, this, [this] {
+        shown_->setPath(QStringLiteral("无"));
+        clearRecordPages();
+    });
+    connect(treeController_, &ContactTreeController::chooseActionRequested, this,
+            &MainWindow::openChooseAction);
+    connect(shown_, &ShownPerson::editingChanged, this, &MainWindow::onEditingChanged);
 }
 
 MainWindow::~MainWindow() {
@@ -169,7 +154,7 @@ void MainWindow::buildToolbars() {
         {u"帮助", u"详细使用帮助", 7, &MainWindow::openHelp},
     };
     toolBar_->addSeparator();
-    int optionalPage = 6;
+    int optionalPage = pageIndex(PageId::Search);
     for (const Button& b : buttons) {
         if (!b.text) {
             toolBar_->addSeparator();
@@ -182,7 +167,7 @@ void MainWindow::buildToolbars() {
         if (b.action) {
             connect(action, &QAction::triggered, this, b.action);
         } else {
-            const int page = optionalPage++;
+            const PageId page = pageAt(optionalPage++);
             connect(action, &QAction::triggered, this, [this, page] { showOptionalPage(page); });
         }
     }
@@ -202,14 +187,14 @@ void MainWindow::buildMenus() {
     add(fileMenu_, QStringLiteral("打开人际数据库"), &MainWindow::openDatabase);
     fileMenu_->addSeparator();
     add(fileMenu_, QStringLiteral("隐藏到托盘"), &MainWindow::hideToTray);
-    add(fileMenu_, QStringLiteral("搜索联系人"), [this] { showOptionalPage(6); });
+    add(fileMenu_, QStringLiteral("搜索联系人"), [this] { showOptionalPage(PageId::Search); });
     fileMenu_->addAction(QStringLiteral("今日提醒"));
     fileMenu_->addSeparator();
     fileMenu_->addAction(QStringLiteral("导入CSV通讯簿"));
     fileMenu_->addAction(QStringLiteral("导入Excel名单"));
     add(fileMenu_, QStringLiteral("导出EXCEL 、CSV文件"), [this] {
-        pages_->setTabVisible(10, true);
-        pages_->setCurrentIndex(10);
+        tabs_->setTabVisible(pageIndex(PageId::Export), true);
+        tabs_->setCurrentIndex(pageIndex(PageId::Export));
     });
     fileMenu_->addSeparator();
     add(fileMenu_, QStringLiteral("退出"), &MainWindow::exitProgram);
@@ -228,50 +213,79 @@ void MainWindow::buildMenus() {
 }
 
 void MainWindow::buildPages() {
-    pages_ = new QTabWidget(this);
-    pages_->setObjectName(QStringLiteral("操作高级选择夹"));
-    pages_->setAutoFillBackground(true);
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("操作高级选择夹"));
+    tabs_->setAutoFillBackground(true);
+    RecordControls controls;
+    relatedFiles_ = new RelatedFilesPage(database_, *shown_);
     settingsPage_ = new SettingsPage(settings_, database_);
-    for (int page = 0; page < pageCount; ++page) {
-        titles_[page] = QString::fromUtf16(pageCaptions[page]);
-        QWidget* widget = page == 7 ? settingsPage_ : new QWidget;
-        widget->setObjectName(titles_[page] + QStringLiteral("页"));
-        if (page < 6) {
-            backgrounds_[page] = new QLabel(widget);
-            backgrounds_[page]->setObjectName(QStringLiteral("底色标签%1").arg(page + 1));
-            backgrounds_[page]->lower();
-            widget->installEventFilter(this);
-        }
-        pageWidgets_[page] = widget;
-        pages_->addTab(widget, titles_[page]);
+    pages_ = {new GeneralPage(controls, database_, *shown_),
+              new PersonalPage(controls),
+              new OccupationPage(controls),
+              relatedFiles_,
+              new InterpersonalPage(database_, *shown_),
+              new CustomersPage,
+              new SearchPage,
+              settingsPage_,
+              new PrintingPage,
+              new ToolsPage,
+              new ExportPage};
+    editor_ = new RecordEditor(controls, database_, *shown_, this);
+    for (Page* page : pages_) {
+        Q_ASSERT(pageIndex(page->id()) == tabs_->count());
+        tabs_->addTab(page, page->title());
     }
-    recordpages::buildGeneralPage(pageWidgets_[0]);
-    recordpages::buildPersonalPage(pageWidgets_[1]);
-    recordpages::buildOccupationPage(pageWidgets_[2]);
-    // The star rows of pages 0 and 4.
-    for (int k = 0; k < 2; ++k) {
-        QWidget* page = pageWidgets_[k == 0 ? 0 : 4];
-        auto* caption = new QLabel(QStringLiteral("星级："), page);
-        caption->move(24, 14);
-        stars_[k] = new StarLevelWidget(QStringLiteral("星级图片框"), k == 0 ? 1 : 4, page);
-        stars_[k]->move(70, 10);
-        connect(stars_[k], &StarLevelWidget::stepRequested, this, &MainWindow::stepStarLevel);
+    tabs_->setTabVisible(pageIndex(PageId::Export), false);
+    hidden_[pageIndex(PageId::Export)] = true;
+}
+
+void MainWindow::wirePages() {
+    connect(tabs_, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
+    for (Page* page : pages_) {
+        connect(page, &Page::statusMessage, this,
+                [this](const QString& text) { setStatus(0, text); });
+        connect(page, &Page::focusBoxRequested, focusBox_, qOverload<>(&QWidget::setFocus));
     }
-    connect(stars_[0], &StarLevelWidget::hovered, this, [this] {
-        setStatus(0, QStringLiteral(" 注：双击此图标可增加星级，右击此图标可减少星级。"));
+    connect(shown_, &ShownPerson::pathChanged, this, [this](const QString& path) {
+        setStatus(0, QStringLiteral(" 当前资料人物路径：") + path);
     });
-    pages_->setTabVisible(10, false);
-    hidden_[10] = true;
-    connect(pages_, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
+
+    connect(editor_, &RecordEditor::chooseActionRequested, this, &MainWindow::openChooseAction);
+    connect(editor_, &RecordEditor::focusBoxRequested, focusBox_, qOverload<>(&QWidget::setFocus));
+    connect(editor_, &RecordEditor::pageRequested, this,
+            [this](PageId id) { tabs_->setCurrentIndex(pageIndex(id)); });
+    connect(editor_, &RecordEditor::personSaved, treeController_,
+            &ContactTreeController::refreshPerson);
+    connect(treeController_, &ContactTreeController::genderChanged, editor_,
+            &RecordEditor::showGender);
+    // A load of the previous record's files ends; the same person on page 3 gets a fresh list.
+    connect(editor_, &RecordEditor::recordShown, this, [this] {
+        relatedFiles_->stopLoading();
+        if (tabs_->currentIndex() == pageIndex(PageId::Related))
+            relatedFiles_->loadRelatedFiles();
+    });
+    connect(relatedFiles_, &RelatedFilesPage::chooseActionRequested, this,
+            &MainWindow::openChooseAction);
+
     connect(settingsPage_, &SettingsPage::titleChanged, this, &MainWindow::applyTitle);
     connect(settingsPage_, &SettingsPage::colourChanged, this, &MainWindow::applyColour);
-    connect(settingsPage_, &SettingsPage::pageHiddenChanged, this, &MainWindow::applyPageHidden);
+    connect(settingsPage_, &SettingsPage::pageHiddenChanged, this,
+            [this](int index, bool hidden) { applyPageHidden(pageAt(index), hidden); });
     connect(settingsPage_, &SettingsPage::chooseActionRequested, this,
             &MainWindow::openChooseAction);
     connect(settingsPage_, &SettingsPage::loginSettingChanged, this, [this](bool showAtStart) {
         if (chooseAction_)
             chooseAction_->dontShowBox()->setChecked(!showAtStart);
     });
+}
+
+void MainWindow::onEditingChanged(bool editing) {
+    tree_->setEnabled(!editing);
+    tree_->setStyleSheet(editing ? QString() : QStringLiteral("QTreeView { background: white; }"));
+}
+
+QStringList MainWindow::defaultGroups() const {
+    return treetable::defaultGroupList(settings_.groups());
 }
 
 void MainWindow::buildTray() {
@@ -315,10 +329,6 @@ bool MainWindow::start() {
     focusBox_->setFocus();
 
     // First activation.
-    const QString gradient = QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
-                                            "stop:0 rgb(252,253,254), stop:1 rgb(248,248,245));");
-    for (QLabel* background : backgrounds_)
-        background->setStyleSheet(gradient);
     readSettings();
     QDir().mkpath(home.filePath(QStringLiteral("相关工具")));
     database_.createWorkTables();
@@ -333,8 +343,9 @@ void MainWindow::readSettings() {
     // ZZTcolor goes to the customer chart, which arrives with the customer pages.
     applyTitle(settings_.title()); // name
     settingsPage_->applyLoginAndRemind();
-    for (int page : {9, 8, 7, 6, 4, 5}) // tool, print, setup, search, interpersonal, customers
-        applyPageHidden(page, settings_.isPageHidden(page));
+    for (PageId page : {PageId::Tools, PageId::Printing, PageId::Settings, PageId::Search,
+                        PageId::Interpersonal, PageId::Customers})
+        applyPageHidden(page, settings_.isPageHidden(pageIndex(page)));
     settingsPage_->applyPageFlags();
     settingsPage_->applyGroups();
     settingsPage_->applyDefaultDirectory();
@@ -345,7 +356,7 @@ void MainWindow::applyTitle(const QString& title) {
 }
 
 void MainWindow::applyColour(int colour) {
-    QWidget* surfaces[] = {skin_, menuBar_, toolBar_, pages_, statusBar_};
+    QWidget* surfaces[] = {skin_, menuBar_, toolBar_, tabs_, statusBar_};
     for (QWidget* surface : surfaces) {
         QPalette palette = QApplication::palette(surface);
         if (colour != 0)
@@ -356,10 +367,20 @@ void MainWindow::applyColour(int colour) {
     }
 }
 
-void MainWindow::applyPageHidden(int page, bool hidden) {
-    hidden_[page] = hidden;
-    if (page != pages_->currentIndex() || hidden)
-        pages_->setTabVisible(page, !hidden);
+void MainWindow::applyPageHidden(PageId page, bool hidden) {
+    hidden_[pageIndex(page)] = hidden;
+    if (pageIndex(page) != tabs_->currentIndex() || hidden)
+        tabs_->setTabVisible(pageIndex(page), !hidden);
+}
+
+// Every optional page but `except` takes its stored hidden state; 导出 is shown only while it
+// is the current page.
+void MainWindow::restorePageVisibility(PageId except) {
+    for (int index = 0; index < pageCount; ++index)
+        if (isOptionalPage(pageAt(index)) && pageAt(index) != except)
+            tabs_->setTabVisible(index, !hidden_[index]);
+    if (except != PageId::Export)
+        tabs_->setTabVisible(pageIndex(PageId::Export), false);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -377,36 +398,21 @@ void MainWindow::layoutWindow() {
     toolBar_->setGeometry(0, 26, cw + 20, 40);
     statusBar_->setGeometry(0, ch - 24, cw, 24);
     statusParts_[0]->setFixedWidth(qMax(0, cw - 200));
+    // The pages fill the tab control through their own layouts.
+    const int treeWidth = pagesFolded_ ? cw - 14 : 236;
+    for (QWidget* t : {static_cast<QWidget*>(tree_), static_cast<QWidget*>(selectionTree_)})
+        t->setGeometry(4, top, treeWidth, b);
     if (pagesFolded_) {
         foldButton_->setGeometry(cw - 16, ch / 2 - 50, 8, 100);
         foldButton_->setText(QStringLiteral("◀"));
-        for (QTreeWidget* t : {static_cast<QTreeWidget*>(tree_), selectionTree_})
-            t->setGeometry(4, top, cw - 14, b);
-        pages_->hide();
+        tabs_->hide();
     } else {
         foldButton_->setGeometry(243, ch / 2 - 50, 8, 100);
         foldButton_->setText(QStringLiteral("▶"));
-        for (QTreeWidget* t : {static_cast<QTreeWidget*>(tree_), selectionTree_})
-            t->setGeometry(4, top, 236, b);
-        pages_->setGeometry(250, top, a, b);
-        pages_->show();
-        layoutPages(a, b);
+        tabs_->setGeometry(250, top, a, b);
+        tabs_->show();
     }
     foldButton_->raise();
-}
-
-void MainWindow::layoutPages(int, int) {
-    // The pages fill the tab control through their own layouts; the backgrounds follow each
-    // page's size (eventFilter).
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Resize) {
-        for (int page = 0; page < 6; ++page)
-            if (watched == pageWidgets_[page])
-                backgrounds_[page]->setGeometry(pageWidgets_[page]->rect());
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void MainWindow::toggleFold() {
@@ -415,49 +421,35 @@ void MainWindow::toggleFold() {
     tree_->setFocus();
 }
 
-void MainWindow::onPageChanged(int page) {
-    if (page < 0)
+void MainWindow::onPageChanged(int index) {
+    if (index < 0)
         return;
-    setStatus(0, QStringLiteral(" 当前资料人物路径：") + state_.shownPath);
-    for (int other = 4; other <= 9; ++other)
-        if (other != page)
-            pages_->setTabVisible(other, !hidden_[other]);
-    if (page != 10)
-        pages_->setTabVisible(10, false);
-    switch (page) {
-    case 3:
-        relatedFiles_->pageOpened();
-        break;
-    case 7:
-        settingsPage_->refreshShortcutBoxes();
-        if (!database_.isOpen())
-            settingsPage_->setPasswordCovered(true);
-        break;
-    case 10:
+    const PageId id = pageAt(index);
+    setStatus(0, QStringLiteral(" 当前资料人物路径：") + shown_->path());
+    restorePageVisibility(id);
+    editor_->setCurrentPage(id);
+    Page* current = page(id);
+    current->opened();
+    if (id == PageId::Export) {
         tree_->hide();
+        selectionTree_->fill();
         selectionTree_->show();
-        break;
-    default:
-        break;
-    }
-    if (page != 10) {
+    } else {
         tree_->show();
         selectionTree_->hide();
-        selectionTree_->clear();
+        selectionTree_->empty();
     }
-    layoutPages(width() - 258, height() - 102);
-    focusBox_->setFocus();
+    QWidget* target = current->focusTarget(shown_->editing());
+    (target ? target : focusBox_)->setFocus();
 }
 
-void MainWindow::showOptionalPage(int page) {
-    for (int other = 4; other <= 9; ++other)
-        if (other != page)
-            pages_->setTabVisible(other, !hidden_[other]);
-    pages_->setTabVisible(page, true);
-    pages_->setCurrentIndex(page);
+void MainWindow::showOptionalPage(PageId page) {
+    restorePageVisibility(page);
+    tabs_->setTabVisible(pageIndex(page), true);
+    tabs_->setCurrentIndex(pageIndex(page));
     tree_->show();
     selectionTree_->hide();
-    selectionTree_->clear();
+    selectionTree_->empty();
 }
 
 void MainWindow::openChooseAction() {
@@ -487,12 +479,12 @@ void MainWindow::prepareDatabaseDialog(QString& directory) {
 void MainWindow::resetAfterClose() {
     database_.close();
     clearRecordPages();
-    state_.shownPath.clear();
-    pages_->setCurrentIndex(0);
+    shown_->setPath(QString());
+    tabs_->setCurrentIndex(pageIndex(PageId::General));
     setStatus(0, QString());
     setStatus(1, QString());
-    tree_->clearTree();
-    selectionTree_->clear();
+    treeController_->clearTree();
+    selectionTree_->empty();
     tree_->show();
     selectionTree_->hide();
     settingsPage_->setPasswordCovered(true);
@@ -533,7 +525,7 @@ void MainWindow::newDatabase() {
     const QString path = askDatabasePath(true);
     if (path.isEmpty())
         return;
-    const bool created = database_.createNew(path, configuredGroups(settings_));
+    const bool created = treeedit::createDatabase(database_, path, defaultGroups());
     finishDatabaseCommand(created);
     if (created)
         (new NewPasswordWindow(database_, this))->show();
@@ -546,50 +538,39 @@ void MainWindow::openDatabase() {
     auto* loading = new LoadingWindow(this);
     loading->show();
     const QString password = RecordStore::isEncrypted(path) ? store_.promptPassword() : QString();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool opened = database_.open(path, password, configuredGroups(settings_));
-    QApplication::restoreOverrideCursor();
+    bool opened = false;
+    {
+        WaitCursor wait;
+        opened = treeedit::openDatabase(database_, path, password, defaultGroups());
+    }
     finishDatabaseCommand(opened);
     loading->close();
 }
 
 void MainWindow::afterDatabaseOpened() {
-    tree_->buildTree();
+    treeController_->buildTree();
     tree_->selectPosition(0);
     settingsPage_->setPasswordCovered(false);
     showRecord(0);
 }
 
 void MainWindow::showRecord(int position) {
-    if (!database_.isOpen() || !contact::isPersonIcon(tree_->iconOf(position)) ||
-        !editor_->showRecord(position)) {
-        setStatus(0, QStringLiteral(" 当前资料人物路径：") + state_.shownPath);
-        return; // groups are not shown as records
-    }
-    state_.shownPath = treetable::treeItemPath(store_, position);
-    setStatus(0, QStringLiteral(" 当前资料人物路径：") + state_.shownPath);
+    if (database_.isOpen() && contact::isPersonIcon(model_->iconAt(position)) &&
+        editor_->showRecord(position))
+        shown_->setPath(treetable::treeItemPath(store_, position));
+    setStatus(0, QStringLiteral(" 当前资料人物路径：") + shown_->path());
+}
+
+void MainWindow::showFromSearch(int position) {
+    treeController_->revealPosition(position);
+    tabs_->setCurrentIndex(pageIndex(PageId::General));
+    showRecord(position);
 }
 
 void MainWindow::clearRecordPages() {
-    const QString path = state_.shownPath;
-    state_ = ProgramState();
-    state_.shownPath = path;
     editor_->clearRecordPages();
-    relatedFiles_->clear();
-    for (StarLevelWidget* stars : stars_)
-        stars->setLevel(0);
-}
-
-void MainWindow::stepStarLevel(int delta) {
-    if (!database_.isOpen())
-        return;
-    const int level = stars_[0]->level();
-    if ((delta > 0 && level >= 3) || (delta < 0 && level <= -3))
-        return;
-    for (StarLevelWidget* stars : stars_)
-        stars->setLevel(level + delta);
-    if (!state_.editing && state_.shownItemNumber != 0)
-        treeedit::setStarLevel(database_, state_.shownItemNumber, level + delta);
+    for (Page* page : pages_)
+        page->cleared();
 }
 
 QMenu* MainWindow::itemMenu() const {
@@ -668,7 +649,7 @@ void MainWindow::exitProgram() {
 }
 
 void MainWindow::exitFromTray() {
-    if (database_.isOpen() && state_.editing &&
+    if (database_.isOpen() && shown_->editing() &&
         dialogs().askQuestion(QStringLiteral("是否保存对当前资料的修改？"), questionCaption(),
                               Dialogs::Buttons::YesNo))
         editor_->toggleEdit();

@@ -1,17 +1,17 @@
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
-
-#include "app/ProgramState.h"
+#include "ui/Page.h"
 
 #include "app/ChooseActionWindow.h"
-class ContactTreeController;
-class RecordEditor;
-class RelatedFilesPage;
-class StarLevelWidget;
+
+#include <QPointer>
+#include <QWidget>
+#include <array>
+
 class ContactDatabase;
-class ContactTreeWidget;
+class ContactTreeController;
+class ContactTreeModel;
+class ContactTreeView;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -20,18 +20,20 @@ class QStatusBar;
 class QSystemTrayIcon;
 class QTabWidget;
 class QToolBar;
-class QTreeWidget;
+class RecordEditor;
+class RelatedFilesPage;
 class RecordStore;
+class SelectionTreeView;
 class SettingsPage;
 class SettingsStore;
+class ShownPerson;
 
 // The program's only main window: menus, toolbar, the contact tree, the eleven pages, the
-// status bar and the tray icon, laid out by code on every resize.
+// status bar and the tray icon. It composes the pages and routes between them; it knows none
+// of their controls.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int pageCount = 11;
-
     MainWindow(RecordStore& store, ContactDatabase& database, SettingsStore& settings,
                QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -44,51 +46,55 @@ public:
     void openDatabase();
     void hideToTray();
     void restoreFromTray();
-    void showOptionalPage(int page);
+    void showOptionalPage(PageId page);
     void openHelp();
     void showAbout();
     void exitProgram();
     void exitFromTray();
     void toggleFold();
+    // Shows the record of the item at `position` (persons only; a group keeps the shown person).
+    void showRecord(int position);
+    // A search result: the item selected and opened, page 一般信息 with its record.
+    void showFromSearch(int position);
+    void clearRecordPages();
 
     bool pagesFolded() const { return pagesFolded_; }
     bool isInTray() const { return inTray_; }
     QString statusText(int part) const;
-    QTabWidget* pages() const { return pages_; }
-    ContactTreeWidget* tree() const { return tree_; }
+    Page* page(PageId id) const { return pages_[static_cast<std::size_t>(pageIndex(id))]; }
+    QTabWidget* tabs() const { return tabs_; }
+    ContactTreeView* tree() const { return tree_; }
+    ContactTreeModel* treeModel() const { return model_; }
+    SelectionTreeView* selectionTree() const { return selectionTree_; }
+    ContactTreeController* treeController() const { return treeController_; }
+    RecordEditor* recordEditor() const { return editor_; }
+    const ShownPerson& shown() const { return *shown_; }
     ChooseActionWindow* chooseActionWindow() const { return chooseAction_; }
-    SettingsPage* settingsPage() const { return settingsPage_; }
     QMenu* fileMenu() const { return fileMenu_; }
     QMenu* helpMenu() const { return helpMenu_; }
     QMenu* itemMenu() const;
     QMenu* emptyTreeMenu() const;
-    ContactTreeController* treeController() const { return treeController_; }
-    RecordEditor* recordEditor() const { return editor_; }
-    RelatedFilesPage* relatedFilesPage() const { return relatedFiles_; }
-    const ProgramState& state() const { return state_; }
-    // Shows the record of the item at `position` (persons only; a group keeps the shown person).
-    void showRecord(int position);
-    void clearRecordPages();
-    void stepStarLevel(int delta);
     QMenu* trayMenu() const { return trayMenu_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildToolbars();
     void buildMenus();
+    void buildTree();
     void buildPages();
+    void wirePages();
     void buildTray();
     void readSettings();
     void applyTitle(const QString& title);
     void applyColour(int colour);
-    void applyPageHidden(int page, bool hidden);
+    void applyPageHidden(PageId page, bool hidden);
+    void restorePageVisibility(PageId except);
     void layoutWindow();
-    void layoutPages(int a, int b);
-    void onPageChanged(int page);
+    void onPageChanged(int index);
+    void onEditingChanged(bool editing);
     void openChooseAction();
     void prepareDatabaseDialog(QString& directory);
     void resetAfterClose();
@@ -99,35 +105,34 @@ private:
     void afterDatabaseOpened();
     void setStatus(int part, const QString& text);
     void exitCleanup();
+    QStringList defaultGroups() const;
 
     RecordStore& store_;
     ContactDatabase& database_;
     SettingsStore& settings_;
+    ShownPerson* shown_;
 
     QLabel* skin_;
     QToolBar* menuBar_;
     QToolBar* toolBar_;
     QMenu* fileMenu_;
     QMenu* helpMenu_;
+    QMenu* trayMenu_;
+    ContactTreeModel* model_;
+    ContactTreeView* tree_;
+    SelectionTreeView* selectionTree_;
     ContactTreeController* treeController_;
     RecordEditor* editor_ = nullptr;
     RelatedFilesPage* relatedFiles_ = nullptr;
-    StarLevelWidget* stars_[2];
-    ProgramState state_;
-    QMenu* trayMenu_;
-    ContactTreeWidget* tree_;
-    QTreeWidget* selectionTree_;
+    SettingsPage* settingsPage_ = nullptr;
+    std::array<Page*, pageCount> pages_{};
     QPushButton* foldButton_;
-    QTabWidget* pages_;
-    QWidget* pageWidgets_[pageCount];
-    QLabel* backgrounds_[6];
-    SettingsPage* settingsPage_;
+    QTabWidget* tabs_;
     QStatusBar* statusBar_;
     QLabel* statusParts_[2];
     QLineEdit* focusBox_;
     QSystemTrayIcon* tray_ = nullptr;
     QPointer<ChooseActionWindow> chooseAction_; // gone once the user closed it
-    QString titles_[pageCount];
     bool hidden_[pageCount] = {};
     bool pagesFolded_ = false;
     bool inTray_ = false;

@@ -1,10 +1,10 @@
 #include "app/SettingsPage.h"
 
-#include "app/SettingsStore.h"
 #include "app/Shortcuts.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
 #include "store/ContactDatabase.h"
+#include "store/SettingsStore.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -73,7 +73,7 @@ QString programFile() {
 } // namespace
 
 SettingsPage::SettingsPage(SettingsStore& settings, ContactDatabase& database, QWidget* parent)
-    : QWidget(parent), settings_(settings), database_(database) {
+    : Page(PageId::Settings, parent), settings_(settings), database_(database) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
@@ -328,6 +328,12 @@ void SettingsPage::applyDefaultDirectory() {
                            database_.programDirectory(), shell().documentsFolder());
     directoryLabel_->setText(QDir::toNativeSeparators(folder.directory) + QDir::separator());
     database_.setDefaultDirectory(folder.defaultDirectory);
+}
+
+void SettingsPage::opened() {
+    refreshShortcutBoxes();
+    if (!database_.isOpen())
+        setPasswordCovered(true);
 }
 
 void SettingsPage::refreshShortcutBoxes() {

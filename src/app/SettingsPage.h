@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/Page.h"
 
 class ContactDatabase;
 class SettingsStore;
@@ -10,7 +10,7 @@ class QLineEdit;
 class QRadioButton;
 
 // Page 设置: every control writes SET.INI the moment it changes.
-class SettingsPage : public QWidget {
+class SettingsPage : public Page {
     Q_OBJECT
 public:
     SettingsPage(SettingsStore& settings, ContactDatabase& database, QWidget* parent = nullptr);
@@ -22,6 +22,8 @@ public:
     void applyGroups();
     void applyDefaultDirectory();
 
+    // Shortcut boxes as the folders say; without a database the password area is covered.
+    void opened() override;
     void refreshShortcutBoxes();
     void setPasswordCovered(bool covered);
     void setDatabasePath(const QString& path);

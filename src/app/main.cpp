@@ -1,10 +1,10 @@
 #include "app/MainWindow.h"
-#include "app/SettingsStore.h"
 #include "app/SingleInstance.h"
 #include "platform/ProgramDirectory.h"
-#include "platform/QtDialogs.h"
 #include "store/ContactDatabase.h"
 #include "store/RecordStore.h"
+#include "store/SettingsStore.h"
+#include "ui/QtDialogs.h"
 
 #include <QApplication>
 #include <QFont>

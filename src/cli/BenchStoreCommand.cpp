@@ -163,7 +163,7 @@ int benchStore(QStringList args) {
 
     // A tree edit near the top renumbers nearly every item: the worst case of one add.
     ContactDatabase db(store, dir.path());
-    db.open(mainPath, password, {});
+    db.open(mainPath, password);
     const double insert = timed(runs, [&] {
         const treeedit::Placement place = treeedit::lastChildOf(db, 1);
         treeedit::insertItemRecord(db, QStringLiteral("新人"), place.position, place.parent,

@@ -1,9 +1,9 @@
-#include "app/SettingsStore.h"
 #include "cli/CliSupport.h"
 #include "platform/ProgramDirectory.h"
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
 #include "store/RecordStore.h"
+#include "store/SettingsStore.h"
 #include "tree/SubtreeClipboard.h"
 #include "tree/TreeEditing.h"
 #include "tree/TreeTable.h"
@@ -29,7 +29,8 @@ public:
             cli::err(QStringLiteral("用法: quelmora-cli ") + usage);
             return false;
         }
-        if (!db.open(args.first(), *password, configuredGroups()) || !db.createWorkTables()) {
+        if (!treeedit::openDatabase(db, args.first(), *password, configuredGroups()) ||
+            !db.createWorkTables()) {
             cli::err(QStringLiteral("无法打开数据库：") + args.first());
             return false;
         }
@@ -156,7 +157,8 @@ int newDatabase(QStringList args) {
     }
     RecordStore store;
     ContactDatabase db(store, programDirectory());
-    if (!db.createNew(args.first(), configuredGroups()) || !db.setPassword(*password)) {
+    if (!treeedit::createDatabase(db, args.first(), configuredGroups()) ||
+        !db.setPassword(*password)) {
         err(QStringLiteral("无法建立数据库：") + args.first());
         return 1;
     }
@@ -175,7 +177,7 @@ int tree(QStringList args) {
     }
     RecordStore store;
     ContactDatabase db(store, programDirectory());
-    if (!db.open(args.first(), *password, configuredGroups())) {
+    if (!treeedit::openDatabase(db, args.first(), *password, configuredGroups())) {
         err(QStringLiteral("无法打开数据库：") + args.first());
         return 1;
     }

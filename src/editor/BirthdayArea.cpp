@@ -1,12 +1,12 @@
 #include "editor/BirthdayArea.h"
 
-#include "app/ProgramState.h"
 #include "editor/BirthdaySigns.h"
 #include "platform/Clock.h"
 #include "platform/LunarCalendar.h"
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
 #include "store/RecordStore.h"
+#include "ui/ShownPerson.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -14,13 +14,8 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
-#include <QTabWidget>
 
 namespace {
-
-template <typename T> T* find(QWidget* page, const char16_t* name) {
-    return page->findChild<T*>(QString::fromUtf16(name));
-}
 
 // Moves a date by whole years, keeping month and day (29 February becomes 28 February).
 QDate movedYears(const QDate& date, int years) {
@@ -31,24 +26,24 @@ QDate movedYears(const QDate& date, int years) {
 
 } // namespace
 
-BirthdayArea::BirthdayArea(QWidget* page, QTabWidget* pages, ContactDatabase& database,
-                           ProgramState& state, QObject* parent)
-    : QObject(parent), pages_(pages), database_(database), state_(state) {
-    calendarLabel_ = find<QLabel>(page, u"公历农历标签");
-    calendarSpinner_ = find<QSpinBox>(page, u"公历农历调节器");
-    yearLabel_ = find<QLabel>(page, u"年标签");
-    monthLabel_ = find<QLabel>(page, u"月标签");
-    dayLabel_ = find<QLabel>(page, u"日标签");
-    exactBox_ = find<QCheckBox>(page, u"准确生日选择框");
-    dateBox_ = find<QDateEdit>(page, u"生日日期框");
-    lunarBack_ = find<QWidget>(page, u"农历底色标签");
-    lunarLabel_ = find<QLabel>(page, u"农历标签");
-    ageBox_ = find<QLineEdit>(page, u"年龄编辑框");
-    ageSpinner_ = find<QSpinBox>(page, u"年龄调节器");
-    yearsLabel_ = find<QLabel>(page, u"岁标签");
-    unknownAgeLabel_ = find<QLabel>(page, u"未知岁标签");
-    zodiacBox_ = find<QLineEdit>(page, u"生肖编辑框");
-    constellationBox_ = find<QLineEdit>(page, u"星座编辑框");
+BirthdayArea::BirthdayArea(const BirthdayControls& c, ContactDatabase& database, ShownPerson& shown,
+                           QObject* parent)
+    : QObject(parent), database_(database), shown_(shown) {
+    calendarLabel_ = c.calendarLabel;
+    calendarSpinner_ = c.calendarSpinner;
+    yearLabel_ = c.yearLabel;
+    monthLabel_ = c.monthLabel;
+    dayLabel_ = c.dayLabel;
+    exactBox_ = c.exactBox;
+    dateBox_ = c.dateBox;
+    lunarBack_ = c.lunarBack;
+    lunarLabel_ = c.lunarLabel;
+    ageBox_ = c.ageBox;
+    ageSpinner_ = c.ageSpinner;
+    yearsLabel_ = c.yearsLabel;
+    unknownAgeLabel_ = c.unknownAgeLabel;
+    zodiacBox_ = c.zodiacBox;
+    constellationBox_ = c.constellationBox;
 
     // Digits only (and deleting them).
     ageBox_->setValidator(
@@ -66,18 +61,16 @@ BirthdayArea::BirthdayArea(QWidget* page, QTabWidget* pages, ContactDatabase& da
     });
     connect(exactBox_, &QCheckBox::clicked, this, [this](bool checked) {
         // Written at once, outside the record editor's save.
-        if (!state_.editing && goToShownPerson())
+        if (!shown_.editing() && goToShownPerson())
             database_.store().replaceWhere(
-                contact::itemNumberIs(state_.shownItemNumber),
+                contact::itemNumberIs(shown_.itemNumber()),
                 {Assignment(QStringLiteral("生日准确"), QVariant(checked))});
     });
     setEditing(false);
 }
 
 bool BirthdayArea::goToShownPerson() {
-    RecordStore& store = database_.store();
-    store.selectTable(ContactDatabase::alias());
-    return state_.shownItemNumber != 0 && contact::goToItemNumber(store, state_.shownItemNumber);
+    return shown_.isShown() && database_.goToPerson(shown_.itemNumber());
 }
 
 QDate BirthdayArea::dateBoxDate() const {
@@ -131,7 +124,7 @@ void BirthdayArea::showBirthday(bool lunarCalendar, const QDate& date) {
             l->clear();
         return;
     }
-    calendarSpinner_->setVisible(!state_.editing);
+    calendarSpinner_->setVisible(!shown_.editing());
     exactBox_->setEnabled(true);
     int y = date.year(), m = date.month(), d = date.day();
     if (lunarCalendar) {
@@ -153,7 +146,7 @@ void BirthdayArea::showLunarLabel() {
 
 void BirthdayArea::dateChanged(const QDate& date) {
     showLunarLabel();
-    if (pages_->currentIndex() == 1) {
+    if (currentPage_ == PageId::Personal) {
         const QSignalBlocker block(ageBox_);
         ageBox_->setText(QString::number(Clock::today().year() - date.year()));
     }
@@ -164,7 +157,7 @@ void BirthdayArea::dateChanged(const QDate& date) {
 
 void BirthdayArea::ageTextChanged(const QString& text) {
     yearsLabel_->setVisible(!text.isEmpty());
-    if (pages_->currentIndex() != 0 || text.isEmpty())
+    if (currentPage_ != PageId::General || text.isEmpty())
         return;
     const int age = text.toInt();
     const QDate date = dateBox_->date();
@@ -172,7 +165,7 @@ void BirthdayArea::ageTextChanged(const QString& text) {
 }
 
 void BirthdayArea::stepAge(int delta) {
-    if (!state_.editing)
+    if (!shown_.editing())
         return;
     unknownAgeLabel_->hide();
     const int age = ageBox_->text().toInt();
@@ -184,12 +177,12 @@ void BirthdayArea::stepAge(int delta) {
 }
 
 void BirthdayArea::toggleCalendar() {
-    if (state_.editing || !goToShownPerson())
+    if (shown_.editing() || !goToShownPerson())
         return;
     const bool lunarCalendar = calendarLabel_->text() != QStringLiteral("农历");
     calendarLabel_->setText(lunarCalendar ? QStringLiteral("农历") : QStringLiteral("公历"));
     RecordStore& store = database_.store();
-    store.replaceWhere(contact::itemNumberIs(state_.shownItemNumber),
+    store.replaceWhere(contact::itemNumberIs(shown_.itemNumber()),
                        {Assignment(QStringLiteral("显示农历"), QVariant(lunarCalendar))});
     goToShownPerson();
     showBirthday(lunarCalendar, store.readDate(contact::birthday).date());

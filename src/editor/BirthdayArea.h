@@ -1,8 +1,9 @@
 #pragma once
 
+#include "editor/RecordPages.h"
+
 #include <QDate>
 #include <QObject>
-#include <functional>
 
 class ContactDatabase;
 class QCheckBox;
@@ -10,10 +11,9 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
-class QTabWidget;
 class QWidget;
 class RecordView;
-struct ProgramState;
+class ShownPerson;
 
 // The birthday area of the record pages: the date in the chosen calendar with its switches
 // outside editing, the date box with its lunar equivalent while editing, age, zodiac and
@@ -21,12 +21,14 @@ struct ProgramState;
 class BirthdayArea : public QObject {
     Q_OBJECT
 public:
-    BirthdayArea(QWidget* page, QTabWidget* pages, ContactDatabase& database, ProgramState& state,
+    BirthdayArea(const BirthdayControls& controls, ContactDatabase& database, ShownPerson& shown,
                  QObject* parent = nullptr);
 
     // The shown record's birthday into every control of the area.
     void showBirthFields(const RecordView& record);
     void setEditing(bool editing);
+    // Age and date follow each other from the page being worked on.
+    void setCurrentPage(PageId page) { currentPage_ = page; }
     QDate dateBoxDate() const;
 
     static bool isUnknown(const QDate& date) {
@@ -42,9 +44,9 @@ private:
     void toggleCalendar();
     bool goToShownPerson();
 
-    QTabWidget* pages_;
     ContactDatabase& database_;
-    ProgramState& state_;
+    ShownPerson& shown_;
+    PageId currentPage_ = PageId::General;
     QLabel* calendarLabel_;
     QSpinBox* calendarSpinner_;
     QLabel* yearLabel_;

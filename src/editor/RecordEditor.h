@@ -1,27 +1,20 @@
 #pragma once
 
+#include "editor/RecordPages.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <vector>
 
-#include "store/RecordStore.h"
-
 class BirthdayArea;
 class ContactDatabase;
-class ContactTreeWidget;
-class QComboBox;
-class QLabel;
-class QLineEdit;
 class QMenu;
-class QTabWidget;
-class QToolButton;
-class QWidget;
-struct ProgramState;
+class RecordSection;
+class ShownPerson;
 namespace channels {
 struct Family;
 }
@@ -31,88 +24,80 @@ struct Family;
 class RecordEditor : public QObject {
     Q_OBJECT
 public:
-    struct Hooks {
-        std::function<int()> starLevel;        // the level the star pictures show
-        std::function<void(int)> setStarLevel; // put a stored level on the pictures
-        std::function<void()> chooseAction;    // "开始修改" without a database
-    };
-
-    // A list field family (plans, customer data, products, orders) plugs into the cycle: read
-    // when a record is shown, committed by the save, reverted by the cancel, and written as the
-    // assignments it returns.
-    struct ListPart {
-        std::function<void(const RecordView&)> load;
-        std::function<void()> commit;
-        std::function<void()> revert;
-        std::function<QList<Assignment>()> encode;
-    };
-    void addListPart(ListPart part) { listParts_.push_back(std::move(part)); }
-
-    RecordEditor(QTabWidget* pages, ContactDatabase& database, ProgramState& state,
-                 ContactTreeWidget* tree, QWidget* focusBox, Hooks hooks,
+    RecordEditor(const RecordControls& controls, ContactDatabase& database, ShownPerson& shown,
                  QObject* parent = nullptr);
+    ~RecordEditor() override;
 
-    // False for a group (the pages keep the person they showed).
+    // A section joins the show / save / cancel cycle (the editor does not own it).
+    void addSection(RecordSection* section) { sections_.push_back(section); }
+
+    // False for a group or no such item (the pages keep the person they showed).
     bool showRecord(int position);
-    // From the search results: select and expand the item, show page 0 and its record.
-    void showFromSearch(int position);
     void clearRecordPages();
     void toggleEdit();
     void cancelEdit();
     bool isEditing() const;
+    // The page now current: name, gender and age follow the page being worked on.
+    void setCurrentPage(PageId page);
+    // The gender was set from the tree: the choices follow outside editing.
+    void showGender(int itemNumber, int gender);
     QMenu* slotMenu(const QString& family) const;
     QString slotBuffer(const QString& field) const { return buffers_.value(field); }
 
 signals:
     // A person's record was put on the pages (also the same person again).
     void recordShown();
+    // The saved person's items need their texts and icons again.
+    void personSaved(int itemNumber);
+    void pageRequested(PageId page);
+    // "开始修改" without a database.
+    void chooseActionRequested();
+    // The keyboard goes to the window's focus box (a read-only box was entered).
+    void focusBoxRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct SlotControl {
+    struct SlotBinding {
         const channels::Family* family = nullptr;
-        QToolButton* button = nullptr;
-        QLineEdit* box = nullptr;
-        int page = 0;
-        QStringList offered; // captions (standard prefix) this control may show; all when empty
-        QList<SlotControl*> twins;
+        SlotControl control;
+        QList<SlotBinding*> twins;
     };
 
-    template <typename T> T* control(const QString& name) const;
     void buildSlots();
     void buildCovers();
-    void openSlotMenu(SlotControl* slot);
+    void openSlotMenu(SlotBinding* slot);
     void showSlot(const channels::Family& family, const QString& caption);
-    void followSlotText(SlotControl* slot);
+    void followSlotText(SlotBinding* slot);
     void setEditMode(bool editing);
     void showFields();
     void applyOccupationLabels(int type);
     void resetSlotCaptions();
-    void fillSlot(SlotControl* slot, const QString& caption);
-    QString valueOf(const QString& field) const;
+    static QString firstCaption(const SlotBinding& slot);
+    // Shows the slot's caption with the value the record (or, while editing, the buffer) holds;
+    // with no person shown only the caption.
+    void fillSlot(SlotBinding* slot, const QString& caption);
+    QString valueOf(const QString& field);
     bool goToShownPerson();
     void stepAlternativeName(int step);
     void writeShownRecord();
     void portraitButtonClicked();
     void showPortrait();
+    QList<QWidget*> editorPages() const;
 
-    QTabWidget* pages_;
+    RecordControls c_;
     ContactDatabase& database_;
-    ProgramState& state_;
-    ContactTreeWidget* tree_;
-    QWidget* focusBox_;
-    Hooks hooks_;
-    QList<QWidget*> editorPages_;
-    QList<QLabel*> covers_;
+    ShownPerson& shown_;
+    PageId currentPage_ = PageId::General;
+    QList<QWidget*> covers_;
     BirthdayArea* birthday_ = nullptr;
     QByteArray portrait_; // the picture box's content: the image file's bytes, unchanged
-    std::vector<std::unique_ptr<SlotControl>> slotStore_;
-    QList<SlotControl*> slots_;
+    std::vector<std::unique_ptr<SlotBinding>> slotStore_;
+    QList<SlotBinding*> slots_;
     QHash<QString, QMenu*> menus_;
     QHash<QString, QString> buffers_;
     QString prefix_ = QStringLiteral("单位");
-    std::vector<ListPart> listParts_;
+    std::vector<RecordSection*> sections_;
     int spinnerValue_ = 0;
 };

@@ -1,13 +1,121 @@
 #pragma once
 
-class QWidget;
+#include "ui/Page.h"
 
-// Builds the controls of the record pages 一般信息, 个人信息 and 职业信息 into the given page
-// widgets. Every control carries its name as objectName; the editor finds them by name.
-namespace recordpages {
+#include <QList>
+#include <QString>
+#include <QStringList>
 
-void buildGeneralPage(QWidget* page);
-void buildPersonalPage(QWidget* page);
-void buildOccupationPage(QWidget* page);
+class ContactDatabase;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QToolButton;
+class ShownPerson;
 
-} // namespace recordpages
+// A text field of the record and the box that shows it (a line or a note box).
+struct TextFieldControl {
+    QString field;
+    QLineEdit* line = nullptr;
+    QPlainTextEdit* note = nullptr;
+};
+
+// A contact-channel slot: a button naming the channel shown and the box with its value.
+struct SlotControl {
+    QString familyMenu;  // the family's menu (家电, 个移, …)
+    QStringList offered; // standard captions this slot may show; all of the family when empty
+    PageId page = PageId::General;
+    QToolButton* button = nullptr;
+    QLineEdit* box = nullptr;
+};
+
+struct BirthdayControls {
+    QLabel* calendarLabel = nullptr; // 公历 / 农历 / 未知
+    QSpinBox* calendarSpinner = nullptr;
+    QLabel* yearLabel = nullptr;
+    QLabel* monthLabel = nullptr;
+    QLabel* dayLabel = nullptr;
+    QCheckBox* exactBox = nullptr;
+    QDateEdit* dateBox = nullptr;
+    QWidget* lunarBack = nullptr;
+    QLabel* lunarLabel = nullptr;
+    QLineEdit* ageBox = nullptr;
+    QSpinBox* ageSpinner = nullptr;
+    QLabel* yearsLabel = nullptr;
+    QLabel* unknownAgeLabel = nullptr;
+    QLineEdit* zodiacBox = nullptr;
+    QLineEdit* constellationBox = nullptr;
+};
+
+// The labels of page 职业信息 that follow the occupation type.
+struct OccupationLabelControls {
+    QLabel* unitName = nullptr;
+    QLabel* occupation = nullptr;
+    QLabel* department = nullptr;
+    QLabel* office = nullptr;
+    QLabel* leader = nullptr;
+    QLabel* colleagues = nullptr;
+    QLabel* workContent = nullptr;
+};
+
+// Every control of the pages 一般信息, 个人信息 and 职业信息 that the record editor binds.
+// The controls keep their names as objectName.
+struct RecordControls {
+    QWidget* pages[3] = {};
+    QLineEdit* name1 = nullptr;
+    QComboBox* gender1 = nullptr;
+    QComboBox* marriage = nullptr;
+    QLabel* portrait = nullptr;
+    QPushButton* portraitButton = nullptr;
+    BirthdayControls birthday;
+    QLineEdit* name2 = nullptr;
+    QComboBox* gender2 = nullptr;
+    QLabel* alternativeLabel = nullptr;
+    QSpinBox* alternativeSpinner = nullptr;
+    QLineEdit* alternativeBox = nullptr;
+    QComboBox* occupationType = nullptr;
+    OccupationLabelControls occupationLabels;
+    QPushButton* editButtons[3] = {};
+    QPushButton* cancelButtons[3] = {};
+    QList<TextFieldControl> textFields;
+    QList<SlotControl> slotControls;
+};
+
+// Page 一般信息, with the star row of the shown person.
+class GeneralPage : public Page {
+    Q_OBJECT
+public:
+    GeneralPage(RecordControls& controls, ContactDatabase& database, ShownPerson& shown,
+                QWidget* parent = nullptr);
+    QWidget* focusTarget(bool editing) const override;
+
+private:
+    QWidget* name_;
+};
+
+// Page 个人信息.
+class PersonalPage : public Page {
+    Q_OBJECT
+public:
+    explicit PersonalPage(RecordControls& controls, QWidget* parent = nullptr);
+    QWidget* focusTarget(bool editing) const override;
+
+private:
+    QWidget* name_;
+};
+
+// Page 职业信息.
+class OccupationPage : public Page {
+    Q_OBJECT
+public:
+    explicit OccupationPage(RecordControls& controls, QWidget* parent = nullptr);
+    QWidget* focusTarget(bool editing) const override;
+
+private:
+    QWidget* type_;
+};

@@ -55,12 +55,9 @@ QStringList paths(const RecordView& record, int kind) {
 }
 
 QStringList pathsOf(ContactDatabase& database, int itemNumber, int kind) {
-    RecordStore& store = database.store();
-    if (!database.isOpen() || !store.selectTable(ContactDatabase::alias()))
+    if (!database.isOpen() || !database.goToPerson(itemNumber))
         return {};
-    if (!contact::goToItemNumber(store, itemNumber))
-        return {};
-    return paths(store.currentRecord(), kind);
+    return paths(database.store().currentRecord(), kind);
 }
 
 bool writePaths(ContactDatabase& database, int itemNumber, int kind, const QStringList& list) {

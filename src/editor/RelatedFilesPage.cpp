@@ -1,11 +1,12 @@
 #include "editor/RelatedFilesPage.h"
 
-#include "app/ProgramState.h"
 #include "editor/FileThumbnails.h"
 #include "editor/RelatedFiles.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
 #include "store/ContactDatabase.h"
+#include "ui/ShownPerson.h"
+#include "ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,14 +23,6 @@
 
 namespace {
 
-// The wait cursor for the length of one file-list change.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 // Where the program chooser of "打开方式" starts.
 QString programsFolder() {
     const QString fromEnvironment = qEnvironmentVariable("ProgramFiles");
@@ -38,11 +31,9 @@ QString programsFolder() {
 
 } // namespace
 
-RelatedFilesPage::RelatedFilesPage(QWidget* page, ContactDatabase& database, ProgramState& state,
-                                   QWidget* focusBox, std::function<void()> chooseAction,
-                                   QObject* parent)
-    : QObject(parent), database_(database), state_(state), focusBox_(focusBox),
-      chooseAction_(std::move(chooseAction)) {
+RelatedFilesPage::RelatedFilesPage(ContactDatabase& database, ShownPerson& shown, QWidget* parent)
+    : Page(PageId::Related, parent), database_(database), shown_(shown) {
+    QWidget* page = this;
     worker_.setMaxThreadCount(1); // thumbnails arrive in list order
 
     auto* top = new QHBoxLayout;
@@ -134,7 +125,7 @@ int RelatedFilesPage::kind() const {
     return std::max(0, kinds_->currentIndex());
 }
 
-void RelatedFilesPage::pageOpened() {
+void RelatedFilesPage::opened() {
     kinds_->setCurrentIndex(0);
     if (database_.isOpen())
         loadRelatedFiles();
@@ -149,8 +140,8 @@ void RelatedFilesPage::clearList() {
 
 void RelatedFilesPage::loadRelatedFiles() {
     clearList();
-    addButton_->setEnabled(state_.shownItemNumber != 0);
-    paths_ = relatedfiles::pathsOf(database_, state_.shownItemNumber, kind());
+    addButton_->setEnabled(shown_.isShown());
+    paths_ = relatedfiles::pathsOf(database_, shown_.itemNumber(), kind());
     continueLoading();
 }
 
@@ -234,7 +225,7 @@ void RelatedFilesPage::clear() {
 }
 
 bool RelatedFilesPage::writeList(const QStringList& list) {
-    if (relatedfiles::writePaths(database_, state_.shownItemNumber, kind(), list))
+    if (relatedfiles::writePaths(database_, shown_.itemNumber(), kind(), list))
         return true;
     dialogs().showMessage(QStringLiteral("资料文件地址未能写入数据库，列表保持原样。"),
                           infoCaption());
@@ -243,11 +234,10 @@ bool RelatedFilesPage::writeList(const QStringList& list) {
 
 void RelatedFilesPage::addRelatedFiles() {
     if (!database_.isOpen()) {
-        if (chooseAction_)
-            chooseAction_();
+        emit chooseActionRequested();
         return;
     }
-    if (state_.shownItemNumber == 0)
+    if (!shown_.isShown())
         return; // no person shown: the paths would belong to nobody
     const QStringList chosen =
         dialogs().openFileNames(relatedfiles::dialogTitle(kind()), shell().documentsFolder(),
@@ -284,9 +274,9 @@ void RelatedFilesPage::removeRelatedFiles() {
 void RelatedFilesPage::currentRowChanged(int row) {
     currentRow_ = row;
     if (row >= 0 && row < paths_.size())
-        emit statusChanged(QStringLiteral(" 文件地址：") + paths_.at(row));
+        emit statusMessage(QStringLiteral(" 文件地址：") + paths_.at(row));
     else
-        emit statusChanged(QStringLiteral(" 当前资料人物路径：") + state_.shownPath);
+        emit statusMessage(QStringLiteral(" 当前资料人物路径：") + shown_.path());
 }
 
 void RelatedFilesPage::openCurrentFile() {
@@ -307,11 +297,11 @@ void RelatedFilesPage::openCurrentFileWith() {
 bool RelatedFilesPage::eventFilter(QObject* watched, QEvent* event) {
     // The list never keeps the keyboard focus; swallowing the event also keeps the view from
     // making its first row current on its own.
-    if (watched == list_ && event->type() == QEvent::FocusIn && focusBox_) {
-        focusBox_->setFocus();
+    if (watched == list_ && event->type() == QEvent::FocusIn) {
+        emit focusBoxRequested();
         return true;
     }
     if (watched == waiting_->parentWidget() && event->type() == QEvent::Resize)
         waiting_->setGeometry(waiting_->parentWidget()->rect());
-    return QObject::eventFilter(watched, event);
+    return Page::eventFilter(watched, event);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QObject>
+#include "ui/Page.h"
+
 #include <QStringList>
 #include <QThreadPool>
 #include <atomic>
-#include <functional>
 #include <memory>
 
 class ContactDatabase;
@@ -14,21 +14,19 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QPushButton;
-class QWidget;
-struct ProgramState;
+class ShownPerson;
 
 // Page 相关资料: the shown person's four lists of file paths, one at a time, with thumbnails or
 // file-type icons. Every change is written at once; no edit mode.
-class RelatedFilesPage : public QObject {
+class RelatedFilesPage : public Page {
     Q_OBJECT
 public:
-    RelatedFilesPage(QWidget* page, ContactDatabase& database, ProgramState& state,
-                     QWidget* focusBox, std::function<void()> chooseAction,
-                     QObject* parent = nullptr);
+    RelatedFilesPage(ContactDatabase& database, ShownPerson& shown, QWidget* parent = nullptr);
     ~RelatedFilesPage() override;
 
     // The page was opened: back to 图片资料 and, with a database open, its list.
-    void pageOpened();
+    void opened() override;
+    void cleared() override { clear(); }
     // Fills the list of the chosen kind for the shown person; thumbnails arrive one by one.
     void loadRelatedFiles();
     // Ends a load still running; the rows built so far stay.
@@ -45,7 +43,8 @@ public:
     QMenu* operationsMenu() const { return menu_; }
 
 signals:
-    void statusChanged(const QString& text);
+    // "添加" without a database.
+    void chooseActionRequested();
     // A load ran to its end (stopped loads do not report).
     void loadFinished();
 
@@ -64,9 +63,7 @@ private:
     void currentRowChanged(int row);
 
     ContactDatabase& database_;
-    ProgramState& state_;
-    QWidget* focusBox_;
-    std::function<void()> chooseAction_;
+    ShownPerson& shown_;
     QComboBox* kinds_ = nullptr;
     QListWidget* list_ = nullptr;
     QLabel* waiting_ = nullptr;

@@ -1,6 +1,6 @@
 #include "platform/IniFile.h"
 
-#include "store/TextCodec.h"
+#include "platform/TextCodec.h"
 
 #include <QFile>
 #include <QSaveFile>

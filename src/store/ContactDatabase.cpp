@@ -1,10 +1,9 @@
 #include "store/ContactDatabase.h"
 
+#include "platform/TextCodec.h"
 #include "store/ContactSchema.h"
 #include "store/RecordStore.h"
 #include "store/TableFiles.h"
-#include "store/TextCodec.h"
-#include "tree/TreeTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,29 +25,54 @@ bool ContactDatabase::createWorkTables() {
            store_.openTable(workTablePath(), workAlias());
 }
 
+const std::vector<int>& ContactDatabase::rowsOf(int itemNumber) {
+    static const std::vector<int> none;
+    if (!open_ || !store_.selectTable(alias()))
+        return none;
+    if (store_.stamp() != indexedStamp_) {
+        rowsByNumber_.clear();
+        const int count = store_.recordCount();
+        for (int n = 1; n <= count; ++n) {
+            store_.goToRecord(n);
+            rowsByNumber_[store_.readInt(contact::itemNumber)].push_back(n);
+        }
+        indexedStamp_ = store_.stamp();
+    }
+    const auto found = rowsByNumber_.constFind(itemNumber);
+    return found == rowsByNumber_.constEnd() ? none : *found;
+}
+
+bool ContactDatabase::goToPerson(int itemNumber) {
+    const std::vector<int>& rows = rowsOf(itemNumber);
+    return !rows.empty() && store_.goToRecord(rows.front());
+}
+
+std::vector<int> ContactDatabase::positionsOf(int itemNumber) {
+    std::vector<int> positions;
+    for (int row : rowsOf(itemNumber)) {
+        store_.goToRecord(row);
+        positions.push_back(store_.readInt(contact::itemIndex));
+    }
+    return positions;
+}
+
 void ContactDatabase::close() {
     store_.closeTable(alias());
     open_ = false;
 }
 
-bool ContactDatabase::createNew(const QString& path, const QStringList& groups) {
+bool ContactDatabase::createNew(const QString& path) {
     close();
     path_ = path;
     password_.clear();
     if (!createContactTable(store_, path) || !store_.openTable(path, alias()))
         return false;
-    RecordStore::Action action(store_);
     open_ = true;
     store_.selectTable(alias());
-    if (!treetable::addRootRecord(store_) || !addDefaultGroups(0, groups)) {
-        close();
-        return false;
-    }
     return true;
 }
 
-bool ContactDatabase::open(const QString& path, const QString& password,
-                           const QStringList& groups) {
+bool ContactDatabase::open(const QString& path, const QString& password) {
     close();
     path_ = path;
     password_ = password;
@@ -61,11 +85,6 @@ bool ContactDatabase::open(const QString& path, const QString& password,
     }
     open_ = true;
     store_.selectTable(alias());
-    if (store_.recordCount() == 0 &&
-        (!treetable::addRootRecord(store_) || !addDefaultGroups(0, groups))) {
-        close();
-        return false;
-    }
     return true;
 }
 
@@ -94,12 +113,6 @@ bool ContactDatabase::upgradeOldTable() {
 
 bool ContactDatabase::resortTable() {
     return store_.selectTable(alias()) && store_.reorderBy(contact::itemIndex);
-}
-
-bool ContactDatabase::addDefaultGroups(int item, const QStringList& groups) {
-    RecordStore::Action action(store_);
-    store_.selectTable(alias());
-    return treetable::addDefaultGroups(store_, item, groups) && resortTable();
 }
 
 ContactDatabase::PasswordChange ContactDatabase::changePassword(const QString& oldPassword,

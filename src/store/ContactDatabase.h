@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 class RecordStore;
 
@@ -16,6 +18,10 @@ public:
     static QString workAlias() { return QStringLiteral("临时库"); }
 
     RecordStore& store() { return store_; }
+    // Selects 人际库 and moves to the first record of the person or group; false when none.
+    bool goToPerson(int itemNumber);
+    // The tree positions (项目索引) of every record of the person or group, in table order.
+    std::vector<int> positionsOf(int itemNumber);
     bool isOpen() const { return open_; }
     const QString& path() const { return path_; }
     const QString& password() const { return password_; }
@@ -31,17 +37,15 @@ public:
 
     // Closes 人际库; no database is open afterwards.
     void close();
-    // A new database at `path`: "我" and the groups below it. False leaves none open.
-    bool createNew(const QString& path, const QStringList& groups);
-    // Opens `path` with `password`, upgrades an old layout, rewrites it in tree order and gives
-    // an empty table "我" and the groups. False (wrong password, unreadable file) leaves none open.
-    bool open(const QString& path, const QString& password, const QStringList& groups);
+    // A new, empty database at `path` (the tree seeds it). False leaves none open.
+    bool createNew(const QString& path);
+    // Opens `path` with `password`, upgrades an old layout and rewrites it in tree order.
+    // False (wrong password, unreadable file) leaves none open.
+    bool open(const QString& path, const QString& password);
 
     bool upgradeOldTable();
     // Rewrites 人际库 in ascending 项目索引; the password stays.
     bool resortTable();
-    // The default groups as children of item i, then the rewrite in tree order.
-    bool addDefaultGroups(int item, const QStringList& groups);
 
     enum class PasswordChange { WrongOldPassword, Mismatch, Changed, Failed };
     PasswordChange changePassword(const QString& oldPassword, const QString& newPassword,
@@ -56,7 +60,12 @@ public:
     void deleteWorkFiles();
 
 private:
+    // Rows of each 项目编号, rebuilt after the table changed (a click must not scan 100,000).
+    const std::vector<int>& rowsOf(int itemNumber);
+
     RecordStore& store_;
+    QHash<int, std::vector<int>> rowsByNumber_;
+    quint64 indexedStamp_ = 0;
     QString programDirectory_;
     bool open_ = false;
     QString path_;

@@ -129,4 +129,11 @@ bool goToItemNumber(RecordStore& store, int number) {
     return store.findRecord(itemNumberIs(number));
 }
 
+bool goToIndex(RecordStore& store, int i) {
+    if (store.goToRecord(i + 1) && store.readInt(itemIndex) == i)
+        return true;
+    store.goToFirst();
+    return store.findRecord([i](const RecordView& r) { return r.integer(itemIndex) == i; });
+}
+
 } // namespace contact

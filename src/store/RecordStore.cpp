@@ -1,9 +1,9 @@
 #include "store/RecordStore.h"
 
 #include "platform/Dialogs.h"
+#include "platform/TextCodec.h"
 #include "store/FieldValue.h"
 #include "store/StoredTable.h"
-#include "store/TextCodec.h"
 
 #include <QFile>
 #include <QSet>
@@ -34,6 +34,12 @@ void sortRows(const StoredTable& t, int key, bool ascending, std::vector<int>& r
             return ascending ? x < y : x > y;
         });
     }
+}
+
+// Stamps are drawn from one sequence, so no two states of any tables share one.
+quint64 nextStamp() {
+    static quint64 last = 0;
+    return ++last;
 }
 
 } // namespace
@@ -82,6 +88,7 @@ struct RecordStore::Impl {
     // Runs the writes of one operation: all of it or nothing, committed at once unless an
     // action is open.
     template <typename Body> bool write(StoredTable& t, Body&& body) {
+        t.stamp = nextStamp(); // a failed write reloads the rows: they may have changed too
         if (!t.beginWrite())
             return false;
         bool ok = t.savepoint();
@@ -170,6 +177,7 @@ bool RecordStore::openTable(const QString& path, const QString& alias, const QSt
     auto table = StoredTable::open(paths, keyOf(password));
     if (!table)
         return false;
+    table->stamp = nextStamp();
     d->current = table.get();
     d->tables.push_back(Impl::Entry{name, std::move(table)});
     return true;
@@ -218,6 +226,10 @@ QString RecordStore::currentAlias() const {
         if (e.table.get() == d->current)
             return e.alias;
     return QString();
+}
+
+quint64 RecordStore::stamp() const {
+    return d->current ? d->current->stamp : 0;
 }
 
 int RecordStore::recordCount() const {
@@ -507,6 +519,7 @@ bool RecordStore::setPassword(const QString& password) {
         return false;
     }
     reopened->current = std::min(position, reopened->rowCount());
+    reopened->stamp = nextStamp();
     d->current = reopened.get();
     entry->table = std::move(reopened);
     return true;

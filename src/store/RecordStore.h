@@ -75,6 +75,10 @@ public:
     bool isOpen(const QString& alias) const;
     QString currentAlias() const;
 
+    // Identifies the current table's content: any write to it gives a new stamp, and no other
+    // table or state ever had that stamp. Lets callers cache what they derived from the rows.
+    quint64 stamp() const;
+
     int recordCount() const;
     bool goToRecord(int n); // 1-based; false (and past the end) outside 1..recordCount
     void goToFirst();

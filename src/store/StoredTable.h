@@ -66,7 +66,8 @@ public:
     // Every row and field, deletion marks included.
     bool writeFullCopy(const TablePaths& target, const QByteArray& key);
 
-    int current = 0; // 0-based; rowCount() means past the last record
+    int current = 0;   // 0-based; rowCount() means past the last record
+    quint64 stamp = 0; // changes with every write; unique across tables (see RecordStore::stamp)
 
 private:
     struct Column {

@@ -1,38 +1,34 @@
 #include "tree/ContactTreeController.h"
 
-#include "app/ProgramState.h"
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
 #include "store/RecordStore.h"
-#include "tree/ContactTreeWidget.h"
+#include "store/SettingsStore.h"
+#include "tree/ContactTreeModel.h"
+#include "tree/ContactTreeView.h"
 #include "tree/TreeTable.h"
+#include "ui/ShownPerson.h"
+#include "ui/WaitCursor.h"
 
-#include <QApplication>
 #include <QMenu>
 
 namespace {
-
-// Shows the wait cursor for the life of the object.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 const QString blankName = QStringLiteral("   ");
 
 } // namespace
 
-ContactTreeController::ContactTreeController(ContactTreeWidget* tree, ContactDatabase& database,
-                                             ProgramState& state,
-                                             std::function<QStringList()> defaultGroups,
+ContactTreeController::ContactTreeController(ContactTreeView* tree, ContactDatabase& database,
+                                             ShownPerson& shown, const SettingsStore& settings,
                                              QObject* parent)
-    : QObject(parent), tree_(tree), database_(database), state_(state),
-      defaultGroups_(std::move(defaultGroups)), clipboard_(database) {
+    : QObject(parent), tree_(tree), model_(tree->contactModel()), database_(database),
+      shown_(shown), settings_(settings), clipboard_(database) {
     buildMenus();
-    connect(tree_, &ContactTreeWidget::labelEdited, this, &ContactTreeController::finishLabelEdit);
-    connect(tree_, &ContactTreeWidget::itemRightClicked, this,
-            &ContactTreeController::onRightClick);
-    connect(tree_, &ContactTreeWidget::rightReleasedOnEmptyTree, this,
+    connect(tree_, &ContactTreeView::labelEdited, this, &ContactTreeController::finishLabelEdit);
+    connect(tree_, &ContactTreeView::expansionChanged, this,
+            &ContactTreeController::writeExpansion);
+    connect(tree_, &ContactTreeView::itemRightClicked, this, &ContactTreeController::onRightClick);
+    connect(tree_, &ContactTreeView::rightReleasedOnEmptyTree, this,
             &ContactTreeController::onRightReleaseOnEmptyTree);
 }
 
@@ -102,7 +98,50 @@ void ContactTreeController::buildMenus() {
 }
 
 int ContactTreeController::selected() const {
-    return tree_->positionOf(tree_->currentItem());
+    return tree_->currentPosition();
+}
+
+void ContactTreeController::buildTree() {
+    RecordStore& store = database_.store();
+    store.selectTable(ContactDatabase::alias());
+    model_->reset(treetable::readItems(store));
+    tree_->applyStoredExpansion();
+}
+
+void ContactTreeController::clearTree() {
+    model_->clear();
+}
+
+void ContactTreeController::revealPosition(int position) {
+    tree_->selectPosition(position);
+    if (model_->indexAt(position).isValid())
+        tree_->setExpanded(model_->indexAt(position), true); // recorded like a click on it
+}
+
+void ContactTreeController::refreshPerson(int itemNumber) {
+    RecordStore& store = database_.store();
+    for (int position : database_.positionsOf(itemNumber)) {
+        contact::goToIndex(store, position);
+        model_->setText(position, store.readText(contact::itemName));
+        model_->setIcons(position, store.readInt(contact::iconIndex),
+                         store.readInt(contact::selectedIconIndex));
+    }
+}
+
+void ContactTreeController::insertFromTable(int first, int count) {
+    RecordStore& store = database_.store();
+    store.selectTable(ContactDatabase::alias());
+    model_->insertItems(treetable::readItems(store, first, count));
+}
+
+void ContactTreeController::writeExpansion(int position, bool expanded) {
+    RecordStore& store = database_.store();
+    store.selectTable(ContactDatabase::alias());
+    const int icon = treetable::recordExpansion(store, position, expanded);
+    if (icon >= 0) {
+        model_->setStoredExpanded(position, expanded);
+        model_->setIcons(position, icon, icon + 1);
+    }
 }
 
 void ContactTreeController::startAdd(AddKind kind, int icon) {
@@ -113,12 +152,12 @@ void ContactTreeController::startAdd(AddKind kind, int icon) {
     if (kind == AddKind::Child)
         parent = current;
     else if (kind == AddKind::Sibling)
-        parent = tree_->parentPosition(current);
+        parent = model_->parentPosition(current);
     if (kind != AddKind::Top && current < 0)
         return;
-    const int position = tree_->insertItem(parent, blankName, icon);
+    const int position = model_->appendChild(parent, blankName, icon);
     if (kind == AddKind::Child)
-        tree_->itemAt(parent)->setExpanded(true); // the expand handler records it
+        tree_->setExpanded(model_->indexAt(parent), true); // the expand handler records it
     const QString prefix = kind == AddKind::Child ? QStringLiteral("B") : QStringLiteral("A");
     pendingEdit_ = prefix + QString::number(icon / 2 + 1);
     pendingItem_ = position;
@@ -132,7 +171,7 @@ void ContactTreeController::startRename() {
         return;
     pendingEdit_ = QStringLiteral("C1");
     pendingItem_ = current;
-    renameOldText_ = tree_->itemAt(current)->text(0);
+    renameOldText_ = model_->textAt(current);
     tree_->editLabel(current);
 }
 
@@ -141,35 +180,44 @@ void ContactTreeController::finishLabelEdit(int position, const QString& text, b
     pendingEdit_.clear();
     pendingItem_ = -1;
     if (kind.startsWith(u'A') || kind.startsWith(u'B')) {
-        const int icon = tree_->iconOf(position);
+        const int icon = model_->iconAt(position);
         QString name = cancelled ? QString() : text;
         name.remove(u' ');
         if (name.isEmpty())
             name = QStringLiteral("未命名");
-        treeedit::insertItemRecord(database_, name, position, tree_->parentPosition(position),
+        treeedit::insertItemRecord(database_, name, position, model_->parentPosition(position),
                                    icon);
-        tree_->setItemText(position, name);
+        model_->setText(position, name);
         emit showRecordRequested(position);
     } else if (kind == QStringLiteral("C1")) {
         if (cancelled || QString(text).remove(u' ').isEmpty() || text == renameOldText_)
             return;
         for (int changed : treeedit::renameItem(database_, position, text))
-            tree_->setItemText(changed, text);
+            model_->setText(changed, text);
         emit showRecordRequested(position);
     }
 }
 
+void ContactTreeController::clearPagesIfRemoving(int position) {
+    const int last = model_->lastInSubtree(position);
+    bool holdsShown = contact::isPersonIcon(model_->iconAt(position));
+    for (int k = position; !holdsShown && shown_.isShown() && k <= last; ++k)
+        holdsShown = k == shown_.position();
+    if (holdsShown)
+        emit recordPagesCleared();
+}
+
 void ContactTreeController::mirrorDeletion(const treeedit::Deletion& deletion, int parentPosition) {
-    tree_->removeItems(deletion.first, deletion.last);
+    model_->removeSubtree(deletion.first);
     if (deletion.parentClosed) {
-        tree_->setItemIcons(deletion.parentIndex, contact::GroupIcon);
+        model_->setIcons(deletion.parentIndex, contact::GroupIcon, contact::GroupIcon + 1);
+        model_->setStoredExpanded(deletion.parentIndex, false);
         tree_->setExpandedQuietly(deletion.parentIndex, false);
     }
-    if (tree_->itemCount() == 0)
+    if (model_->count() == 0)
         return;
     const int a = deletion.first;
-    const int next =
-        a < tree_->itemCount() && tree_->parentPosition(a) == parentPosition ? a : a - 1;
+    const int next = a < model_->count() && model_->parentPosition(a) == parentPosition ? a : a - 1;
     if (next >= 0) {
         tree_->selectPosition(next);
         emit showRecordRequested(next);
@@ -180,23 +228,19 @@ void ContactTreeController::deleteSelected() {
     const int a = selected();
     if (a < 0 || !database_.isOpen())
         return;
-    const int parent = tree_->parentPosition(a);
-    if (contact::isPersonIcon(tree_->iconOf(a))) {
-        state_.shownPath = QStringLiteral("无");
-        emit recordPagesCleared();
-    }
+    const int parent = model_->parentPosition(a);
+    clearPagesIfRemoving(a);
     mirrorDeletion(treeedit::deleteSubtree(database_, a), parent);
 }
 
 void ContactTreeController::setGender(int gender) {
-    if (!database_.isOpen() || state_.shownItemNumber == 0)
+    if (!database_.isOpen() || !shown_.isShown())
         return;
     WaitCursor wait;
-    const int icon = gender == 2 ? contact::FemaleIcon : contact::MaleIcon;
-    tree_->setItemIcons(selected(), icon);
-    for (int position : treeedit::setGender(database_, state_.shownItemNumber, gender))
-        tree_->setItemIcons(position, icon);
-    emit genderChanged(gender);
+    const int number = shown_.itemNumber();
+    treeedit::setGender(database_, number, gender);
+    refreshPerson(number);
+    emit genderChanged(number, gender);
 }
 
 void ContactTreeController::addDefaultGroupsHere() {
@@ -204,8 +248,16 @@ void ContactTreeController::addDefaultGroupsHere() {
     if (a < 0 || !database_.isOpen())
         return;
     WaitCursor wait;
-    database_.addDefaultGroups(a, defaultGroups_());
-    tree_->buildTree();
+    const int first = model_->lastInSubtree(a) + 1;
+    const QStringList groups = treetable::defaultGroupList(settings_.groups());
+    if (!treeedit::addDefaultGroups(database_, a, groups))
+        return;
+    insertFromTable(first, static_cast<int>(groups.size()));
+    // The path down to the item is marked expanded in the table; the view follows.
+    for (int up = a; up >= 0; up = model_->parentPosition(up)) {
+        model_->setStoredExpanded(up, true);
+        tree_->setExpandedQuietly(up, true);
+    }
     tree_->selectPosition(a);
 }
 
@@ -222,14 +274,13 @@ void ContactTreeController::cutSelected() {
     if (a < 0 || !database_.isOpen())
         return;
     WaitCursor wait;
-    const int parent = tree_->parentPosition(a);
-    if (contact::isPersonIcon(tree_->iconOf(a))) {
-        state_.shownPath = QStringLiteral("无");
-        emit recordPagesCleared();
-    }
+    const int parent = model_->parentPosition(a);
+    if (parent < 0 && model_->rowCount() == 1)
+        return; // the only top item stays
+    clearPagesIfRemoving(a);
     if (const auto deletion = clipboard_.cutBranch(a)) {
         mirrorDeletion(*deletion, parent);
-        tree_->setCurrentItem(nullptr);
+        tree_->setCurrentIndex({});
     }
 }
 
@@ -238,10 +289,18 @@ void ContactTreeController::paste(SubtreeClipboard::Mode mode) {
     if (a < 0 || !database_.isOpen())
         return;
     WaitCursor wait;
-    clipboard_.pasteBranch(mode, a);
-    tree_->buildTree();
+    const auto pasted = clipboard_.pasteBranch(mode, a);
+    if (!pasted)
+        return;
+    insertFromTable(pasted->first, pasted->count);
     if (mode == SubtreeClipboard::Mode::Child) {
-        tree_->openGroup(a);
+        // The table marks the path down to the target expanded; the target opens.
+        for (int up = model_->parentPosition(a); up >= 0; up = model_->parentPosition(up)) {
+            model_->setStoredExpanded(up, true);
+            tree_->setExpandedQuietly(up, true);
+        }
+        tree_->setExpandedQuietly(a, true);
+        writeExpansion(a, true);
         tree_->selectPosition(a);
     }
 }
@@ -252,7 +311,7 @@ void ContactTreeController::onRightClick(int position, const QPoint& globalPosit
         return;
     }
     emit showRecordRequested(position);
-    const bool person = tree_->iconOf(position) < contact::GroupIcon;
+    const bool person = model_->iconAt(position) < contact::GroupIcon;
     for (QAction* action : personOnly_)
         action->setVisible(person);
     // Rows are placed on a 30-pixel grid below the tree's top edge.

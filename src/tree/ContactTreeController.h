@@ -6,29 +6,38 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 class ContactDatabase;
-class ContactTreeWidget;
+class ContactTreeModel;
+class ContactTreeView;
 class QAction;
 class QMenu;
-struct ProgramState;
+class SettingsStore;
+class ShownPerson;
 
-// The editing commands of the contact tree: the pop-up menus, adding with an in-place name,
-// renaming, deleting, gender, default groups and the branch clipboard. The table changes
-// through the tree logic; the control mirrors it.
+// The commands of the contact tree: loading it, the pop-up menus, adding with an in-place
+// name, renaming, deleting, gender, default groups, the branch clipboard and the expansion
+// state. The table changes first through the tree logic; the model follows it in place.
 class ContactTreeController : public QObject {
     Q_OBJECT
 public:
     enum class AddKind { Sibling, Child, Top };
 
-    ContactTreeController(ContactTreeWidget* tree, ContactDatabase& database, ProgramState& state,
-                          std::function<QStringList()> defaultGroups, QObject* parent = nullptr);
+    ContactTreeController(ContactTreeView* tree, ContactDatabase& database, ShownPerson& shown,
+                          const SettingsStore& settings, QObject* parent = nullptr);
 
     QMenu* itemMenu() const { return itemMenu_; }
     QMenu* emptyTreeMenu() const { return emptyTreeMenu_; }
     const QString& pendingEdit() const { return pendingEdit_; }
     int pendingItem() const { return pendingItem_; }
+
+    // Every item from the contacts table, with the expansion it stores.
+    void buildTree();
+    void clearTree();
+    // Selects the item and opens it (a search result).
+    void revealPosition(int position);
+    // The texts and icons of every item of the person, as the table holds them now.
+    void refreshPerson(int itemNumber);
 
     void startAdd(AddKind kind, int icon);
     void startRename();
@@ -41,22 +50,29 @@ public:
 
 signals:
     void showRecordRequested(int position);
+    // The shown person is no longer in the tree (or its record is being removed).
     void recordPagesCleared();
-    void genderChanged(int gender);
+    void genderChanged(int itemNumber, int gender);
     void chooseActionRequested();
 
 private:
     void buildMenus();
     void finishLabelEdit(int position, const QString& text, bool cancelled);
+    void writeExpansion(int position, bool expanded);
     void onRightClick(int position, const QPoint& globalPosition);
     void onRightReleaseOnEmptyTree(const QPoint& globalPosition);
     void mirrorDeletion(const treeedit::Deletion& deletion, int parentPosition);
+    // Clears the pages when the item at `position` is a person or holds the shown person.
+    void clearPagesIfRemoving(int position);
+    // Puts table records first … first + count − 1 into the model.
+    void insertFromTable(int first, int count);
     int selected() const;
 
-    ContactTreeWidget* tree_;
+    ContactTreeView* tree_;
+    ContactTreeModel* model_;
     ContactDatabase& database_;
-    ProgramState& state_;
-    std::function<QStringList()> defaultGroups_;
+    ShownPerson& shown_;
+    const SettingsStore& settings_;
     SubtreeClipboard clipboard_;
     QMenu* itemMenu_;
     QMenu* emptyTreeMenu_;

@@ -1,5 +1,10 @@
 #include "tree/StarLevelWidget.h"
 
+#include "platform/Dialogs.h"
+#include "store/ContactDatabase.h"
+#include "tree/TreeEditing.h"
+#include "ui/ShownPerson.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -98,4 +103,30 @@ bool StarLevelWidget::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+StarLevelWidget* addStarRow(QWidget* page, int firstNumber, ContactDatabase& database,
+                            ShownPerson& shown) {
+    auto* caption = new QLabel(QStringLiteral("星级："), page);
+    caption->move(24, 14);
+    auto* stars = new StarLevelWidget(QStringLiteral("星级图片框"), firstNumber, page);
+    stars->move(70, 10);
+    stars->setLevel(shown.starLevel());
+    QObject::connect(&shown, &ShownPerson::starLevelChanged, stars, &StarLevelWidget::setLevel);
+    QObject::connect(stars, &StarLevelWidget::stepRequested, stars, [&database, &shown](int delta) {
+        if (!database.isOpen())
+            return;
+        const int level = shown.starLevel();
+        if ((delta > 0 && level >= 3) || (delta < 0 && level <= -3))
+            return;
+        shown.setStarLevel(level + delta);
+        if (shown.editing() || !shown.isShown())
+            return;
+        if (!treeedit::setStarLevel(database, shown.itemNumber(), level + delta)) {
+            shown.setStarLevel(level);
+            dialogs().showMessage(QStringLiteral("星级未能保存，数据库文件没有改变。"),
+                                  infoCaption());
+        }
+    });
+    return stars;
 }

@@ -2,7 +2,9 @@
 
 #include <QWidget>
 
+class ContactDatabase;
 class QLabel;
+class ShownPerson;
 
 // Three star pictures showing a level from -3 to 3: n gold stars from the left for n > 0,
 // -n blue ones for n < 0, empty stars for the rest. A double-click asks for one more, releasing
@@ -27,3 +29,9 @@ private:
     QLabel* stars_[3];
     int level_ = 0;
 };
+
+// The caption "星级：" and the stars of the shown person at the top left of a page. The stars
+// follow the shown person's level; a step changes it and, outside editing, writes it to every
+// record of the person at once (while editing it is saved with the record).
+StarLevelWidget* addStarRow(QWidget* page, int firstNumber, ContactDatabase& database,
+                            ShownPerson& shown);

@@ -47,23 +47,25 @@ std::optional<treeedit::Deletion> SubtreeClipboard::cutBranch(int a) {
     return deletion;
 }
 
-void SubtreeClipboard::pasteBranch(Mode mode, int a) {
+std::optional<SubtreeClipboard::Pasted> SubtreeClipboard::pasteBranch(Mode mode, int a) {
     RecordStore& store = db_.store();
+    store.selectTable(ContactDatabase::workAlias());
+    if (store.recordCount() == 0)
+        return std::nullopt;
     RecordStore::Action action(store);
     store.selectTable(ContactDatabase::alias());
-    store.goToFirst();
-    store.findRecord([a](const RecordView& r) { return r.integer(contact::itemIndex) == a; });
+    contact::goToIndex(store, a);
     const int targetParent = store.readInt(contact::parentIndex);
     const int last = treetable::lastIndexInSubtree(store, a);
     const int greatest = static_cast<int>(store.maxOf(contact::itemIndex));
 
     store.selectTable(ContactDatabase::workAlias());
     const int n = store.recordCount();
-    if (n > 0) {
+    const int base = mode == Mode::Before ? a : last + 1;
+    {
         const int m = static_cast<int>(store.minOf(contact::itemIndex));
         store.goToFirst();
         const int topParent = store.readInt(contact::parentIndex);
-        const int base = mode == Mode::Before ? a : last + 1;
         const int newTopParent = mode == Mode::Child ? a : targetParent;
         store.replaceWhere({},
                            {Assignment(contact::itemIndex, Expression([&](const RecordView& r) {
@@ -98,4 +100,5 @@ void SubtreeClipboard::pasteBranch(Mode mode, int a) {
     }
     fromCut_ = false;
     db_.resortTable();
+    return Pasted{base, n};
 }

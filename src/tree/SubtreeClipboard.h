@@ -17,9 +17,15 @@ public:
     void copyBranch(int a);
     // Nothing (and nothing done) for the only top-level item.
     std::optional<treeedit::Deletion> cutBranch(int a);
+    // Where a pasted branch landed: `count` records from position `first`.
+    struct Pasted {
+        int first = 0;
+        int count = 0;
+    };
     // Inserts the clipboard's branch before item a, after a's subtree, or as a's last child;
-    // a cut branch is pasted once. The table is rewritten in tree order.
-    void pasteBranch(Mode mode, int a);
+    // a cut branch is pasted once. The table is rewritten in tree order. Nothing (and nothing
+    // written) when the clipboard is empty.
+    std::optional<Pasted> pasteBranch(Mode mode, int a);
     bool fromCut() const { return fromCut_; }
 
 private:

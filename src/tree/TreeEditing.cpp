@@ -14,20 +14,39 @@ RecordStore& table(ContactDatabase& db) {
     return db.store();
 }
 
-bool goToIndex(RecordStore& store, int i) {
-    store.goToFirst();
-    return store.findRecord(
-        [i](const RecordView& r) { return r.integer(contact::itemIndex) == i; });
-}
+using contact::goToIndex;
 
-std::vector<int> positionsOf(RecordStore& store, int itemNumber) {
-    std::vector<int> positions;
-    for (store.goToFirst(); store.findRecord(contact::itemNumberIs(itemNumber)); store.skipRecord())
-        positions.push_back(store.readInt(contact::itemIndex));
-    return positions;
+// "我" and the groups in a table that has no record yet.
+bool seedEmptyTable(ContactDatabase& db, const QStringList& groups) {
+    RecordStore& store = table(db);
+    if (store.recordCount() > 0)
+        return true;
+    RecordStore::Action action(store);
+    return treetable::addRootRecord(store) && addDefaultGroups(db, 0, groups);
 }
 
 } // namespace
+
+bool createDatabase(ContactDatabase& db, const QString& path, const QStringList& groups) {
+    if (db.createNew(path) && seedEmptyTable(db, groups))
+        return true;
+    db.close();
+    return false;
+}
+
+bool openDatabase(ContactDatabase& db, const QString& path, const QString& password,
+                  const QStringList& groups) {
+    if (db.open(path, password) && seedEmptyTable(db, groups))
+        return true;
+    db.close();
+    return false;
+}
+
+bool addDefaultGroups(ContactDatabase& db, int item, const QStringList& groups) {
+    RecordStore& store = table(db);
+    RecordStore::Action action(store);
+    return treetable::addDefaultGroups(store, item, groups) && db.resortTable();
+}
 
 Placement lastChildOf(ContactDatabase& db, int parent) {
     RecordStore& store = table(db);
@@ -80,7 +99,7 @@ std::vector<int> renameItem(ContactDatabase& db, int i, const QString& text) {
     const int number = store.readInt(contact::itemNumber);
     store.replaceWhere(contact::itemNumberIs(number),
                        {Assignment(contact::itemName, QVariant(text))});
-    return positionsOf(store, number);
+    return db.positionsOf(number);
 }
 
 Deletion deleteSubtree(ContactDatabase& db, int a) {
@@ -130,7 +149,7 @@ std::vector<int> setGender(ContactDatabase& db, int itemNumber, int gender) {
                        {Assignment(contact::gender, QVariant(gender)),
                         Assignment(contact::iconIndex, QVariant(icon)),
                         Assignment(contact::selectedIconIndex, QVariant(icon + 1))});
-    return positionsOf(store, itemNumber);
+    return db.positionsOf(itemNumber);
 }
 
 bool setStarLevel(ContactDatabase& db, int itemNumber, int level) {

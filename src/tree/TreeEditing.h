@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 class ContactDatabase;
@@ -8,6 +9,14 @@ class ContactDatabase;
 // Structural changes of the contact tree, on the table alone: the widgets call these and
 // mirror the result. Each is one transaction and leaves the numbering intact.
 namespace treeedit {
+
+// A new database at `path` holding "我" and the groups below it; false leaves none open.
+bool createDatabase(ContactDatabase& db, const QString& path, const QStringList& groups);
+// Opens the database; an empty table gets "我" and the groups. False leaves none open.
+bool openDatabase(ContactDatabase& db, const QString& path, const QString& password,
+                  const QStringList& groups);
+// The default groups as the last children of item i, then the rewrite in tree order.
+bool addDefaultGroups(ContactDatabase& db, int item, const QStringList& groups);
 
 // Position and parent of a new item: the last child of `parent` (-1: a new top-level item).
 struct Placement {
@@ -25,9 +34,9 @@ int insertItemRecord(ContactDatabase& db, const QString& name, int position, int
 std::vector<int> renameItem(ContactDatabase& db, int i, const QString& text);
 
 struct Deletion {
-    int first = 0;            // a: the deleted item
-    int last = 0;             // L: the last position of its subtree
-    int parentIndex = -1;     // Pa
+    int first = 0;             // a: the deleted item
+    int last = 0;              // L: the last position of its subtree
+    int parentIndex = -1;      // Pa
     bool parentClosed = false; // the parent was an opened group and is closed now
 };
 // Deletes item a with its subtree and renumbers the items after it.

@@ -3,27 +3,21 @@
 #include "store/ContactSchema.h"
 #include "store/RecordStore.h"
 
+#include <algorithm>
+
 namespace treetable {
 
-namespace {
-
-Condition indexIs(int i) {
-    return [i](const RecordView& r) {
-        return r.integer(contact::itemIndex) == i;
-    };
-}
-
-bool goToIndex(RecordStore& store, int i) {
-    store.goToFirst();
-    return store.findRecord(indexIs(i));
-}
-
-} // namespace
+using contact::goToIndex;
 
 std::vector<ItemData> readItems(RecordStore& store) {
+    return readItems(store, 0, store.recordCount());
+}
+
+std::vector<ItemData> readItems(RecordStore& store, int first, int count) {
     std::vector<ItemData> items;
-    items.reserve(static_cast<std::size_t>(store.recordCount()));
-    for (store.goToFirst(); !store.atEnd(); store.skipRecord()) {
+    items.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    for (store.goToRecord(first + 1); !store.atEnd() && static_cast<int>(items.size()) < count;
+         store.skipRecord()) {
         const RecordView r = store.currentRecord();
         items.push_back({r.integer(contact::itemIndex), r.integer(contact::parentIndex),
                          r.integer(contact::itemNumber), r.text(contact::itemName),

@@ -3,6 +3,7 @@
 #include "store/ContactSchema.h"
 #include "store/RecordStore.h"
 #include "support/TestFiles.h"
+#include "tree/TreeEditing.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,10 +34,10 @@ TEST(ContactDatabase, NewDatabaseHoldsMeAndTheDefaultGroups) {
     ASSERT_TRUE(db.createWorkTables());
     EXPECT_TRUE(QFile::exists(db.workTablePath()));
     const QString path = testfiles::homePath("新库.edb");
-    ASSERT_TRUE(db.createNew(path, defaultGroups));
+    ASSERT_TRUE(treeedit::createDatabase(db, path, defaultGroups));
     EXPECT_TRUE(db.isOpen());
     EXPECT_EQ(treeRows(store), freshTree);
-    ASSERT_TRUE(db.createNew(testfiles::homePath("自定.edb"), {"客户"}));
+    ASSERT_TRUE(treeedit::createDatabase(db, testfiles::homePath("自定.edb"), {"客户"}));
     EXPECT_EQ(treeRows(store), QStringList({"1/0/-1/我/0", "2/1/0/客户/4"}));
 }
 
@@ -48,9 +49,9 @@ TEST(ContactDatabase, OpenGivesAnEmptyTableItsRootAndRejectsAWrongPassword) {
     ASSERT_TRUE(store.openTable(path, "x"));
     ASSERT_TRUE(store.setPassword("钥匙"));
     store.closeAllTables();
-    EXPECT_FALSE(db.open(path, "错", defaultGroups));
+    EXPECT_FALSE(treeedit::openDatabase(db, path, "错", defaultGroups));
     EXPECT_FALSE(db.isOpen());
-    ASSERT_TRUE(db.open(path, "钥匙", defaultGroups));
+    ASSERT_TRUE(treeedit::openDatabase(db, path, "钥匙", defaultGroups));
     EXPECT_EQ(treeRows(store), freshTree);
     db.close();
     EXPECT_TRUE(RecordStore::isEncrypted(path));
@@ -84,7 +85,7 @@ TEST(ContactDatabase, OldLayoutIsUpgradedKeepingValuesAndPassword) {
     store.closeAllTables();
 
     ContactDatabase db(store, programDirectory());
-    ASSERT_TRUE(db.open(path, "pw", defaultGroups));
+    ASSERT_TRUE(treeedit::openDatabase(db, path, "pw", defaultGroups));
     EXPECT_EQ(store.fields(), contact::fields());
     QStringList values;
     for (store.goToFirst(); !store.atEnd(); store.skipRecord())
@@ -102,7 +103,7 @@ TEST(ContactDatabase, ChangePassword) {
     RecordStore store;
     ContactDatabase db(store, programDirectory());
     const QString path = testfiles::homePath("库.edb");
-    ASSERT_TRUE(db.createNew(path, defaultGroups));
+    ASSERT_TRUE(treeedit::createDatabase(db, path, defaultGroups));
     using R = ContactDatabase::PasswordChange;
     EXPECT_EQ(db.changePassword("x", "a", "a"), R::WrongOldPassword);
     EXPECT_EQ(db.changePassword("", "a", "b"), R::Mismatch);
@@ -120,7 +121,7 @@ TEST(ContactDatabase, ShutdownCollapsesTheStoredTreeAndDeletesWorkFiles) {
     ContactDatabase db(store, programDirectory());
     ASSERT_TRUE(db.createWorkTables());
     const QString path = testfiles::homePath("库.edb");
-    ASSERT_TRUE(db.createNew(path, defaultGroups));
+    ASSERT_TRUE(treeedit::createDatabase(db, path, defaultGroups));
     store.goToRecord(2);
     store.writeFields(
         {{contact::expanded, true}, {contact::iconIndex, 6}, {contact::selectedIconIndex, 7}});

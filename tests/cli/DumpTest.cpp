@@ -127,7 +127,7 @@ TEST(CliTree, KilledAddLeavesASoundTree) {
         add.waitForFinished();
         RecordStore store;
         ContactDatabase db(store, testfiles::homePath("work"));
-        ASSERT_TRUE(db.open(path, QString(), {})) << "round " << round;
+        ASSERT_TRUE(db.open(path, QString())) << "round " << round;
         EXPECT_EQ(treeedit::checkInvariants(db), "") << "round " << round;
     }
 }

@@ -18,7 +18,7 @@ TEST(RelatedFiles, ListsAreJoinedOnceAndSharedByEveryItemOfThePerson) {
     RecordStore store;
     ContactDatabase db(store, programDirectory());
     ASSERT_TRUE(db.createWorkTables());
-    ASSERT_TRUE(db.createNew(testfiles::homePath("文件.edb"), {"朋友", "同事"}));
+    ASSERT_TRUE(treeedit::createDatabase(db, testfiles::homePath("文件.edb"), {"朋友", "同事"}));
     const treeedit::Placement place = treeedit::lastChildOf(db, 1);
     const int number =
         treeedit::insertItemRecord(db, "张三", place.position, place.parent, contact::MaleIcon);

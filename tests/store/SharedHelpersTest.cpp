@@ -1,7 +1,7 @@
+#include "platform/TextCodec.h"
 #include "store/ListText.h"
 #include "store/NumberText.h"
 #include "store/OleDate.h"
-#include "store/TextCodec.h"
 
 #include <QStringDecoder>
 #include <cmath>

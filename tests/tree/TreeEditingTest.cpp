@@ -23,7 +23,8 @@ public:
     // 我 ─ 亲人 / 朋友 ─ 张三, 李四 ─ 小张 / 同事
     void SetUp() override {
         ASSERT_TRUE(db.createWorkTables());
-        ASSERT_TRUE(db.createNew(testfiles::homePath("树.edb"), {"亲人", "朋友", "同事"}));
+        ASSERT_TRUE(
+            treeedit::createDatabase(db, testfiles::homePath("树.edb"), {"亲人", "朋友", "同事"}));
         add(2, "张三", contact::MaleIcon);
         add(2, "李四", contact::FemaleIcon);
         add(4, "小张", contact::MaleIcon);

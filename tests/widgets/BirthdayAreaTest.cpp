@@ -23,7 +23,7 @@ protected:
         const treeedit::Placement place = treeedit::lastChildOf(database, 2);
         treeedit::insertItemRecord(database, "王五", place.position, place.parent,
                                    contact::MaleIcon);
-        window->tree()->buildTree();
+        window->treeController()->buildTree();
     }
     void TearDown() override {
         WindowFixture::TearDown();
@@ -77,7 +77,7 @@ TEST_F(BirthdayAreaTest, SwitchesWriteAtOnceOutsideEditing) {
     find<QSpinBox>("公历农历调节器")->stepUp();
     EXPECT_EQ(dateLabels(), QStringList({"农历", "1980年", "1月", "22日"}));
     EXPECT_TRUE(stored("显示农历"));
-    EXPECT_FALSE(window->state().editing);
+    EXPECT_FALSE(window->shown().editing());
     find<QSpinBox>("公历农历调节器")->stepDown();
     EXPECT_FALSE(stored("显示农历"));
     find<QCheckBox>("准确生日选择框")->click();

@@ -27,7 +27,7 @@ TEST_F(MainWindowStart, FreshStartOffersChooseActionAndHidesTheOptionalPages) {
     EXPECT_EQ(choose->windowTitle(), "请选择一项操作");
     EXPECT_FALSE(choose->dontShowBox()->isChecked());
     EXPECT_EQ(window->windowTitle(), "Quelmora V2.2");
-    QTabWidget* pages = window->pages();
+    QTabWidget* pages = window->tabs();
     ASSERT_EQ(pages->count(), 11);
     const QStringList captions = {"一般信息", "个人信息", "职业信息", "相关资料",
                                   "人际处理", "客户处理", "搜索",     "设置",
@@ -42,10 +42,10 @@ TEST_F(MainWindowStart, FreshStartOffersChooseActionAndHidesTheOptionalPages) {
     EXPECT_TRUE(store.isOpen(ContactDatabase::workAlias()));
 
     // A toolbar button shows its page; the others keep their stored state.
-    window->showOptionalPage(7);
+    window->showOptionalPage(PageId::Settings);
     EXPECT_EQ(pages->currentIndex(), 7);
     EXPECT_TRUE(pages->isTabVisible(7));
-    window->showOptionalPage(6);
+    window->showOptionalPage(PageId::Search);
     EXPECT_FALSE(pages->isTabVisible(7));
     EXPECT_TRUE(pages->isTabVisible(6));
 
@@ -82,7 +82,7 @@ TEST_F(MainWindowStart, NewDatabaseShowsMeAndTheDefaultGroups) {
     const QString path = createDatabase("我的人脉.edb");
     EXPECT_TRUE(database.isOpen());
     EXPECT_EQ(treeTexts(), QStringList({"我", "亲人", "朋友", "同事"}));
-    EXPECT_TRUE(window->tree()->itemAt(0)->isExpanded());
+    EXPECT_TRUE(window->tree()->isExpandedAt(0));
     EXPECT_EQ(window->chooseActionWindow(), nullptr);
     EXPECT_EQ(window->statusText(0), " 当前资料人物路径：我");
     EXPECT_NE(find<NewPasswordWindow>("NewPasswordWindow"), nullptr);
@@ -128,7 +128,7 @@ TEST_F(MainWindowStart, PasswordFromTheNewPasswordWindowThenWrongAndRightOpen) {
     window->openDatabase();
     EXPECT_FALSE(database.isOpen());
     EXPECT_EQ(window->tree()->itemCount(), 0);
-    EXPECT_EQ(window->pages()->currentIndex(), 0);
+    EXPECT_EQ(window->tabs()->currentIndex(), 0);
     EXPECT_TRUE(messages().isEmpty()); // the failure is silent
 
     dialogs.fileAnswers.enqueue(path);
@@ -150,7 +150,7 @@ TEST_F(MainWindowStart, OpeningAnEmptyTableAddsMeAndTheGroups) {
 TEST_F(MainWindowStart, ExitCollapsesTheStoredTreeAndDeletesTheWorkFiles) {
     startWindow();
     const QString path = createDatabase("树.edb");
-    window->tree()->itemAt(2)->setExpanded(true); // 朋友 opened by the user
+    window->tree()->setExpanded(window->treeModel()->indexAt(2), true); // 朋友 opened by the user
     store.selectTable(ContactDatabase::alias());
     store.goToRecord(3);
     EXPECT_TRUE(store.readBool(contact::expanded));
@@ -201,7 +201,7 @@ TEST_F(MainWindowStart, EditingOrAddingFilesWithoutADatabaseOffersOne) {
         ASSERT_NE(window->chooseActionWindow(), nullptr) << button;
         EXPECT_TRUE(window->chooseActionWindow()->isVisible());
     }
-    EXPECT_FALSE(window->state().editing);
+    EXPECT_FALSE(window->shown().editing());
     for (const auto& shown : dialogs.shown)
         EXPECT_NE(shown.kind, "openMany"); // no file dialog
 }
@@ -222,7 +222,7 @@ TEST_F(MainWindowStart, MinimumSizeAndFolding) {
     EXPECT_GE(window->width(), 1020);
     EXPECT_GE(window->height(), 730);
     window->resize(1100, 800);
-    QWidget* pages = window->pages();
+    QWidget* pages = window->tabs();
     EXPECT_EQ(pages->geometry(), QRect(250, 66, 1100 - 258, 800 - 102));
     EXPECT_EQ(window->tree()->width(), 236);
     window->toggleFold();

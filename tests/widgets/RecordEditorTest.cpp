@@ -2,9 +2,11 @@
 
 #include "editor/ListBuffer.h"
 #include "editor/RecordEditor.h"
+#include "editor/RecordSection.h"
 #include "platform/Clock.h"
 #include "store/ContactSchema.h"
 #include "store/ListText.h"
+#include "tree/StarLevelWidget.h"
 #include "tree/SubtreeClipboard.h"
 #include "tree/TreeEditing.h"
 
@@ -40,7 +42,7 @@ protected:
         SubtreeClipboard clipboard(database);
         clipboard.copyBranch(3);
         clipboard.pasteBranch(SubtreeClipboard::Mode::Child, 1); // the copy at 2, 张三 now at 4
-        window->tree()->buildTree();
+        window->treeController()->buildTree();
         person = 4;
         show(person);
     }
@@ -98,7 +100,7 @@ TEST_F(RecordEditorTest, ShowEditSaveReachesTheRecordAndTheTree) {
     chooseSlot("个移", "移动电话2");
     EXPECT_EQ(box("移电编辑框1")->text(), "13900000002");
     type(box("移电编辑框1"), "13900000009");
-    window->pages()->setCurrentIndex(2);
+    window->tabs()->setCurrentIndex(2);
     find<QComboBox>("职业类型组合框")->setCurrentIndex(7);
     emit find<QComboBox>("职业类型组合框")->activated(7);
     EXPECT_EQ(find<QLabel>("单位名称标签")->text(), "学校名称");
@@ -109,7 +111,7 @@ TEST_F(RecordEditorTest, ShowEditSaveReachesTheRecordAndTheTree) {
     type(box("职位编辑框"), "班长");
     find<QPushButton>("开始修改3")->click(); // 保存
 
-    EXPECT_FALSE(window->state().editing);
+    EXPECT_FALSE(window->shown().editing());
     EXPECT_TRUE(window->tree()->isEnabled());
     for (int record : {3, 5}) { // both items of the person
         EXPECT_EQ(stored("姓名", record), "张三丰");
@@ -124,15 +126,15 @@ TEST_F(RecordEditorTest, ShowEditSaveReachesTheRecordAndTheTree) {
         EXPECT_EQ(stored("MSN", record), "zs@msn");
         EXPECT_EQ(stored("出生日", record), "1899年12月30日"); // the date box stayed at today
     }
-    EXPECT_EQ(window->tree()->iconOf(2), contact::FemaleIcon);
-    EXPECT_EQ(window->tree()->iconOf(person), contact::FemaleIcon);
+    EXPECT_EQ(window->treeModel()->iconAt(2), contact::FemaleIcon);
+    EXPECT_EQ(window->treeModel()->iconAt(person), contact::FemaleIcon);
     EXPECT_EQ(stored("项目名称"), "张三"); // the tree label is not the name field
 }
 
 TEST_F(RecordEditorTest, CancelRestoresFieldsAndViewModeReadsTheRecord) {
     find<QPushButton>("开始修改1")->click();
     type(box("称呼称谓编辑框"), "改了");
-    window->pages()->setCurrentIndex(2);
+    window->tabs()->setCurrentIndex(2);
     chooseSlot("单主", "单位主页2");
     type(box("单主编辑框2"), "http://new.example");
     find<QPushButton>("取消3")->click();
@@ -148,7 +150,7 @@ TEST_F(RecordEditorTest, CancelRestoresFieldsAndViewModeReadsTheRecord) {
 
 TEST_F(RecordEditorTest, SlotsOnPageZeroFollowTheirTwinOnlyUnderTheSameCaption) {
     find<QPushButton>("开始修改1")->click();
-    window->pages()->setCurrentIndex(0);
+    window->tabs()->setCurrentIndex(0);
     type(box("移电编辑框1"), "111");
     EXPECT_EQ(box("移电编辑框2")->text(), "111"); // both on 移动电话
     chooseSlot("个移", "移动电话2");
@@ -156,7 +158,7 @@ TEST_F(RecordEditorTest, SlotsOnPageZeroFollowTheirTwinOnlyUnderTheSameCaption) 
     EXPECT_EQ(box("移电编辑框2")->text(), "111"); // page 1 still shows 移动电话
     EXPECT_EQ(window->recordEditor()->slotBuffer("移动电话2"), "222");
     EXPECT_EQ(window->recordEditor()->slotBuffer("移动电话1"), "111");
-    window->pages()->setCurrentIndex(2);
+    window->tabs()->setCurrentIndex(2);
     chooseSlot("单邮", "单位电邮2");
     type(box("单邮编辑框2"), "a@b.c");
     EXPECT_EQ(window->recordEditor()->slotBuffer("单位电邮2"), "a@b.c");
@@ -167,15 +169,20 @@ TEST_F(RecordEditorTest, SlotsOnPageZeroFollowTheirTwinOnlyUnderTheSameCaption) 
 }
 
 // A list family plugged into the cycle: the plans' field as a stand-in.
-TEST_F(RecordEditorTest, ListPartsFollowShowSaveAndCancel) {
-    ListBuffer<QStringList> plans;
-    window->recordEditor()->addListPart(
-        {[&](const RecordView& r) { plans.load(listtext::splitEntries(r.text("事件提醒"), 6)); },
-         [&] { plans.commit(); }, [&] { plans.revert(); },
-         [&] {
-             return QList<Assignment>{
-                 Assignment("事件提醒", QVariant(listtext::joinEntries(plans.working())))};
-         }});
+TEST_F(RecordEditorTest, SectionsFollowShowSaveAndCancel) {
+    struct Plans : RecordSection {
+        ListBuffer<QStringList> list;
+        void load(const RecordView& r) override {
+            list.load(listtext::splitEntries(r.text("事件提醒"), 6));
+        }
+        void commit() override { list.commit(); }
+        void revert() override { list.revert(); }
+        QList<Assignment> encode() const override {
+            return {Assignment("事件提醒", QVariant(listtext::joinEntries(list.working())))};
+        }
+    } section;
+    ListBuffer<QStringList>& plans = section.list;
+    window->recordEditor()->addSection(&section);
     show(person);
     EXPECT_EQ(plans.position(), 0);
     find<QPushButton>("开始修改1")->click();
@@ -193,17 +200,17 @@ TEST_F(RecordEditorTest, ListPartsFollowShowSaveAndCancel) {
 }
 
 TEST_F(RecordEditorTest, AnotherItemOfThePersonKeepsThePageAndStarsWaitForTheSave) {
-    window->pages()->setCurrentIndex(2);
+    window->tabs()->setCurrentIndex(2);
     show(2); // the copy: same 项目编号
-    EXPECT_EQ(window->pages()->currentIndex(), 2);
+    EXPECT_EQ(window->tabs()->currentIndex(), 2);
     find<QPushButton>("开始修改3")->click();
-    window->stepStarLevel(+1);
+    emit window->page(PageId::General)->findChild<StarLevelWidget*>()->stepRequested(+1);
     EXPECT_EQ(stored("星级"), "0"); // while editing the level waits for the save
     find<QPushButton>("开始修改3")->click();
     EXPECT_EQ(stored("星级", 3), "1");
     EXPECT_EQ(stored("星级", 5), "1");
     show(0); // 我: another person, back to page 0
-    EXPECT_EQ(window->pages()->currentIndex(), 0);
+    EXPECT_EQ(window->tabs()->currentIndex(), 0);
 }
 
 TEST_F(RecordEditorTest, CoversLieOverTheChoicesInViewModeOnly) {
@@ -224,18 +231,18 @@ TEST_F(RecordEditorTest, CoversLieOverTheChoicesInViewModeOnly) {
 }
 
 TEST_F(RecordEditorTest, SearchHandOffShowsPageZero) {
-    window->pages()->setCurrentIndex(1);
+    window->tabs()->setCurrentIndex(1);
     show(0);
-    window->recordEditor()->showFromSearch(2);
-    EXPECT_EQ(window->pages()->currentIndex(), 0);
-    EXPECT_EQ(window->tree()->currentItem(), window->tree()->itemAt(2));
-    EXPECT_EQ(window->state().shownName, "张三");
+    window->showFromSearch(2);
+    EXPECT_EQ(window->tabs()->currentIndex(), 0);
+    EXPECT_EQ(window->tree()->currentPosition(), 2);
+    EXPECT_EQ(window->shown().name(), "张三");
 }
 
 TEST_F(RecordEditorTest, AKnownBirthdayShowsItsSignsAndAge) {
     Clock::setFixed(QDateTime(QDate(2024, 6, 1), QTime(9, 0)));
     store.selectTable(ContactDatabase::alias());
-    const int number = window->state().shownItemNumber; // both items of the person
+    const int number = window->shown().itemNumber(); // both items of the person
     store.replaceWhere(
         [number](const RecordView& r) { return r.integer(contact::itemNumber) == number; },
         {Assignment("出生日", QVariant(QDate(1980, 3, 8)))});
@@ -298,7 +305,7 @@ TEST_F(RecordEditorTest, ZodiacBoxesExplainThemselvesWhileEditing) {
     EXPECT_TRUE(zodiac->isReadOnly());
     find<QPushButton>("开始修改1")->click(); // saves
     find<QPushButton>("取消1")->click();     // not editing: nothing
-    EXPECT_FALSE(window->state().editing);
+    EXPECT_FALSE(window->shown().editing());
 }
 
 TEST_F(RecordEditorTest, AlternativeNamesAndGroupsKeepTheShownPerson) {
@@ -311,7 +318,7 @@ TEST_F(RecordEditorTest, AlternativeNamesAndGroupsKeepTheShownPerson) {
     EXPECT_EQ(seen, QStringList({"网名", "英文名", "昵称"}));
     EXPECT_EQ(box("英文名编辑框")->text(), "小三");
     show(1); // a group
-    EXPECT_EQ(window->state().shownName, "张三");
+    EXPECT_EQ(window->shown().name(), "张三");
     EXPECT_EQ(box("移电编辑框1")->text(), "13800000001");
 }
 

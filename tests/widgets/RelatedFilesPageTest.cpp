@@ -32,9 +32,9 @@ protected:
         place = treeedit::lastChildOf(database, 5);
         treeedit::insertItemRecord(database, "李四", place.position, place.parent,
                                    contact::FemaleIcon);
-        window->tree()->buildTree();
+        window->treeController()->buildTree();
         show(4);
-        page = window->relatedFilesPage();
+        page = static_cast<RelatedFilesPage*>(window->page(PageId::Related));
         list = window->findChild<QListWidget*>("影音超级列表框");
         ASSERT_NE(list, nullptr);
     }
@@ -43,7 +43,7 @@ protected:
         window->showRecord(position);
     }
     void openPage() {
-        window->pages()->setCurrentIndex(3);
+        window->tabs()->setCurrentIndex(3);
         ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isLoading(); }));
     }
     QString picture(const QString& name, const QColor& colour, QSize size = {40, 30}) {
@@ -103,7 +103,7 @@ TEST_F(RelatedFilesPageTest, AddAndRemovePicturesWritesTheListToEveryItemOfThePe
     EXPECT_EQ(QColor(thumb.pixel(32, 32)), QColor(Qt::red));
     // The copy of 张三 elsewhere in the tree: same person, page 3 stays and reloads.
     show(2);
-    ASSERT_EQ(window->pages()->currentIndex(), 3);
+    ASSERT_EQ(window->tabs()->currentIndex(), 3);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isLoading(); }));
     EXPECT_EQ(rowTexts(), QStringList({"红.png", "蓝 图.jpg"}));
 
@@ -141,7 +141,7 @@ TEST_F(RelatedFilesPageTest, OtherKindsUseTheirFieldDialogAndTypeIcons) {
     EXPECT_EQ(rowTexts(), QStringList({"歌.MP3", "曲.wav"}));
     EXPECT_FALSE(list->item(0)->icon().isNull());
     // Opening the page again starts with the pictures.
-    window->pages()->setCurrentIndex(0);
+    window->tabs()->setCurrentIndex(0);
     openPage();
     EXPECT_EQ(kinds->currentIndex(), 0);
     EXPECT_EQ(list->count(), 0);
@@ -171,7 +171,7 @@ TEST_F(RelatedFilesPageTest, RowsShowTheirPathAndOpenWithTheDesktopOrAChosenProg
     EXPECT_EQ(shell.started.size(), 1);
 
     list->setCurrentRow(-1);
-    EXPECT_EQ(window->statusText(0), " 当前资料人物路径：" + window->state().shownPath);
+    EXPECT_EQ(window->statusText(0), " 当前资料人物路径：" + window->shown().path());
 
     // The list never keeps the keyboard focus.
     QApplication::setActiveWindow(window.get());
@@ -193,7 +193,7 @@ TEST_F(RelatedFilesPageTest, ShowingAnotherPersonStopsALongThumbnailLoad) {
     relatedfiles::writePaths(database, numberAt(6), relatedfiles::Pictures,
                              {picture("李.png", Qt::red)});
 
-    window->pages()->setCurrentIndex(3);
+    window->tabs()->setCurrentIndex(3);
     ASSERT_TRUE(page->isLoading());
     ASSERT_TRUE(QTest::qWaitFor([this] { return list->count() > 0; }));
     EXPECT_TRUE(window->findChild<QLabel*>("等候透明标签")->isVisibleTo(list));
@@ -204,7 +204,7 @@ TEST_F(RelatedFilesPageTest, ShowingAnotherPersonStopsALongThumbnailLoad) {
     EXPECT_EQ(list->count(), built); // the list stays partly built
     EXPECT_LT(built, many.size());
     EXPECT_FALSE(window->findChild<QLabel*>("等候透明标签")->isVisibleTo(list));
-    EXPECT_EQ(window->pages()->currentIndex(), 0);
+    EXPECT_EQ(window->tabs()->currentIndex(), 0);
     openPage();
     EXPECT_EQ(rowTexts(), QStringList({"李.png"}));
 }

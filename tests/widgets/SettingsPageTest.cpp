@@ -22,7 +22,8 @@ protected:
     }
     QString stored(const char* section) { return SettingsStore(programDirectory()).value(section); }
     template <typename T> T* control(const char* name) {
-        T* found = window->settingsPage()->findChild<T*>(QString::fromUtf8(name));
+        T* found = static_cast<SettingsPage*>(window->page(PageId::Settings))
+                       ->findChild<T*>(QString::fromUtf8(name));
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
@@ -44,7 +45,7 @@ TEST_F(SettingsPageTest, StoredSettingsAreAppliedAtStart) {
     const char* boxes[] = {"选择框_隐藏人际", "选择框_隐藏客户", "选择框_隐藏搜索",
                            "选择框_隐藏设置", "选择框_隐藏打印", "选择框_隐藏工具"};
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(window->pages()->isTabVisible(4 + i), !hidden[i]) << 4 + i;
+        EXPECT_EQ(window->tabs()->isTabVisible(4 + i), !hidden[i]) << 4 + i;
         EXPECT_EQ(control<QCheckBox>(boxes[i])->isChecked(), hidden[i]) << boxes[i];
     }
     EXPECT_TRUE(control<QCheckBox>("选择框_自定义分组")->isChecked());
@@ -55,13 +56,13 @@ TEST_F(SettingsPageTest, StoredSettingsAreAppliedAtStart) {
 
 TEST_F(SettingsPageTest, ControlsWriteSetIniAtOnce) {
     startWindow();
-    window->showOptionalPage(7);
+    window->showOptionalPage(PageId::Settings);
     control<QCheckBox>("选择框_隐藏人际")->click();
     EXPECT_EQ(stored("interpersonal"), "1");
-    EXPECT_FALSE(window->pages()->isTabVisible(4));
+    EXPECT_FALSE(window->tabs()->isTabVisible(4));
     control<QCheckBox>("选择框_隐藏打印")->click(); // hidden at start: unchecking shows it
     EXPECT_EQ(stored("print"), "1");
-    EXPECT_TRUE(window->pages()->isTabVisible(8));
+    EXPECT_TRUE(window->tabs()->isTabVisible(8));
     control<QCheckBox>("选择框_隐藏打印")->click();
     EXPECT_EQ(stored("Print"), "");
 
@@ -157,7 +158,7 @@ TEST_F(SettingsPageTest, UncheckingTheDesktopBoxRemovesAShortcutOfAnyName) {
                             .toUtf8());
     testfiles::writeAll(desktop + "/别的程序.desktop", "[Desktop Entry]\nExec=/usr/bin/true\n");
     startWindow();
-    window->showOptionalPage(7);
+    window->showOptionalPage(PageId::Settings);
     auto* box = control<QCheckBox>("选择框_桌面图标");
     EXPECT_TRUE(box->isChecked());
     EXPECT_FALSE(control<QCheckBox>("选择框_程序菜单")->isChecked());

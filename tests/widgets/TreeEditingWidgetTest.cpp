@@ -21,7 +21,8 @@ protected:
         createPlainDatabase("树.edb");
     }
 
-    ContactTreeWidget* tree() { return window->tree(); }
+    ContactTreeView* tree() { return window->tree(); }
+    ContactTreeModel* model() { return window->treeModel(); }
 
     void select(int position) {
         tree()->selectPosition(position);
@@ -99,7 +100,7 @@ TEST_F(TreeWidgetTest, RenameKeepsBlanksAndReachesEveryCopyOfThePerson) {
     EXPECT_EQ(treeTexts(), QStringList({"我", "亲人", "张 三 丰", "朋友", "张 三 丰", "同事"}));
     trigger(window->itemMenu(), {"重命名"});
     typeLabel("   "); // blanks only: refused
-    EXPECT_EQ(tree()->itemAt(2)->text(0), "张 三 丰");
+    EXPECT_EQ(model()->textAt(2), "张 三 丰");
     expectSound();
 }
 
@@ -107,14 +108,14 @@ TEST_F(TreeWidgetTest, DeleteCutAndPasteMirrorTheTable) {
     select(2);
     trigger(window->itemMenu(), {"添加子级项目", "男性"});
     typeLabel("张三");
-    EXPECT_TRUE(tree()->itemAt(2)->isExpanded());
-    EXPECT_EQ(tree()->iconOf(2), 6); // the expand handler opened the group
+    EXPECT_TRUE(tree()->isExpandedAt(2));
+    EXPECT_EQ(model()->iconAt(2), 6); // the expand handler opened the group
     select(3);
     trigger(window->itemMenu(), {"删除此项及子项"});
     EXPECT_EQ(treeTexts(), QStringList({"我", "亲人", "朋友", "同事"}));
-    EXPECT_EQ(tree()->iconOf(2), 4); // an opened group closes when an item of it is deleted
-    EXPECT_EQ(tree()->currentItem(), tree()->itemAt(2));
-    EXPECT_EQ(window->state().shownPath, "无");
+    EXPECT_EQ(model()->iconAt(2), 4); // an opened group closes when an item of it is deleted
+    EXPECT_EQ(tree()->currentPosition(), 2);
+    EXPECT_EQ(window->shown().path(), "无");
 
     select(3); // 同事 → cut, then paste as a child of 亲人
     trigger(window->itemMenu(), {"剪切此项及子项"});
@@ -142,7 +143,7 @@ TEST_F(TreeWidgetTest, ExpandCollapseWriteTheTableAndArrowKeysShowNothing) {
     typeLabel("张三");
     select(3);
     const QString shown = window->statusText(0);
-    tree()->itemAt(2)->setExpanded(false);
+    tree()->setExpanded(model()->indexAt(2), false);
     store.selectTable(ContactDatabase::alias());
     store.goToRecord(3);
     EXPECT_FALSE(store.readBool(contact::expanded));
@@ -152,7 +153,7 @@ TEST_F(TreeWidgetTest, ExpandCollapseWriteTheTableAndArrowKeysShowNothing) {
     tree()->selectPosition(0);
     QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
     QApplication::sendEvent(tree(), &down);
-    EXPECT_EQ(tree()->currentItem(), tree()->itemAt(1));
+    EXPECT_EQ(tree()->currentPosition(), 1);
     EXPECT_EQ(window->statusText(0), shown);
 }
 
@@ -165,13 +166,13 @@ TEST_F(TreeWidgetTest, CollapsingAroundTheSelectionShowsTheCollapsedPerson) {
     typeLabel("小张");
     select(4);
     EXPECT_EQ(window->statusText(0), " 当前资料人物路径：我\\朋友\\张三\\小张");
-    tree()->itemAt(3)->setExpanded(false);
+    tree()->setExpanded(model()->indexAt(3), false);
     EXPECT_EQ(window->statusText(0), " 当前资料人物路径：我\\朋友\\张三");
-    EXPECT_EQ(window->state().shownName, "张三");
+    EXPECT_EQ(window->shown().name(), "张三");
 }
 
 TEST_F(TreeWidgetTest, RightClickMenuHidesPersonCommandsOnGroups) {
-    const QRect groupRow = tree()->visualItemRect(tree()->itemAt(1));
+    const QRect groupRow = tree()->visualRect(model()->indexAt(1));
     QMouseEvent press(QEvent::MouseButtonPress, groupRow.center(),
                       tree()->viewport()->mapToGlobal(groupRow.center()), Qt::RightButton,
                       Qt::RightButton, Qt::NoModifier);
@@ -184,7 +185,7 @@ TEST_F(TreeWidgetTest, RightClickMenuHidesPersonCommandsOnGroups) {
         }
     }
     menu->hide();
-    const QRect meRow = tree()->visualItemRect(tree()->itemAt(0));
+    const QRect meRow = tree()->visualRect(model()->indexAt(0));
     QMouseEvent pressMe(QEvent::MouseButtonPress, meRow.center(),
                         tree()->viewport()->mapToGlobal(meRow.center()), Qt::RightButton,
                         Qt::RightButton, Qt::NoModifier);

@@ -1,14 +1,19 @@
 #pragma once
 
 #include "app/MainWindow.h"
-#include "app/SettingsStore.h"
+#include "app/SettingsPage.h"
+#include "editor/RelatedFilesPage.h"
 #include "platform/ProgramDirectory.h"
 #include "store/ContactDatabase.h"
 #include "store/RecordStore.h"
+#include "store/SettingsStore.h"
 #include "support/RecordingShell.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestFiles.h"
-#include "tree/ContactTreeWidget.h"
+#include "tree/ContactTreeController.h"
+#include "tree/ContactTreeModel.h"
+#include "tree/ContactTreeView.h"
+#include "ui/ShownPerson.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -60,9 +65,9 @@ protected:
 
     QStringList treeTexts() const {
         QStringList texts;
-        ContactTreeWidget* tree = window->tree();
-        for (int i = 0; i < tree->itemCount(); ++i)
-            texts << tree->itemAt(i)->text(0);
+        ContactTreeModel* model = window->treeModel();
+        for (int i = 0; i < model->count(); ++i)
+            texts << model->textAt(i);
         return texts;
     }
 

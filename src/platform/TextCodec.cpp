@@ -1,4 +1,4 @@
-#include "store/TextCodec.h"
+#include "platform/TextCodec.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

@@ -1,0 +1,3 @@
+#include "customers/CustomersPage.h"
+
+CustomersPage::CustomersPage(QWidget* parent) : Page(PageId::Customers, parent) {}

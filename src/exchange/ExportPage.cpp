@@ -1,0 +1,3 @@
+#include "exchange/ExportPage.h"
+
+ExportPage::ExportPage(QWidget* parent) : Page(PageId::Export, parent) {}

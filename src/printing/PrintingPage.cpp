@@ -1,0 +1,3 @@
+#include "printing/PrintingPage.h"
+
+PrintingPage::PrintingPage(QWidget* parent) : Page(PageId::Printing, parent) {}

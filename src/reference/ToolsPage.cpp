@@ -1,0 +1,3 @@
+#include "reference/ToolsPage.h"
+
+ToolsPage::ToolsPage(QWidget* parent) : Page(PageId::Tools, parent) {}

@@ -1,0 +1,3 @@
+#include "search/SearchPage.h"
+
+SearchPage::SearchPage(QWidget* parent) : Page(PageId::Search, parent) {}
