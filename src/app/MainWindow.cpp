@@ -458,7 +458,8 @@ void MainWindow::openChooseAction() {
         connect(chooseAction_, &ChooseActionWindow::newRequested, this, &MainWindow::newDatabase);
         connect(chooseAction_, &ChooseActionWindow::openRequested, this, &MainWindow::openDatabase);
         connect(chooseAction_, &ChooseActionWindow::dontShowToggled, this, [this](bool checked) {
-            settings_.setValue(QStringLiteral("Login"), checked ? QStringLiteral("1") : QString());
+            if (!settings_.setShowChooseAction(!checked))
+                dialogs().showMessage(unsavedSettingsMessage(settings_), infoCaption());
             settingsPage_->setLoginBoxChecked(!checked);
         });
     }

@@ -182,12 +182,11 @@ SettingsPage::SettingsPage(SettingsStore& settings, ContactDatabase& database, Q
     startRow->addWidget(remindBox_);
     startRow->addStretch(1);
     connect(loginBox_, &QCheckBox::clicked, this, [this](bool checked) {
-        settings_.setValue(QStringLiteral("Login"), checked ? QString() : QStringLiteral("1"));
+        reportUnsaved(settings_.setShowChooseAction(checked));
         emit loginSettingChanged(checked);
     });
-    connect(remindBox_, &QCheckBox::clicked, this, [this](bool checked) {
-        settings_.setValue(QStringLiteral("Remind"), checked ? QString() : QStringLiteral("1"));
-    });
+    connect(remindBox_, &QCheckBox::clicked, this,
+            [this](bool checked) { reportUnsaved(settings_.setRemindAfterOpen(checked)); });
 
     // 6. Shortcuts
     auto* shortcutFrame = frame(QStringLiteral("快捷方式"));
@@ -224,7 +223,7 @@ SettingsPage::SettingsPage(SettingsStore& settings, ContactDatabase& database, Q
                               QString::fromUtf16(h.name));
         pagesGrid->addWidget(hideBoxes_[i], i / 3, i % 3);
         connect(hideBoxes_[i], &QCheckBox::clicked, this, [this, page = h.page](bool checked) {
-            settings_.setPageHidden(page, checked);
+            reportUnsaved(settings_.setPageHidden(page, checked));
             emit pageHiddenChanged(page, checked);
         });
     }
@@ -323,9 +322,8 @@ void SettingsPage::applyGroups() {
 }
 
 void SettingsPage::applyDefaultDirectory() {
-    const DataFolder folder =
-        decorateDataFolder(settings_.value(QStringLiteral("contents")),
-                           database_.programDirectory(), shell().documentsFolder());
+    const DataFolder folder = decorateDataFolder(
+        settings_.defaultDirectory(), database_.programDirectory(), shell().documentsFolder());
     directoryLabel_->setText(QDir::toNativeSeparators(folder.directory) + QDir::separator());
     database_.setDefaultDirectory(folder.defaultDirectory);
 }
@@ -353,20 +351,26 @@ void SettingsPage::setDatabasePath(const QString& path) {
     databasePath_->setText(path);
 }
 
+bool SettingsPage::reportUnsaved(bool saved) {
+    if (!saved)
+        dialogs().showMessage(unsavedSettingsMessage(settings_), infoCaption());
+    return saved;
+}
+
 void SettingsPage::setLoginBoxChecked(bool checked) {
     loginBox_->setChecked(checked);
 }
 
 void SettingsPage::setTitle() {
     const QString title = titleEdit_->text().remove(u' ');
+    if (!reportUnsaved(settings_.setTitle(title)))
+        return;
     if (!title.isEmpty()) {
-        settings_.setValue(QStringLiteral("name"), title);
         emit titleChanged(title);
         QThread::msleep(200);
         dialogs().showMessage(QStringLiteral("软件名更新成功"), infoCaption());
         titleEdit_->clear();
     } else {
-        settings_.setValue(QStringLiteral("name"), QString());
         emit titleChanged(SettingsStore::defaultTitle());
         dialogs().showMessage(QStringLiteral("软件名称：") + SettingsStore::defaultTitle(),
                               infoCaption());
@@ -377,7 +381,7 @@ void SettingsPage::chooseTraditional() {
     traditional_->setChecked(true);
     custom_->setChecked(false);
     colour_ = 0;
-    settings_.setValue(QStringLiteral("color"), QString());
+    reportUnsaved(settings_.setInterfaceColour(0));
     emit colourChanged(0);
 }
 
@@ -390,14 +394,14 @@ void SettingsPage::pickColourAt(const QPoint& point) {
     colour_ = c.red() | (c.green() << 8) | (c.blue() << 16);
     if (colour_ == 0)
         colour_ = 0x010101; // pure black would read back as "traditional"
-    settings_.setValue(QStringLiteral("color"), QString::number(colour_));
+    reportUnsaved(settings_.setInterfaceColour(colour_));
     emit colourChanged(colour_);
 }
 
 void SettingsPage::chooseDefaultDirectory() {
     const QString chosen = dialogs().existingDirectory(QStringLiteral("设置数据库存放地址"),
                                                        database_.defaultDirectory());
-    settings_.setValue(QStringLiteral("contents"), chosen);
+    reportUnsaved(settings_.setDefaultDirectory(chosen));
     applyDefaultDirectory();
 }
 
@@ -405,14 +409,14 @@ void SettingsPage::storeCustomGroups() {
     const QString groups = SettingsStore::normaliseGroups(groupEdit_->text());
     groupEdit_->setText(groups);
     if (!groups.isEmpty())
-        settings_.setValue(QStringLiteral("group"), groups);
+        reportUnsaved(settings_.setGroups(groups));
 }
 
 void SettingsPage::confirmGroups() {
     const QString groups = SettingsStore::normaliseGroups(groupEdit_->text());
     if (customGroups_->isChecked() && !groups.isEmpty()) {
         groupEdit_->setText(groups);
-        settings_.setValue(QStringLiteral("group"), groups);
+        reportUnsaved(settings_.setGroups(groups));
         return;
     }
     dialogs().showMessage(QStringLiteral("通用分阻填写格式有误。"), infoCaption());
@@ -423,7 +427,7 @@ void SettingsPage::defaultGroupsToggled(bool checked) {
     customGroups_->setChecked(!checked);
     groupCover_->setVisible(checked);
     if (checked)
-        settings_.setValue(QStringLiteral("group"), QString());
+        reportUnsaved(settings_.setGroups(QString()));
     else
         storeCustomGroups();
 }
@@ -435,7 +439,7 @@ void SettingsPage::customGroupsToggled(bool checked) {
         groupEdit_->setFocus();
         storeCustomGroups();
     } else {
-        settings_.setValue(QStringLiteral("group"), QString());
+        reportUnsaved(settings_.setGroups(QString()));
     }
 }
 
@@ -465,4 +469,9 @@ void SettingsPage::changePassword() {
     oldPassword_->clear();
     newPassword_->clear();
     repeatPassword_->clear();
+}
+
+QString unsavedSettingsMessage(const SettingsStore& settings) {
+    return QStringLiteral("设置未能保存：无法写入 %1。")
+        .arg(QDir::toNativeSeparators(settings.path()));
 }

@@ -43,6 +43,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Tells the user when a setting could not be written; returns `saved`.
+    bool reportUnsaved(bool saved);
     void setTitle();
     void chooseTraditional();
     void pickColourAt(const QPoint& point);
@@ -79,3 +81,6 @@ private:
     QLabel* passwordCover_;
     QWidget* passwordArea_;
 };
+
+// What the user is told when SET.INI could not be written.
+QString unsavedSettingsMessage(const SettingsStore& settings);

@@ -44,14 +44,79 @@ int SettingsStore::interfaceColour() const {
     return static_cast<int>(textToNumber(value(QStringLiteral("color"))));
 }
 
+bool SettingsStore::setInterfaceColour(int colour) {
+    return setValue(QStringLiteral("color"), colour == 0 ? QString() : QString::number(colour));
+}
+
 int SettingsStore::chartColour() const {
     const int colour = static_cast<int>(textToNumber(value(QStringLiteral("ZZTcolor"))));
     return colour == 0 ? 255 : colour;
 }
 
+bool SettingsStore::setChartColour(int colour) {
+    return setValue(QStringLiteral("ZZTcolor"), QString::number(colour));
+}
+
 QString SettingsStore::title() const {
     const QString name = value(QStringLiteral("name"));
     return name.isEmpty() ? defaultTitle() : name;
+}
+
+bool SettingsStore::setTitle(const QString& title) {
+    return setValue(QStringLiteral("name"), title);
+}
+
+// Login and Remind store "1" to say no.
+bool SettingsStore::showChooseAction() const {
+    return value(QStringLiteral("Login")).isEmpty();
+}
+
+bool SettingsStore::setShowChooseAction(bool show) {
+    return setValue(QStringLiteral("Login"), show ? QString() : QStringLiteral("1"));
+}
+
+bool SettingsStore::remindAfterOpen() const {
+    return value(QStringLiteral("Remind")).isEmpty();
+}
+
+bool SettingsStore::setRemindAfterOpen(bool remind) {
+    return setValue(QStringLiteral("Remind"), remind ? QString() : QStringLiteral("1"));
+}
+
+QString SettingsStore::groups() const {
+    return normaliseGroups(value(QStringLiteral("group")));
+}
+
+bool SettingsStore::setGroups(const QString& groups) {
+    return setValue(QStringLiteral("group"), groups);
+}
+
+QString SettingsStore::defaultDirectory() const {
+    return value(QStringLiteral("contents"));
+}
+
+bool SettingsStore::setDefaultDirectory(const QString& directory) {
+    return setValue(QStringLiteral("contents"), directory);
+}
+
+MailAccount SettingsStore::mailAccount() const {
+    const QString mail = QStringLiteral("mail");
+    return {ini_.value(mail, QStringLiteral("name")), ini_.value(mail, QStringLiteral("mail")),
+            ini_.value(mail, QStringLiteral("pssword")), ini_.value(mail, QStringLiteral("Port")),
+            ini_.value(mail, QStringLiteral("Servers"))};
+}
+
+bool SettingsStore::setMailAccount(const MailAccount& account) {
+    const QString mail = QStringLiteral("mail");
+    const std::pair<const char16_t*, const QString*> keys[] = {{u"name", &account.senderName},
+                                                               {u"mail", &account.address},
+                                                               {u"pssword", &account.password},
+                                                               {u"Port", &account.port},
+                                                               {u"Servers", &account.server}};
+    bool ok = true;
+    for (const auto& [key, text] : keys)
+        ok = ini_.setValue(mail, QString::fromUtf16(key), *text) && ok;
+    return ok;
 }
 
 bool SettingsStore::isPageHidden(int page) const {

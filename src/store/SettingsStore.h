@@ -4,34 +4,56 @@
 
 #include <QString>
 
-// The user's choices in SET.INI: one section per setting with the single key "setup".
+// The outgoing mail account as SET.INI keeps it (section "mail").
+struct MailAccount {
+    QString senderName; // name
+    QString address;    // mail
+    QString password;   // pssword
+    QString port;       // Port
+    QString server;     // Servers
+};
+
+// The user's choices in SET.INI: one section per setting with the single key "setup", and the
+// section "mail". Section names and how each value is spelled stay in this class; every setter
+// returns false when the file could not be written.
 class SettingsStore {
 public:
     explicit SettingsStore(const QString& programDirectory);
 
     static QString defaultTitle() { return QStringLiteral("Quelmora V2.2"); }
-
-    QString value(const QString& section) const;
-    bool setValue(const QString& section, const QString& text);
+    const QString& path() const { return ini_.path(); }
     IniFile& file() { return ini_; }
 
-    // Interpretations of the stored texts.
     int interfaceColour() const; // 0 = traditional colours
-    int chartColour() const;     // 0 stored means red (255)
-    QString title() const;       // "Quelmora V2.2" when empty
-    bool showChooseAction() const { return value(QStringLiteral("Login")).isEmpty(); }
-    bool remindAfterOpen() const { return value(QStringLiteral("Remind")).isEmpty(); }
-    QString groups() const { return normaliseGroups(value(QStringLiteral("group"))); }
+    [[nodiscard]] bool setInterfaceColour(int colour);
+    int chartColour() const; // 0 stored means red (255)
+    [[nodiscard]] bool setChartColour(int colour);
+    QString title() const; // "Quelmora V2.2" when none is stored
+    // An empty title goes back to the default.
+    [[nodiscard]] bool setTitle(const QString& title);
+    bool showChooseAction() const;
+    [[nodiscard]] bool setShowChooseAction(bool show);
+    bool remindAfterOpen() const;
+    [[nodiscard]] bool setRemindAfterOpen(bool remind);
+    QString groups() const; // normalised; empty for the default groups
+    [[nodiscard]] bool setGroups(const QString& groups);
+    QString defaultDirectory() const; // empty: Documents/Quelmora
+    [[nodiscard]] bool setDefaultDirectory(const QString& directory);
+    MailAccount mailAccount() const;
+    [[nodiscard]] bool setMailAccount(const MailAccount& account);
 
     // Optional pages 4–9: each section has its own way of saying "hidden".
     static bool isOptionalPage(int page) { return page >= 4 && page <= 9; }
     bool isPageHidden(int page) const;
-    bool setPageHidden(int page, bool hidden);
+    [[nodiscard]] bool setPageHidden(int page, bool hidden);
 
     // Spaces removed; only separators and blanks → empty; doubled "、" made single and one
     // leading and one trailing "、" dropped.
     static QString normaliseGroups(const QString& text);
 
 private:
+    QString value(const QString& section) const;
+    bool setValue(const QString& section, const QString& text);
+
     IniFile ini_;
 };

@@ -65,22 +65,22 @@ TEST(SettingsStore, InterpretationsAndDefaults) {
         {"tool", "1", 9, false},
     };
     for (const Case& c : cases) {
-        settings.setValue(c.section, c.value);
+        settings.file().setValue(c.section, "setup", c.value);
         EXPECT_EQ(SettingsStore(programDirectory()).isPageHidden(c.page), c.hidden)
             << c.section << "=" << c.value;
     }
     for (int page = 4; page <= 9; ++page)
         for (bool hidden : {true, false}) {
-            settings.setPageHidden(page, hidden);
+            ASSERT_TRUE(settings.setPageHidden(page, hidden));
             EXPECT_EQ(SettingsStore(programDirectory()).isPageHidden(page), hidden) << page;
         }
-    settings.setValue("color", "0");
+    settings.file().setValue("color", "setup", "0");
     EXPECT_EQ(settings.interfaceColour(), 0);
-    settings.setValue("color", "16711680");
+    settings.file().setValue("color", "setup", "16711680");
     EXPECT_EQ(settings.interfaceColour(), 16711680);
-    settings.setValue("ZZTcolor", "0");
+    settings.file().setValue("ZZTcolor", "setup", "0");
     EXPECT_EQ(settings.chartColour(), 255);
-    settings.setValue("name", "我的人脉");
+    settings.file().setValue("name", "setup", "我的人脉");
     EXPECT_EQ(settings.title(), "我的人脉");
 }
 

@@ -20,7 +20,9 @@ protected:
     void writeIni(const QByteArray& text) {
         testfiles::writeAll(testfiles::homePath("SET.INI"), text);
     }
-    QString stored(const char* section) { return SettingsStore(programDirectory()).value(section); }
+    QString stored(const char* section) {
+        return SettingsStore(programDirectory()).file().value(section, "setup");
+    }
     template <typename T> T* control(const char* name) {
         T* found = static_cast<SettingsPage*>(window->page(PageId::Settings))
                        ->findChild<T*>(QString::fromUtf8(name));
@@ -173,3 +175,17 @@ TEST_F(SettingsPageTest, UncheckingTheDesktopBoxRemovesAShortcutOfAnyName) {
 }
 
 } // namespace
+
+// A SET.INI that cannot be replaced (a folder stands in its place, which stops root too): the
+// user hears so, and never that the title was stored.
+TEST_F(SettingsPageTest, AFailedWriteOfTheSettingsFileIsReported) {
+    ASSERT_TRUE(QDir().mkpath(testfiles::homePath("SET.INI")));
+    startWindow();
+    control<QLineEdit>("软件名称编辑框")->setText("人脉宝");
+    control<QPushButton>("软件名称按钮")->click();
+    control<QCheckBox>("选择框_显示提醒")->click();
+    const QString unsaved = "设置未能保存：无法写入 " +
+                            QDir::toNativeSeparators(testfiles::homePath("SET.INI")) + "。|提示";
+    EXPECT_EQ(messages(), QStringList({unsaved, unsaved}));
+    EXPECT_EQ(window->windowTitle(), "Quelmora V2.2");
+}
