@@ -223,3 +223,78 @@ TEST_F(TreeWidgetTest, StarLevelStopsAtThreeAndIsWrittenAtOnce) {
 }
 
 } // namespace
+
+namespace {
+
+// The model as a freshly loaded one would be: parent, text and icon of every position.
+QStringList modelShape(const ContactTreeModel& model) {
+    QStringList lines;
+    for (int k = 0; k < model.count(); ++k)
+        lines << QStringLiteral("%1<%2 %3 %4")
+                     .arg(k)
+                     .arg(model.parentPosition(k))
+                     .arg(model.textAt(k))
+                     .arg(model.iconAt(k));
+    return lines;
+}
+
+class TreeModelInPlaceTest : public TreeWidgetTest {
+protected:
+    // What the edits made of the model equals a model loaded from the table now.
+    void expectSameAsReloaded() {
+        const QStringList edited = modelShape(*model());
+        window->treeController()->buildTree();
+        EXPECT_EQ(edited, modelShape(*model()));
+        expectSound();
+    }
+};
+
+} // namespace
+
+// Structural edits change the model in place; the result is the tree the table holds.
+TEST_F(TreeModelInPlaceTest, PasteCutDeleteAndGroupsLeaveTheModelAsTheTableSaysIt) {
+    select(2); // 朋友
+    trigger(window->itemMenu(), {"添加子级项目", "男性"});
+    typeLabel("甲");
+    select(2);
+    trigger(window->itemMenu(), {"添加子级项目", "分组"});
+    typeLabel("小组");
+    expectSameAsReloaded();
+    const struct {
+        const char* copy;
+        int from;
+        const char* paste;
+        int to;
+    } steps[] = {
+        {"复制此项及子项", 2, "粘贴到此项前", 1},
+        {"复制此项及子项", 1, "粘贴到子项", 5},
+        {"剪切此项及子项", 3, "粘贴到此项后", 0},
+        {"复制此项及子项", 4, "粘贴到子项", 0},
+    };
+    for (const auto& step : steps) {
+        select(step.from);
+        trigger(window->itemMenu(), {QString::fromUtf8(step.copy)});
+        select(step.to);
+        trigger(window->itemMenu(), {QString::fromUtf8(step.paste)});
+        SCOPED_TRACE(step.paste);
+        expectSameAsReloaded();
+    }
+    select(1);
+    trigger(window->itemMenu(), {"添加子级项目", "通用组"});
+    expectSameAsReloaded();
+    select(model()->count() - 1);
+    trigger(window->itemMenu(), {"删除此项及子项"});
+    select(2);
+    trigger(window->itemMenu(), {"删除此项及子项"});
+    expectSameAsReloaded();
+    EXPECT_GT(model()->count(), 10);
+}
+
+// A paste with nothing copied changes nothing, in the table or the tree.
+TEST_F(TreeModelInPlaceTest, PasteWithAnEmptyClipboardChangesNothing) {
+    const QStringList before = modelShape(*model());
+    select(2);
+    trigger(window->itemMenu(), {"粘贴到子项"});
+    EXPECT_EQ(modelShape(*model()), before);
+    expectSameAsReloaded();
+}
