@@ -1,9 +1,9 @@
 #include "cli/CliSupport.h"
+#include "cli/RawScan.h"
 #include "cli/SampleContacts.h"
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
 #include "store/RecordStore.h"
-#include "store/Sqlite.h"
 #include "store/TableFiles.h"
 #include "tree/TreeEditing.h"
 
@@ -47,25 +47,6 @@ double residentMegabytes() {
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
     return 0;
-}
-
-// What SQLCipher alone needs to read every row and column of both files: the floor.
-void rawScan(const TablePaths& paths, const QByteArray& key) {
-    SqlConnection conn;
-    if (!conn.open(paths.edb, false, key) || !conn.attach(paths.edt, "edt", key))
-        return;
-    for (const char* sql : {"SELECT * FROM main.records", "SELECT * FROM edt.longs"}) {
-        SqlStatement q(conn.handle(), QString::fromLatin1(sql));
-        const int columns = sqlite3_column_count(q.handle());
-        while (q.step() == SQLITE_ROW) {
-            for (int c = 0; c < columns; ++c) {
-                if (q.columnType(c) == SQLITE_TEXT)
-                    sqlite3_column_text16(q.handle(), c);
-                else
-                    sqlite3_column_blob(q.handle(), c);
-            }
-        }
-    }
 }
 
 QString seconds(double s) {
@@ -176,19 +157,19 @@ int benchStore(QStringList args) {
 
 // A contacts database of N generated persons, for trying and measuring the program at size.
 int sample(QStringList args) {
+    const std::optional<QString> password = takePassword(args, false);
+    if (!password)
+        return 2;
     bool ok = false;
     const int persons = args.value(1).toInt(&ok);
     if (args.size() != 2 || !ok || persons < 0) {
-        err(QStringLiteral("用法: quelmora-cli sample FILE.edb N"));
+        err(QStringLiteral("用法: quelmora-cli sample FILE.edb N [--password-file F|-]"));
         return 2;
     }
-    RecordStore store;
-    if (!createContactTable(store, args[0]) ||
-        !store.openTable(args[0], QStringLiteral("人际库"))) {
+    if (!writeSampleDatabase(args[0], persons, *password)) {
         err(QStringLiteral("无法建立数据库：") + args[0]);
         return 1;
     }
-    fillSampleContacts(store, persons);
     return 0;
 }
 

@@ -102,3 +102,13 @@ void fillSampleContacts(RecordStore& store, int persons, unsigned seed) {
         });
     }
 }
+
+bool writeSampleDatabase(const QString& path, int persons, const QString& password) {
+    RecordStore store;
+    // The key is set while the table is still empty: nothing is rewritten under it afterwards.
+    if (!createContactTable(store, path) || !store.openTable(path, QStringLiteral("人际库")) ||
+        !store.setPassword(password))
+        return false;
+    fillSampleContacts(store, persons);
+    return true;
+}

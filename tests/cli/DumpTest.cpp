@@ -112,6 +112,28 @@ TEST(CliLunar, PrintsTheLunarDateAndSigns) {
     EXPECT_EQ(runCli({"lunar", "2023-02-30"}).exitCode, 2);
 }
 
+TEST(CliSample, EncryptedSampleOpensOnlyWithItsPasswordAndHoldsTheSameRecords) {
+    const QString plain = testfiles::homePath("示例.edb");
+    const QString locked = testfiles::homePath("示例密.edb");
+    const QString passwordFile = testfiles::homePath("pw.txt");
+    testfiles::writeAll(passwordFile, QStringLiteral("示例口令\n").toUtf8());
+    ASSERT_EQ(runCli({"sample", plain, "3"}).exitCode, 0);
+    ASSERT_EQ(runCli({"sample", locked, "3", "--password-file", passwordFile}).exitCode, 0);
+    EXPECT_FALSE(RecordStore::isEncrypted(plain));
+    EXPECT_TRUE(RecordStore::isEncrypted(locked));
+
+    EXPECT_EQ(runCli({"dump", locked}).exitCode, 2);
+    const CliRun opened = runCli({"dump", locked, "--password-file", passwordFile});
+    ASSERT_EQ(opened.exitCode, 0) << opened.err.toStdString();
+    EXPECT_EQ(opened.out.count(u'\n'), 5); // 我, one group, three persons
+    EXPECT_EQ(opened.out, runCli({"dump", plain}).out);
+    testfiles::writeAll(passwordFile, "wrong");
+    EXPECT_EQ(runCli({"dump", locked, "--password-file", passwordFile}).exitCode, 1);
+    EXPECT_EQ(
+        runCli({"sample", locked, "3", "--password-file", testfiles::homePath("无.txt")}).exitCode,
+        2);
+}
+
 // A tree edit killed at any moment leaves the tree as it was before or after, never half
 // renumbered.
 TEST(CliTree, KilledAddLeavesASoundTree) {

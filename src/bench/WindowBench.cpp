@@ -1,0 +1,436 @@
+#include "app/MainWindow.h"
+#include "bench/BenchDialogs.h"
+#include "cli/RawScan.h"
+#include "cli/SampleContacts.h"
+#include "platform/ProgramDirectory.h"
+#include "store/ContactDatabase.h"
+#include "store/ContactSchema.h"
+#include "store/RecordStore.h"
+#include "store/SettingsStore.h"
+#include "store/TableFiles.h"
+#include "tree/ContactTreeModel.h"
+#include "tree/ContactTreeView.h"
+#include "ui/ShownPerson.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMap>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <malloc.h>
+#include <vector>
+
+// How the benchmark works the main window. Only these functions know the window's controls
+// and getters; when the window changes, they are what has to follow.
+namespace {
+
+// Runs the window's open command, the dialogs answering with `path` and `password`; true when
+// it came back with the tree built.
+bool openDatabaseIn(MainWindow& window, BenchDialogs& dialogs, const QString& path,
+                    const QString& password) {
+    dialogs.fileAnswer = path;
+    dialogs.password = password;
+    window.openDatabase();
+    return window.treeModel()->count() > 0;
+}
+
+int itemCount(MainWindow& window) {
+    return window.treeModel()->count();
+}
+
+bool isPerson(MainWindow& window, int position) {
+    return contact::isPersonIcon(window.treeModel()->iconAt(position));
+}
+
+int lastPersonPosition(MainWindow& window) {
+    int position = itemCount(window) - 1;
+    while (position >= 0 && !isPerson(window, position))
+        --position;
+    return position;
+}
+
+// The first group below the top item, and how many items its subtree holds besides itself.
+int firstGroupPosition(MainWindow& window) {
+    for (int position = 1; position < itemCount(window); ++position)
+        if (contact::isGroupIcon(window.treeModel()->iconAt(position)))
+            return position;
+    return -1;
+}
+
+int descendantCount(MainWindow& window, int position) {
+    return window.treeModel()->lastInSubtree(position) - position;
+}
+
+// Opens the item's parents as the user would (the expansion is written to the table) and
+// scrolls the item into view.
+void revealPosition(MainWindow& window, int position) {
+    ContactTreeModel* model = window.treeModel();
+    for (int up = model->parentPosition(position); up >= 0; up = model->parentPosition(up))
+        window.tree()->setExpanded(model->indexAt(up), true);
+    window.tree()->scrollTo(model->indexAt(position));
+    QApplication::processEvents();
+}
+
+void sendMouse(QWidget* target, QEvent::Type type, Qt::MouseButton button, const QPoint& at) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
+    QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, held,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+QPoint centreOf(MainWindow& window, int position) {
+    return window.tree()->visualRect(window.treeModel()->indexAt(position)).center();
+}
+
+// A left click on a revealed item, press and release.
+void clickPosition(MainWindow& window, int position) {
+    QWidget* viewport = window.tree()->viewport();
+    const QPoint at = centreOf(window, position);
+    sendMouse(viewport, QEvent::MouseButtonPress, Qt::LeftButton, at);
+    sendMouse(viewport, QEvent::MouseButtonRelease, Qt::LeftButton, at);
+}
+
+// A right click on a revealed item: it becomes current and the item menu pops up.
+void popUpMenuAt(MainWindow& window, int position) {
+    sendMouse(window.tree()->viewport(), QEvent::MouseButtonPress, Qt::RightButton,
+              centreOf(window, position));
+}
+
+// Chooses an entry of the popped-up item menu; "添加子级项目/男性" goes through the submenu.
+bool chooseMenuAction(MainWindow& window, const QString& path) {
+    QMenu* top = window.itemMenu();
+    QMenu* menu = top;
+    const QStringList steps = path.split(u'/');
+    for (qsizetype i = 0; i < steps.size() && menu; ++i) {
+        QAction* found = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == steps[i] && action->isVisible())
+                found = action;
+        if (!found)
+            break;
+        if (i + 1 < steps.size()) {
+            menu = found->menu();
+            continue;
+        }
+        found->trigger();
+        top->hide();
+        return true;
+    }
+    top->hide();
+    return false;
+}
+
+// Types a name into the open in-place editor and ends the edit with Return.
+bool commitLabelEdit(MainWindow& window, const QString& text) {
+    QLineEdit* editor = nullptr; // closed editors linger until deleted later
+    for (QLineEdit* candidate : window.tree()->viewport()->findChildren<QLineEdit*>())
+        if (candidate->isVisible())
+            editor = candidate;
+    if (!editor)
+        return false;
+    editor->setText(text);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor, &press);
+    QApplication::processEvents(); // the delegate closes the editor through a queued call
+    return !window.tree()->isEditingLabel();
+}
+
+int shownPosition(MainWindow& window) {
+    return window.shown().position();
+}
+
+} // namespace
+
+// The measurements themselves: a parent that makes the sample and runs each repetition in a
+// child process of its own, so that memory figures and caches of one run never reach the next.
+namespace {
+
+// A throwaway key for measuring the cost of encryption, not a secret.
+const QString benchPassword = QStringLiteral("bench");
+
+void err(const QString& line) {
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+}
+
+void out(const QString& line) {
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
+}
+
+double statusMegabytes(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+double residentAfterTrim() {
+    malloc_trim(0);
+    return statusMegabytes("VmRSS:");
+}
+
+double millisecondsOf(const QElapsedTimer& timer) {
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+class Failed {
+public:
+    explicit Failed(QString what) : what(std::move(what)) {}
+    QString what;
+};
+
+void check(bool condition, const QString& what) {
+    if (!condition)
+        throw Failed(what);
+}
+
+// One repetition on a fresh copy of the sample; prints its figures as name=value lines.
+int runOnce(const QString& samplePath, const QString& runDirectory, bool encrypted) {
+    const QString password = encrypted ? benchPassword : QString();
+    const QString path = QDir(runDirectory).filePath(QStringLiteral("人际.edb"));
+    const TablePaths from = TablePaths::of(samplePath);
+    const TablePaths to = TablePaths::of(path);
+    if (!QFile::copy(from.edb, to.edb) || !QFile::copy(from.edt, to.edt)) {
+        err(QStringLiteral("cannot copy the sample to ") + runDirectory);
+        return 1;
+    }
+    QMap<QString, double> figures;
+    QElapsedTimer timer;
+    timer.start();
+    rawScan(to, password.toUtf8());
+    figures[QStringLiteral("floor_s")] = millisecondsOf(timer) / 1000;
+
+    // As the program itself sets it: the face decides the cost of laying out every label.
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPointSize(10);
+    QApplication::setFont(font);
+    BenchDialogs dialogs;
+    RecordStore store;
+    ContactDatabase database(store, programDirectory());
+    SettingsStore settings(programDirectory());
+    MainWindow window(store, database, settings);
+    try {
+        check(window.start(), QStringLiteral("the window did not start"));
+        QApplication::processEvents();
+
+        timer.restart();
+        check(openDatabaseIn(window, dialogs, path, password),
+              QStringLiteral("the database did not open"));
+        figures[QStringLiteral("open_s")] = millisecondsOf(timer) / 1000;
+        figures[QStringLiteral("peak_mb")] = statusMegabytes("VmHWM:");
+        timer.restart();
+        QApplication::processEvents();
+        err(QStringLiteral("  open %1 s, first event round after it %2 ms, %3 items")
+                .arg(figures[QStringLiteral("open_s")], 0, 'f', 3)
+                .arg(millisecondsOf(timer), 0, 'f', 1)
+                .arg(itemCount(window)));
+
+        const int last = lastPersonPosition(window);
+        check(last > 0 && shownPosition(window) != last, QStringLiteral("no last person"));
+        revealPosition(window, last);
+        timer.restart();
+        clickPosition(window, last);
+        QApplication::processEvents();
+        figures[QStringLiteral("click_last_ms")] = millisecondsOf(timer);
+        check(shownPosition(window) == last, QStringLiteral("the click did not show the person"));
+
+        const int group = firstGroupPosition(window);
+        check(group > 0, QStringLiteral("no group"));
+        revealPosition(window, group);
+        int count = itemCount(window);
+        popUpMenuAt(window, group);
+        QApplication::processEvents();
+        timer.restart();
+        check(chooseMenuAction(window, QStringLiteral("添加子级项目/男性")),
+              QStringLiteral("no add command"));
+        check(commitLabelEdit(window, QStringLiteral("新加的人")),
+              QStringLiteral("the name edit did not end"));
+        QApplication::processEvents();
+        figures[QStringLiteral("add_ms")] = millisecondsOf(timer);
+        check(itemCount(window) == count + 1, QStringLiteral("the add made no item"));
+
+        const int person = group + 1;
+        check(isPerson(window, person), QStringLiteral("no person to delete"));
+        revealPosition(window, person);
+        count = itemCount(window);
+        popUpMenuAt(window, person);
+        QApplication::processEvents();
+        timer.restart();
+        check(chooseMenuAction(window, QStringLiteral("删除此项及子项")),
+              QStringLiteral("no delete command"));
+        QApplication::processEvents();
+        figures[QStringLiteral("delete_ms")] = millisecondsOf(timer);
+        check(itemCount(window) == count - 1, QStringLiteral("the delete removed no item"));
+
+        // Copy the group and paste it after itself: one paste as measured, then ten more.
+        const int branch = 1 + descendantCount(window, group);
+        auto copyAndPaste = [&](double& copyMs, double& pasteMs) {
+            revealPosition(window, group);
+            const int before = itemCount(window);
+            popUpMenuAt(window, group);
+            QApplication::processEvents();
+            timer.restart();
+            check(chooseMenuAction(window, QStringLiteral("复制此项及子项")),
+                  QStringLiteral("no copy command"));
+            QApplication::processEvents();
+            copyMs = millisecondsOf(timer);
+            popUpMenuAt(window, group);
+            QApplication::processEvents();
+            timer.restart();
+            check(chooseMenuAction(window, QStringLiteral("粘贴到此项后")),
+                  QStringLiteral("no paste command"));
+            QApplication::processEvents();
+            pasteMs = millisecondsOf(timer);
+            check(itemCount(window) == before + branch, QStringLiteral("the paste made no copy"));
+        };
+        double copyMs = 0, pasteMs = 0;
+        copyAndPaste(copyMs, pasteMs);
+        figures[QStringLiteral("paste_ms")] = copyMs + pasteMs;
+        err(QStringLiteral("  copy of %1 items %2 ms, paste %3 ms")
+                .arg(branch)
+                .arg(copyMs, 0, 'f', 1)
+                .arg(pasteMs, 0, 'f', 1));
+        const double before = residentAfterTrim();
+        for (int k = 0; k < 10; ++k)
+            copyAndPaste(copyMs, pasteMs);
+        figures[QStringLiteral("growth_10_pastes_mb")] = residentAfterTrim() - before;
+        err(QStringLiteral("  resident %1 MB before the ten pastes, peak of the run %2 MB")
+                .arg(before, 0, 'f', 1)
+                .arg(statusMegabytes("VmHWM:"), 0, 'f', 1));
+        check(dialogs.messagesShown == 0, QStringLiteral("the window reported a problem"));
+    } catch (const Failed& failure) {
+        err(failure.what);
+        return 1;
+    }
+    for (auto it = figures.cbegin(); it != figures.cend(); ++it)
+        out(it.key() + u'=' + QString::number(it.value(), 'g', 10));
+    window.close();
+    return 0;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void usage() {
+    err(QStringLiteral("usage: quelmora-bench-window N [--encrypted] [--runs R]"));
+}
+
+int runBench(QStringList args) {
+    const bool encrypted = args.removeAll(QStringLiteral("--encrypted")) > 0;
+    int runs = 5;
+    if (const qsizetype i = args.indexOf(QStringLiteral("--runs")); i >= 0) {
+        bool ok = false;
+        runs = args.value(i + 1).toInt(&ok);
+        if (!ok || runs < 1) {
+            usage();
+            return 2;
+        }
+        args.remove(i, 2);
+    }
+    bool ok = false;
+    const int persons = args.value(0).toInt(&ok);
+    if (args.size() != 1 || !ok || persons < 1) {
+        usage();
+        return 2;
+    }
+
+    QTemporaryDir root;
+    const QDir dir(root.path());
+    dir.mkdir(QStringLiteral("home"));
+    qputenv("QUELMORA_HOME", dir.filePath(QStringLiteral("home")).toUtf8());
+    const QString samplePath = dir.filePath(QStringLiteral("sample.edb"));
+    QElapsedTimer timer;
+    timer.start();
+    if (!writeSampleDatabase(samplePath, persons, encrypted ? benchPassword : QString())) {
+        err(QStringLiteral("cannot make the sample database"));
+        return 1;
+    }
+    const TablePaths paths = TablePaths::of(samplePath);
+    err(QStringLiteral("sample of %1 persons made in %2 s, files %3 MB")
+            .arg(persons)
+            .arg(millisecondsOf(timer) / 1000, 0, 'f', 1)
+            .arg((QFileInfo(paths.edb).size() + QFileInfo(paths.edt).size()) / 1048576.0, 0, 'f',
+                 1));
+
+    QMap<QString, std::vector<double>> figures;
+    for (int run = 0; run < runs; ++run) {
+        // Each repetition has its own copy of the files and its own empty program folder.
+        const QString runDirectory = dir.filePath(QStringLiteral("run%1").arg(run));
+        const QString home = dir.filePath(QStringLiteral("home%1").arg(run));
+        dir.mkdir(QFileInfo(runDirectory).fileName());
+        dir.mkdir(QFileInfo(home).fileName());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QUELMORA_HOME"), home);
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QStringList childArgs = {QStringLiteral("--child"), samplePath, runDirectory};
+        if (encrypted)
+            childArgs << QStringLiteral("--encrypted");
+        err(QStringLiteral("run %1 of %2").arg(run + 1).arg(runs));
+        timer.restart();
+        child.start(QCoreApplication::applicationFilePath(), childArgs);
+        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit ||
+            child.exitCode() != 0) {
+            err(QStringLiteral("run %1 failed").arg(run + 1));
+            return 1;
+        }
+        err(QStringLiteral("  run took %1 s").arg(millisecondsOf(timer) / 1000, 0, 'f', 1));
+        for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+            const qsizetype equals = line.indexOf('=');
+            if (equals > 0)
+                figures[QString::fromUtf8(line.left(equals))].push_back(
+                    line.mid(equals + 1).toDouble());
+        }
+        QDir(runDirectory).removeRecursively();
+        QDir(home).removeRecursively();
+    }
+
+    auto figure = [&](const char* name) {
+        return median(figures.value(QLatin1String(name)));
+    };
+    const double floor = figure("floor_s");
+    const double open = figure("open_s");
+    out(QStringLiteral("persons=%1").arg(persons));
+    out(QStringLiteral("encrypted=%1").arg(encrypted ? 1 : 0));
+    out(QStringLiteral("runs=%1").arg(runs));
+    out(QStringLiteral("floor_s=%1").arg(floor, 0, 'f', 4));
+    out(QStringLiteral("open_s=%1").arg(open, 0, 'f', 4));
+    out(QStringLiteral("open_ratio=%1").arg(floor > 0 ? open / floor : 0.0, 0, 'f', 2));
+    out(QStringLiteral("peak_mb=%1").arg(figure("peak_mb"), 0, 'f', 1));
+    for (const char* name : {"click_last_ms", "add_ms", "delete_ms", "paste_ms"})
+        out(QStringLiteral("%1=%2").arg(QLatin1String(name)).arg(figure(name), 0, 'f', 2));
+    out(QStringLiteral("growth_10_pastes_mb=%1").arg(figure("growth_10_pastes_mb"), 0, 'f', 1));
+    return 0;
+}
+
+} // namespace
+
+// quelmora-bench-window N [--encrypted] [--runs R]: the main window driven offscreen on a
+// generated database of N persons; medians of R repetitions as name=value lines.
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc >= 4 && qstrcmp(argv[1], "--child") == 0) {
+        QApplication app(argc, argv);
+        const QStringList args = QApplication::arguments();
+        return runOnce(args[2], args[3], args.contains(QStringLiteral("--encrypted")));
+    }
+    QCoreApplication app(argc, argv);
+    return runBench(QCoreApplication::arguments().mid(1));
+}
