@@ -25,34 +25,42 @@ bool ContactDatabase::createWorkTables() {
            store_.openTable(workTablePath(), workAlias());
 }
 
-const std::vector<int>& ContactDatabase::rowsOf(int itemNumber) {
-    static const std::vector<int> none;
+std::vector<int> ContactDatabase::rowsOf(int itemNumber) {
     if (!open_ || !store_.selectTable(alias()))
-        return none;
+        return {};
     if (store_.stamp() != indexedStamp_) {
-        rowsByNumber_.clear();
-        const int count = store_.recordCount();
-        for (int n = 1; n <= count; ++n) {
-            store_.goToRecord(n);
-            rowsByNumber_[store_.readInt(contact::itemNumber)].push_back(n);
+        const std::vector<int> numbers = store_.readIntColumn(contact::itemNumber);
+        positions_ = store_.readIntColumn(contact::itemIndex);
+        firstRow_.clear();
+        firstRow_.reserve(static_cast<qsizetype>(numbers.size()));
+        nextRow_.assign(numbers.size(), -1);
+        for (int row = static_cast<int>(numbers.size()) - 1; row >= 0; --row) {
+            const auto found = firstRow_.find(numbers[static_cast<std::size_t>(row)]);
+            if (found == firstRow_.end()) {
+                firstRow_.insert(numbers[static_cast<std::size_t>(row)], row);
+            } else {
+                nextRow_[static_cast<std::size_t>(row)] = *found;
+                *found = row;
+            }
         }
         indexedStamp_ = store_.stamp();
     }
-    const auto found = rowsByNumber_.constFind(itemNumber);
-    return found == rowsByNumber_.constEnd() ? none : *found;
+    std::vector<int> rows;
+    for (int row = firstRow_.value(itemNumber, -1); row >= 0;
+         row = nextRow_[static_cast<std::size_t>(row)])
+        rows.push_back(row + 1);
+    return rows;
 }
 
 bool ContactDatabase::goToPerson(int itemNumber) {
-    const std::vector<int>& rows = rowsOf(itemNumber);
+    const std::vector<int> rows = rowsOf(itemNumber);
     return !rows.empty() && store_.goToRecord(rows.front());
 }
 
 std::vector<int> ContactDatabase::positionsOf(int itemNumber) {
     std::vector<int> positions;
-    for (int row : rowsOf(itemNumber)) {
-        store_.goToRecord(row);
-        positions.push_back(store_.readInt(contact::itemIndex));
-    }
+    for (int row : rowsOf(itemNumber))
+        positions.push_back(positions_[static_cast<std::size_t>(row - 1)]);
     return positions;
 }
 

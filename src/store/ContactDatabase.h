@@ -60,11 +60,14 @@ public:
     void deleteWorkFiles();
 
 private:
-    // Rows of each 项目编号, rebuilt after the table changed (a click must not scan 100,000).
-    const std::vector<int>& rowsOf(int itemNumber);
+    // Record numbers (1-based) of each 项目编号, rebuilt after the table changed: a click must
+    // not scan 100,000 records, and the rebuild reads two columns, not 100,000 records.
+    std::vector<int> rowsOf(int itemNumber);
 
     RecordStore& store_;
-    QHash<int, std::vector<int>> rowsByNumber_;
+    QHash<int, int> firstRow_;   // 项目编号 → its first row (0-based)
+    std::vector<int> nextRow_;   // row → the next row with the same 项目编号, −1 at the end
+    std::vector<int> positions_; // row → 项目索引
     quint64 indexedStamp_ = 0;
     QString programDirectory_;
     bool open_ = false;

@@ -124,11 +124,6 @@ Condition itemNumberIs(int number) {
     };
 }
 
-bool goToItemNumber(RecordStore& store, int number) {
-    store.goToFirst();
-    return store.findRecord(itemNumberIs(number));
-}
-
 bool goToIndex(RecordStore& store, int i) {
     if (store.goToRecord(i + 1) && store.readInt(itemIndex) == i)
         return true;

@@ -63,8 +63,6 @@ int nextItemNumber(const RecordStore& store);
 namespace contact {
 // Every record of one person or group: copies in several places share the 项目编号.
 Condition itemNumberIs(int number);
-// Moves to the first record with that 项目编号 in the selected table; false when there is none.
-bool goToItemNumber(RecordStore& store, int number);
 // Moves to the record of tree position i (项目索引) in the selected table; false when there is
 // none. The table is kept in tree order, so this is record i + 1 unless an edit is under way.
 bool goToIndex(RecordStore& store, int i);

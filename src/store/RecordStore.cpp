@@ -283,6 +283,17 @@ RecordView RecordStore::currentRecord() const {
     return RecordView(d->current, d->current ? d->current->current : -1);
 }
 
+std::vector<int> RecordStore::readIntColumn(const QString& name) const {
+    const StoredTable* t = d->current;
+    const int field = t ? t->fieldIndex(name) : -1;
+    if (field < 0)
+        return {};
+    std::vector<int> values(static_cast<std::size_t>(t->rowCount()));
+    for (int row = 0; row < t->rowCount(); ++row)
+        values[static_cast<std::size_t>(row)] = static_cast<int>(t->number(row, field));
+    return values;
+}
+
 QVariant RecordStore::readField(const QString& name) const {
     return currentRecord().value(name);
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <variant>
+#include <vector>
 
 // A condition is a predicate on a record; an expression computes a value from one.
 using Condition = std::function<bool(const RecordView&)>;
@@ -89,6 +90,10 @@ public:
     // Scans from the current record (inclusive) forward; a match becomes current.
     bool findRecord(const Condition& condition);
     RecordView currentRecord() const;
+
+    // One numeric field of every row of the current table, in record order (a whole column
+    // at once, for indexes over large tables).
+    std::vector<int> readIntColumn(const QString& name) const;
 
     QVariant readField(const QString& name) const;
     QVariant readFieldAt(int fieldNumber) const;
