@@ -4,6 +4,7 @@
 #include "app/NewPasswordWindow.h"
 #include "app/SingleInstance.h"
 #include "store/ContactSchema.h"
+#include "tree/SelectionTreeView.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -250,3 +251,28 @@ TEST(SingleInstance, ASecondStartBringsTheFirstForward) {
 }
 
 } // namespace
+
+// Page 导出 shows 树型框2 in the tree's place: the same items with check boxes of its own;
+// leaving the page brings 树型框1 back and empties 树型框2.
+TEST_F(MainWindowStart, ExportPageShowsTheCheckableSelectionTree) {
+    startWindow();
+    createPlainDatabase("选择.edb");
+    SelectionTreeView* selection = window->selectionTree();
+    EXPECT_FALSE(selection->isFilled());
+    window->fileMenu()->actions().at(9)->trigger(); // 导出EXCEL 、CSV文件
+    ASSERT_EQ(window->tabs()->currentIndex(), 10);
+    EXPECT_TRUE(window->tabs()->isTabVisible(10));
+    EXPECT_FALSE(window->tree()->isVisible());
+    EXPECT_TRUE(selection->isVisible());
+    CheckableTreeModel* checks = selection->checkableModel();
+    const QModelIndex friends = checks->mapFromSource(window->treeModel()->indexAt(2));
+    EXPECT_EQ(friends.data().toString(), "朋友");
+    EXPECT_TRUE(checks->flags(friends) & Qt::ItemIsUserCheckable);
+    checks->setChecked(2, true);
+    EXPECT_EQ(checks->checkedPositions(), QList<int>({2}));
+    window->tabs()->setCurrentIndex(0);
+    EXPECT_TRUE(window->tree()->isVisible());
+    EXPECT_FALSE(selection->isFilled());
+    EXPECT_FALSE(window->tabs()->isTabVisible(10));
+    EXPECT_TRUE(checks->checkedPositions().isEmpty());
+}
