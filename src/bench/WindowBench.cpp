@@ -327,7 +327,7 @@ double median(std::vector<double> values) {
 }
 
 void usage() {
-    err(QStringLiteral("usage: quelmora-bench-window N [--encrypted] [--runs R]"));
+    err(QStringLiteral("用法: quelmora-bench-window N [--encrypted] [--runs R]"));
 }
 
 int runBench(QStringList args) {
