@@ -527,6 +527,8 @@ void MainWindow::newDatabase() {
     if (path.isEmpty())
         return;
     const bool created = treeedit::createDatabase(database_, path, defaultGroups());
+    if (!created && database_.lastFailureWasInUse())
+        dialogs().showMessage(database_.openFailureMessage(path), infoCaption());
     finishDatabaseCommand(created);
     if (created)
         (new NewPasswordWindow(database_, this))->show();
@@ -536,6 +538,12 @@ void MainWindow::openDatabase() {
     const QString path = askDatabasePath(false);
     if (path.isEmpty())
         return;
+    // Another process's database is refused before any password is asked for.
+    if (RecordStore::isInUse(path)) {
+        dialogs().showMessage(ContactDatabase::inUseMessage(path), infoCaption());
+        finishDatabaseCommand(false);
+        return;
+    }
     auto* loading = new LoadingWindow(this);
     loading->show();
     const QString password = RecordStore::isEncrypted(path) ? store_.promptPassword() : QString();
@@ -544,6 +552,8 @@ void MainWindow::openDatabase() {
         WaitCursor wait;
         opened = treeedit::openDatabase(database_, path, password, defaultGroups());
     }
+    if (!opened && database_.lastFailureWasInUse())
+        dialogs().showMessage(database_.openFailureMessage(path), infoCaption());
     finishDatabaseCommand(opened);
     loading->close();
 }

@@ -82,13 +82,16 @@ int benchStore(QStringList args) {
             .arg(persons)
             .arg(encrypted ? 1 : 0)
             .arg(runs));
+    bool filled = true;
     const double fill = timed(runs, [&] {
-        createContactTable(store, mainPath);
-        store.openTable(mainPath, alias);
-        store.setPassword(password);
-        fillSampleContacts(store, persons);
+        filled = createContactTable(store, mainPath) && store.openTable(mainPath, alias) &&
+                 store.setPassword(password) && fillSampleContacts(store, persons) && filled;
         store.closeAllTables();
     });
+    if (!filled) {
+        err(QStringLiteral("无法写入示例数据库：") + mainPath);
+        return 1;
+    }
     const TablePaths paths = TablePaths::of(mainPath);
     const double mb = (QFileInfo(paths.edb).size() + QFileInfo(paths.edt).size()) / 1048576.0;
     out(QStringLiteral("create+fill: ") + seconds(fill) +
@@ -104,14 +107,16 @@ int benchStore(QStringList args) {
     out(QStringLiteral("open (load all rows): ") + seconds(open) + ratio(open, floor) +
         QStringLiteral(", resident after open %1 MB").arg(residentMegabytes(), 0, 'f', 0));
 
+    bool written = true; // a failed write makes the figures meaningless
     int round = 0;
     const double replace = timed(runs, [&] {
         ++round;
-        store.replaceWhere({},
-                           {Assignment(contact::starLevel, Expression([&](const RecordView& r) {
-                                           return QVariant(
-                                               (r.integer(contact::starLevel) + 4 + round) % 7 - 3);
-                                       }))});
+        written = store.replaceWhere(
+                      {}, {Assignment(contact::starLevel, Expression([&](const RecordView& r) {
+                                          return QVariant(
+                                              (r.integer(contact::starLevel) + 4 + round) % 7 - 3);
+                                      }))}) &&
+                  written;
     });
     out(QStringLiteral("replaceWhere over all rows: ") + seconds(replace) + ratio(replace, floor));
 
@@ -120,12 +125,12 @@ int benchStore(QStringList args) {
         QElapsedTimer t;
         t.start();
         store.selectTable(alias);
-        store.sortInto(sortPath, contact::itemIndex);
+        written = store.sortInto(sortPath, contact::itemIndex) && written;
         sortSeconds += static_cast<double>(t.nsecsElapsed()) / 1e9;
         store.closeTable(alias);
         store.openTable(sortPath, QString(), password);
         t.restart();
-        store.copyInto(mainPath);
+        written = store.copyInto(mainPath) && written;
         copySeconds += static_cast<double>(t.nsecsElapsed()) / 1e9;
         store.closeTable(sortPath);
         store.openTable(mainPath, alias, password);
@@ -137,21 +142,26 @@ int benchStore(QStringList args) {
 
     store.goToRecord(store.recordCount() / 2);
     int value = 0;
-    const double write =
-        timed(15, [&] { store.writeField(contact::starLevel, (value++ % 7) - 3); });
+    const double write = timed(
+        15, [&] { written = store.writeField(contact::starLevel, (value++ % 7) - 3) && written; });
     out(QStringLiteral("one writeField commit: ") + seconds(write));
     store.closeAllTables();
 
     // A tree edit near the top renumbers nearly every item: the worst case of one add.
     ContactDatabase db(store, dir.path());
-    db.open(mainPath, password);
+    written = db.open(mainPath, password) && written;
     const double insert = timed(runs, [&] {
         const treeedit::Placement place = treeedit::lastChildOf(db, 1);
-        treeedit::insertItemRecord(db, QStringLiteral("新人"), place.position, place.parent,
-                                   contact::MaleIcon);
+        written = treeedit::insertItemRecord(db, QStringLiteral("新人"), place.position,
+                                             place.parent, contact::MaleIcon) != 0 &&
+                  written;
     });
     out(QStringLiteral("insertItemRecord near the top of the tree: ") + seconds(insert));
     db.close();
+    if (!written) {
+        err(QStringLiteral("测量时有写入失败，结果无效。"));
+        return 1;
+    }
     return 0;
 }
 

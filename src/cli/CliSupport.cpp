@@ -26,6 +26,14 @@ std::optional<QString> takeOption(QStringList& args, const QString& option) {
     return value;
 }
 
+QString escaped(QString text) {
+    text.replace(u'\\', QStringLiteral("\\\\"));
+    text.replace(u'\t', QStringLiteral("\\t"));
+    text.replace(u'\n', QStringLiteral("\\n"));
+    text.replace(u'\r', QStringLiteral("\\r"));
+    return text;
+}
+
 std::optional<QString> readPasswordFile(const QString& path) {
     QFile file;
     bool opened = path == QStringLiteral("-")

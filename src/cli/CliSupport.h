@@ -11,6 +11,9 @@ namespace cli {
 void out(const QString& line); // one line to standard output
 void err(const QString& line); // one line to standard error
 
+// Backslash, tab and line breaks written as \\, \t, \n, \r: one record or item per line.
+QString escaped(QString text);
+
 // The value after `option` in args (removed from args), if present.
 std::optional<QString> takeOption(QStringList& args, const QString& option);
 

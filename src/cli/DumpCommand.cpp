@@ -1,16 +1,9 @@
 #include "cli/CliSupport.h"
+#include "store/ContactDatabase.h"
 #include "store/NumberText.h"
 #include "store/RecordStore.h"
 
 namespace {
-
-QString escaped(QString text) {
-    text.replace(u'\\', QStringLiteral("\\\\"));
-    text.replace(u'\t', QStringLiteral("\\t"));
-    text.replace(u'\n', QStringLiteral("\\n"));
-    text.replace(u'\r', QStringLiteral("\\r"));
-    return text;
-}
 
 QString dumpValue(const QVariant& value, FieldType type) {
     switch (type) {
@@ -28,7 +21,7 @@ QString dumpValue(const QVariant& value, FieldType type) {
     case FieldType::Memo:
         break;
     }
-    return escaped(value.toString());
+    return cli::escaped(value.toString());
 }
 
 } // namespace
@@ -46,7 +39,9 @@ int dump(QStringList args) {
     }
     RecordStore store;
     if (!store.openTable(args.first(), QStringLiteral("dump"), *password)) {
-        err(QStringLiteral("无法打开数据库：") + args.first());
+        err(store.lastOpenFailure() == RecordStore::OpenFailure::InUse
+                ? ContactDatabase::inUseMessage(args.first())
+                : QStringLiteral("无法打开数据库：") + args.first());
         return 1;
     }
     const FieldList fields = store.fields();

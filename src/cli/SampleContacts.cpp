@@ -27,7 +27,7 @@ const QString positions = QStringLiteral("总经理|销售经理|工程师|会�
 
 } // namespace
 
-void fillSampleContacts(RecordStore& store, int persons, unsigned seed) {
+bool fillSampleContacts(RecordStore& store, int persons, unsigned seed) {
     std::mt19937 rng(seed);
     auto pick = [&](const QString& chars) {
         return chars.at(static_cast<qsizetype>(rng() % chars.size()));
@@ -46,24 +46,23 @@ void fillSampleContacts(RecordStore& store, int persons, unsigned seed) {
     RecordStore::Action action(store);
     int itemIndex = 0;
     int itemNumber = 1;
-    store.addBlankRecord();
-    store.writeFields({{contact::itemNumber, itemNumber++},
-                       {contact::itemIndex, itemIndex++},
-                       {contact::parentIndex, -1},
-                       {contact::itemName, contact::selfName},
-                       {contact::iconIndex, 0},
-                       {contact::selectedIconIndex, 1}});
+    bool ok = store.addBlankRecord() && store.writeFields({{contact::itemNumber, itemNumber++},
+                                                           {contact::itemIndex, itemIndex++},
+                                                           {contact::parentIndex, -1},
+                                                           {contact::itemName, contact::selfName},
+                                                           {contact::iconIndex, 0},
+                                                           {contact::selectedIconIndex, 1}});
     int groupIndex = -1;
     for (int p = 0; p < persons; ++p) {
         if (p % 100 == 0) {
             groupIndex = itemIndex;
-            store.addBlankRecord();
-            store.writeFields({{contact::itemNumber, itemNumber++},
-                               {contact::itemIndex, itemIndex++},
-                               {contact::parentIndex, 0},
-                               {contact::itemName, QStringLiteral("分组%1").arg(p / 100 + 1)},
-                               {contact::iconIndex, 4},
-                               {contact::selectedIconIndex, 5}});
+            ok = ok && store.addBlankRecord() &&
+                 store.writeFields({{contact::itemNumber, itemNumber++},
+                                    {contact::itemIndex, itemIndex++},
+                                    {contact::parentIndex, 0},
+                                    {contact::itemName, QStringLiteral("分组%1").arg(p / 100 + 1)},
+                                    {contact::iconIndex, 4},
+                                    {contact::selectedIconIndex, 5}});
         }
         QString name = pick(surnames);
         name += pick(givenChars);
@@ -78,29 +77,30 @@ void fillSampleContacts(RecordStore& store, int persons, unsigned seed) {
         for (char& b : portrait)
             b = static_cast<char>(rng() & 0xff);
         const QDate birthday = QDate(1950, 1, 1).addDays(static_cast<qint64>(rng() % 20000));
-        store.addBlankRecord();
-        store.writeFields({
-            {contact::name, name},
-            {contact::gender, gender},
-            {contact::birthday, birthday},
-            {QStringLiteral("生日准确"), true},
-            {QStringLiteral("移动电话1"), QStringLiteral("13") + digits(9)},
-            {QStringLiteral("家庭电话"), QStringLiteral("010-") + digits(8)},
-            {QStringLiteral("个人电邮1"), QStringLiteral("user%1@example.com").arg(p)},
-            {QStringLiteral("家庭住址"), pickPart(cities) + digits(3) + QStringLiteral("号")},
-            {QStringLiteral("单位名称"), pickPart(companies)},
-            {QStringLiteral("职位"), pickPart(positions)},
-            {QStringLiteral("常规备注"), note},
-            {QStringLiteral("照片"), portrait},
-            {contact::itemName, name},
-            {contact::itemNumber, itemNumber++},
-            {contact::itemIndex, itemIndex++},
-            {contact::parentIndex, groupIndex},
-            {contact::iconIndex, gender == 2 ? 2 : 0},
-            {contact::selectedIconIndex, gender == 2 ? 3 : 1},
-            {contact::starLevel, static_cast<int>(rng() % 7) - 3},
-        });
+        ok = ok && store.addBlankRecord() &&
+             store.writeFields({
+                 {contact::name, name},
+                 {contact::gender, gender},
+                 {contact::birthday, birthday},
+                 {QStringLiteral("生日准确"), true},
+                 {QStringLiteral("移动电话1"), QStringLiteral("13") + digits(9)},
+                 {QStringLiteral("家庭电话"), QStringLiteral("010-") + digits(8)},
+                 {QStringLiteral("个人电邮1"), QStringLiteral("user%1@example.com").arg(p)},
+                 {QStringLiteral("家庭住址"), pickPart(cities) + digits(3) + QStringLiteral("号")},
+                 {QStringLiteral("单位名称"), pickPart(companies)},
+                 {QStringLiteral("职位"), pickPart(positions)},
+                 {QStringLiteral("常规备注"), note},
+                 {QStringLiteral("照片"), portrait},
+                 {contact::itemName, name},
+                 {contact::itemNumber, itemNumber++},
+                 {contact::itemIndex, itemIndex++},
+                 {contact::parentIndex, groupIndex},
+                 {contact::iconIndex, gender == 2 ? 2 : 0},
+                 {contact::selectedIconIndex, gender == 2 ? 3 : 1},
+                 {contact::starLevel, static_cast<int>(rng() % 7) - 3},
+             });
     }
+    return ok && action.commit();
 }
 
 bool writeSampleDatabase(const QString& path, int persons, const QString& password) {
@@ -109,6 +109,5 @@ bool writeSampleDatabase(const QString& path, int persons, const QString& passwo
     if (!createContactTable(store, path) || !store.openTable(path, QStringLiteral("人际库")) ||
         !store.setPassword(password))
         return false;
-    fillSampleContacts(store, persons);
-    return true;
+    return fillSampleContacts(store, persons);
 }

@@ -7,7 +7,7 @@ class RecordStore;
 // Fills the current (empty) contacts table with "我" and `persons` generated persons in groups
 // of about a hundred, with realistic Chinese names, phones, addresses, notes of a few hundred
 // characters and a small portrait. The same seed gives the same table.
-void fillSampleContacts(RecordStore& store, int persons, unsigned seed = 20261213);
+[[nodiscard]] bool fillSampleContacts(RecordStore& store, int persons, unsigned seed = 20261213);
 
 // A new contacts database at `path` filled as above, under `password` (empty: a plain file)
 // from its first row on. False when the file cannot be made.

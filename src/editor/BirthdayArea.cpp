@@ -6,6 +6,7 @@
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
 #include "store/RecordStore.h"
+#include "ui/FailureMessage.h"
 #include "ui/ShownPerson.h"
 
 #include <QCheckBox>
@@ -61,10 +62,14 @@ BirthdayArea::BirthdayArea(const BirthdayControls& c, ContactDatabase& database,
     });
     connect(exactBox_, &QCheckBox::clicked, this, [this](bool checked) {
         // Written at once, outside the record editor's save.
-        if (!shown_.editing() && goToShownPerson())
-            database_.store().replaceWhere(
+        if (shown_.editing() || !goToShownPerson())
+            return;
+        if (!database_.store().replaceWhere(
                 contact::itemNumberIs(shown_.itemNumber()),
-                {Assignment(QStringLiteral("生日准确"), QVariant(checked))});
+                {Assignment(QStringLiteral("生日准确"), QVariant(checked))})) {
+            exactBox_->setChecked(!checked);
+            reportFailedChange(QStringLiteral("保存“准确”"));
+        }
     });
     setEditing(false);
 }
@@ -180,10 +185,13 @@ void BirthdayArea::toggleCalendar() {
     if (shown_.editing() || !goToShownPerson())
         return;
     const bool lunarCalendar = calendarLabel_->text() != QStringLiteral("农历");
-    calendarLabel_->setText(lunarCalendar ? QStringLiteral("农历") : QStringLiteral("公历"));
     RecordStore& store = database_.store();
-    store.replaceWhere(contact::itemNumberIs(shown_.itemNumber()),
-                       {Assignment(QStringLiteral("显示农历"), QVariant(lunarCalendar))});
+    if (!store.replaceWhere(contact::itemNumberIs(shown_.itemNumber()),
+                            {Assignment(QStringLiteral("显示农历"), QVariant(lunarCalendar))})) {
+        reportFailedChange(QStringLiteral("切换公历农历"));
+        return;
+    }
+    calendarLabel_->setText(lunarCalendar ? QStringLiteral("农历") : QStringLiteral("公历"));
     goToShownPerson();
     showBirthday(lunarCalendar, store.readDate(contact::birthday).date());
 }

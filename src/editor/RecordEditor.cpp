@@ -10,6 +10,7 @@
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
 #include "store/RecordStore.h"
+#include "ui/FailureMessage.h"
 #include "ui/ShownPerson.h"
 
 #include <QAbstractItemView>
@@ -462,10 +463,15 @@ void RecordEditor::toggleEdit() {
         setEditMode(true);
         return;
     }
+    // Written first: a save that fails keeps the pages in editing with every change.
+    if (!writeShownRecord()) {
+        reportFailedChange(QStringLiteral("保存资料"));
+        return;
+    }
     setEditMode(false);
     for (RecordSection* section : sections_)
         section->commit();
-    writeShownRecord();
+    emit personSaved(shown_.itemNumber());
     if (goToShownPerson())
         showRecord(database_.store().readInt(contact::itemIndex));
     buffers_.clear();
@@ -492,7 +498,7 @@ void RecordEditor::cancelEdit() {
         shown_.setStarLevel(database_.store().readInt(contact::starLevel));
 }
 
-void RecordEditor::writeShownRecord() {
+bool RecordEditor::writeShownRecord() {
     RecordStore& store = database_.store();
     store.selectTable(ContactDatabase::alias());
     const int gender = c_.gender1->currentIndex();
@@ -517,7 +523,5 @@ void RecordEditor::writeShownRecord() {
     const QDate birthday = birthday_->dateBoxDate();
     if (birthday != Clock::today())
         values << Assignment(contact::birthday, QVariant(birthday));
-    const int number = shown_.itemNumber();
-    store.replaceWhere(contact::itemNumberIs(number), values);
-    emit personSaved(number);
+    return store.replaceWhere(contact::itemNumberIs(shown_.itemNumber()), values);
 }

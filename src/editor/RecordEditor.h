@@ -81,7 +81,7 @@ private:
     QString valueOf(const QString& field);
     bool goToShownPerson();
     void stepAlternativeName(int step);
-    void writeShownRecord();
+    bool writeShownRecord();
     void portraitButtonClicked();
     void showPortrait();
     QList<QWidget*> editorPages() const;

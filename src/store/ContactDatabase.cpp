@@ -64,6 +64,20 @@ std::vector<int> ContactDatabase::positionsOf(int itemNumber) {
     return positions;
 }
 
+bool ContactDatabase::lastFailureWasInUse() const {
+    return store_.lastOpenFailure() == RecordStore::OpenFailure::InUse;
+}
+
+QString ContactDatabase::inUseMessage(const QString& path) {
+    return QStringLiteral("数据库文件正被另一个程序使用：%1").arg(QDir::toNativeSeparators(path));
+}
+
+QString ContactDatabase::openFailureMessage(const QString& path) const {
+    return lastFailureWasInUse()
+               ? inUseMessage(path)
+               : QStringLiteral("无法打开数据库：%1").arg(QDir::toNativeSeparators(path));
+}
+
 void ContactDatabase::close() {
     store_.closeTable(alias());
     open_ = false;
@@ -87,7 +101,7 @@ bool ContactDatabase::open(const QString& path, const QString& password) {
     if (!store_.openTable(path, alias(), password))
         return false;
     RecordStore::Action action(store_);
-    if (!upgradeOldTable() || !resortTable()) {
+    if (!upgradeOldTable() || !resortTable() || !action.commit()) {
         close();
         return false;
     }
@@ -140,11 +154,11 @@ bool ContactDatabase::setPassword(const QString& password) {
     return true;
 }
 
-void ContactDatabase::collapseStoredTree() {
+bool ContactDatabase::collapseStoredTree() {
     if (!open_ || !store_.selectTable(alias()))
-        return;
+        return true;
     // Only the records that change are written: at 100,000 persons most are already closed.
-    store_.replaceWhere(
+    return store_.replaceWhere(
         [](const RecordView& r) {
             return r.integer(contact::itemIndex) != 0 &&
                    (r.logical(contact::expanded) || r.integer(contact::iconIndex) == 6);
@@ -171,7 +185,9 @@ void ContactDatabase::deleteWorkFiles() {
 }
 
 void ContactDatabase::shutdown() {
-    collapseStoredTree();
+    // A collapse that cannot be written leaves the expansion as it was stored; nothing is lost.
+    const bool collapsed = collapseStoredTree();
+    Q_UNUSED(collapsed);
     store_.closeAllTables();
     open_ = false;
     deleteWorkFiles();

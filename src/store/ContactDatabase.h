@@ -35,6 +35,12 @@ public:
     // Creates 临时库 afresh and opens it under its alias.
     bool createWorkTables();
 
+    // True when the last open or create failed because another process has the file open.
+    bool lastFailureWasInUse() const;
+    static QString inUseMessage(const QString& path);
+    // What the user is told about a failed open or create of `path`.
+    QString openFailureMessage(const QString& path) const;
+
     // Closes 人际库; no database is open afterwards.
     void close();
     // A new, empty database at `path` (the tree seeds it). False leaves none open.
@@ -56,7 +62,7 @@ public:
     // Exit: every item but the top one collapsed (open-group icons back to closed), all tables
     // closed, the work files deleted.
     void shutdown();
-    void collapseStoredTree();
+    bool collapseStoredTree();
     void deleteWorkFiles();
 
 private:

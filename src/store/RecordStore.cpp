@@ -56,6 +56,8 @@ struct RecordStore::Impl {
     std::vector<Entry> tables;
     StoredTable* current = nullptr;
     int actionDepth = 0;
+    bool actionFailed = false;
+    OpenFailure openFailure = OpenFailure::None;
 
     Entry* find(const QString& alias) {
         for (Entry& e : tables)
@@ -87,15 +89,24 @@ struct RecordStore::Impl {
 
     // Runs the writes of one operation: all of it or nothing, committed at once unless an
     // action is open.
+    // A write refused before it began still loses the open action.
+    bool refuse() {
+        if (actionDepth > 0)
+            actionFailed = true;
+        return false;
+    }
+
     template <typename Body> bool write(StoredTable& t, Body&& body) {
+        if (actionDepth > 0 && actionFailed)
+            return false;      // the action is lost already: nothing more is written
         t.stamp = nextStamp(); // a failed write reloads the rows: they may have changed too
-        if (!t.beginWrite())
-            return false;
-        bool ok = t.savepoint();
+        bool ok = t.beginWrite() && t.savepoint();
         if (ok)
             ok = t.releaseSavepoint(body());
         if (actionDepth == 0)
             ok = t.commit() && ok;
+        else if (!ok)
+            actionFailed = true;
         return ok;
     }
 
@@ -137,13 +148,29 @@ void RecordStore::beginAction() {
     ++d->actionDepth;
 }
 
-bool RecordStore::endAction() {
-    if (d->actionDepth == 0 || --d->actionDepth > 0)
-        return true;
-    bool ok = true;
-    for (auto& e : d->tables)
-        ok = e.table->commit() && ok;
+bool RecordStore::endAction(bool keep) {
+    if (d->actionDepth == 0)
+        return false;
+    if (!keep)
+        d->actionFailed = true;
+    if (--d->actionDepth > 0)
+        return !d->actionFailed;
+    const bool failed = d->actionFailed;
+    d->actionFailed = false;
+    bool ok = !failed;
+    for (auto& e : d->tables) {
+        if (failed) {
+            e.table->rollback();
+            e.table->stamp = nextStamp();
+        } else {
+            ok = e.table->commit() && ok;
+        }
+    }
     return ok;
+}
+
+bool RecordStore::actionFailed() const {
+    return d->actionDepth > 0 && d->actionFailed;
 }
 
 bool RecordStore::createTable(const QString& path, const FieldList& fields) {
@@ -160,8 +187,16 @@ bool RecordStore::createTable(const QString& path, const FieldList& fields) {
     }
     if (longFields > 64)
         return false;
+    // Never replace a pair that another process has open.
+    const FileLock lock = FileLock::acquire(paths.edb);
+    d->openFailure = lock.isHeld() ? OpenFailure::Unreadable : OpenFailure::InUse;
+    if (!lock.isHeld())
+        return false;
     tablefiles::PairWriter writer;
-    return writer.begin(paths, QByteArray(), fields) && writer.finish();
+    if (!writer.begin(paths, QByteArray(), fields) || !writer.finish())
+        return false;
+    d->openFailure = OpenFailure::None;
+    return true;
 }
 
 bool RecordStore::openTable(const QString& path, const QString& alias, const QString& password) {
@@ -172,11 +207,18 @@ bool RecordStore::openTable(const QString& path, const QString& alias, const QSt
             d->close(&e);
             break;
         }
+    d->openFailure = OpenFailure::Unreadable;
     if (d->isPathOpen(paths))
         return false;
-    auto table = StoredTable::open(paths, keyOf(password));
+    FileLock lock = FileLock::acquire(paths.edb);
+    if (!lock.isHeld()) {
+        d->openFailure = OpenFailure::InUse;
+        return false;
+    }
+    auto table = StoredTable::open(paths, keyOf(password), std::move(lock));
     if (!table)
         return false;
+    d->openFailure = OpenFailure::None;
     table->stamp = nextStamp();
     d->current = table.get();
     d->tables.push_back(Impl::Entry{name, std::move(table)});
@@ -191,10 +233,18 @@ bool RecordStore::isEncrypted(const QString& path) {
     return file.read(16) != plainHeader;
 }
 
+bool RecordStore::isInUse(const QString& path) {
+    return !FileLock::acquire(TablePaths::of(path).edb).isHeld();
+}
+
 QString RecordStore::promptPassword() {
     return dialogs()
         .askPassword(QStringLiteral("数据库密码"), QStringLiteral("请输入数据库密码："))
         .value_or(QString());
+}
+
+RecordStore::OpenFailure RecordStore::lastOpenFailure() const {
+    return d->openFailure;
 }
 
 bool RecordStore::selectTable(const QString& alias) {
@@ -309,12 +359,12 @@ bool RecordStore::writeField(const QString& name, const QVariant& value) {
 bool RecordStore::writeFields(const QList<std::pair<QString, QVariant>>& values) {
     StoredTable* t = d->current;
     if (!t || atEnd())
-        return false;
+        return d->refuse();
     std::vector<StoredTable::Assignment> converted;
     for (const auto& [name, value] : values) {
         const int field = t->fieldIndex(name);
         if (field < 0)
-            return false;
+            return d->refuse();
         converted.emplace_back(field, convertForField(value, t->fields()[field].type));
     }
     return d->write(*t, [&] { return t->update(t->current, converted); });
@@ -323,9 +373,9 @@ bool RecordStore::writeFields(const QList<std::pair<QString, QVariant>>& values)
 bool RecordStore::addBlankRecord() {
     StoredTable* t = d->current;
     if (!t)
-        return false;
+        return d->refuse();
     if (!d->write(*t, [&] { return t->append({}); }))
-        return false;
+        return d->refuse();
     t->current = t->rowCount() - 1;
     return true;
 }
@@ -334,7 +384,7 @@ bool RecordStore::appendFrom(const QString& alias, const Condition& condition) {
     StoredTable* target = d->current;
     Impl::Entry* source = d->find(alias);
     if (!target || !source)
-        return false;
+        return d->refuse();
     const StoredTable& from = *source->table;
     std::vector<std::pair<int, int>> mapping; // target field, source field
     for (int i = 0; i < target->fields().size(); ++i) {
@@ -357,7 +407,7 @@ bool RecordStore::appendFrom(const QString& alias, const Condition& condition) {
                 values.emplace_back(ti, std::move(v));
             }
             if (!target->append(values))
-                return false;
+                return d->refuse();
         }
         return true;
     });
@@ -366,12 +416,12 @@ bool RecordStore::appendFrom(const QString& alias, const Condition& condition) {
 bool RecordStore::replaceWhere(const Condition& condition, const QList<Assignment>& assignments) {
     StoredTable* t = d->current;
     if (!t)
-        return false;
+        return d->refuse();
     std::vector<int> fieldIndexes;
     for (const Assignment& a : assignments) {
         const int field = t->fieldIndex(a.field);
         if (field < 0)
-            return false;
+            return d->refuse();
         fieldIndexes.push_back(field);
     }
     std::vector<int> rows;
@@ -390,7 +440,7 @@ bool RecordStore::replaceWhere(const Condition& condition, const QList<Assignmen
                 values[k] = convertForField(v, t->fields()[fieldIndexes[k]].type);
             }
             if (!t->update(row, plan, values))
-                return false;
+                return d->refuse();
         }
         return true;
     });
@@ -399,25 +449,25 @@ bool RecordStore::replaceWhere(const Condition& condition, const QList<Assignmen
 bool RecordStore::deleteWhere(const Condition& condition) {
     StoredTable* t = d->current;
     if (!t)
-        return false;
+        return d->refuse();
     std::vector<int> rows;
     d->forQualifying(*t, condition, true, [&](int row) { rows.push_back(row); });
     return d->write(*t, [&] {
         for (int row : rows)
             if (!t->markDeleted(row))
-                return false;
+                return d->refuse();
         return true;
     });
 }
 
 bool RecordStore::purgeDeleted() {
     StoredTable* t = d->current;
-    return t && d->write(*t, [&] { return t->purge(); });
+    return t ? d->write(*t, [&] { return t->purge(); }) : d->refuse();
 }
 
 bool RecordStore::clearTable() {
     StoredTable* t = d->current;
-    return t && d->write(*t, [&] { return t->clear(); });
+    return t ? d->write(*t, [&] { return t->clear(); }) : d->refuse();
 }
 
 bool RecordStore::sortInto(const QString& path, const QString& keyField, bool ascending,
@@ -443,14 +493,15 @@ bool RecordStore::sortInto(const QString& path, const QString& keyField, bool as
     std::vector<int> rows;
     d->forQualifying(*t, condition, true, [&](int row) { rows.push_back(row); });
     sortRows(*t, key, ascending, rows);
-    return t->writeCopy(target, t->key(), rows, subset, false);
+    const FileLock lock = FileLock::acquire(target.edb);
+    return lock.isHeld() && t->writeCopy(target, t->key(), rows, subset, false);
 }
 
 bool RecordStore::reorderBy(const QString& keyField, bool ascending) {
     StoredTable* t = d->current;
     const int key = t ? t->fieldIndex(keyField) : -1;
     if (key < 0)
-        return false;
+        return d->refuse();
     std::vector<int> rows(static_cast<std::size_t>(t->rowCount()));
     std::iota(rows.begin(), rows.end(), 0);
     sortRows(*t, key, ascending, rows);
@@ -464,7 +515,8 @@ bool RecordStore::copyInto(const QString& path) {
     const TablePaths target = TablePaths::of(path);
     if (!t || d->isPathOpen(target))
         return false;
-    return t->writeFullCopy(target, t->key());
+    const FileLock lock = FileLock::acquire(target.edb);
+    return lock.isHeld() && t->writeFullCopy(target, t->key());
 }
 
 double RecordStore::maxOf(const NumericExpression& expression, const Condition& condition) const {
@@ -493,11 +545,11 @@ QString RecordStore::fieldName(const QString& name) const {
 bool RecordStore::renameField(const QString& oldName, const QString& newName) {
     StoredTable* t = d->current;
     if (!t || !isValidFieldName(newName))
-        return false;
+        return d->refuse();
     const int field = t->fieldIndex(oldName);
     const int taken = t->fieldIndex(newName);
     if (field < 0 || (taken >= 0 && taken != field))
-        return false;
+        return d->refuse();
     return d->write(*t, [&] { return t->rename(field, newName); });
 }
 
@@ -524,7 +576,7 @@ bool RecordStore::setPassword(const QString& password) {
         if (e.table.get() == t)
             entry = &e;
     const int position = t->current;
-    auto reopened = StoredTable::open(paths, key);
+    auto reopened = StoredTable::open(paths, key, FileLock::acquire(paths.edb));
     if (!reopened) {
         d->close(entry);
         return false;

@@ -43,29 +43,49 @@ public:
     RecordStore(const RecordStore&) = delete;
     RecordStore& operator=(const RecordStore&) = delete;
 
-    // Groups the writes of one user action into one commit; nests.
+    // Groups the writes of one user action into one commit, all or nothing; nests. After the
+    // first failed write of an action its later writes are refused, and the outermost action
+    // undoes everything it did. An action that ends without commit() (an early return) is
+    // undone the same way.
     class Action {
     public:
         explicit Action(RecordStore& store) : store_(store) { store_.beginAction(); }
-        ~Action() { store_.endAction(); }
+        ~Action() {
+            if (!ended_)
+                store_.endAction(false);
+        }
         Action(const Action&) = delete;
         Action& operator=(const Action&) = delete;
+        // False when a write of the action failed: then nothing of it (or of the outermost
+        // action it belongs to) is left in the files or in memory.
+        [[nodiscard]] bool commit() {
+            ended_ = true;
+            return store_.endAction(true);
+        }
 
     private:
         RecordStore& store_;
+        bool ended_ = false;
     };
     void beginAction();
-    bool endAction(); // false when a commit failed (the action's writes were rolled back)
+    bool endAction(bool keep);
+    // A write of the open action has failed.
+    bool actionFailed() const;
 
     // An empty table without password, replacing an existing pair. False when the fields are
     // invalid (empty, over 16 bytes or repeated names) or the path is open.
-    bool createTable(const QString& path, const FieldList& fields);
+    [[nodiscard]] bool createTable(const QString& path, const FieldList& fields);
     // True on success, the table becomes current at its first record. No alias: the path is the
     // alias. False on a wrong password, a missing, foreign or damaged file; nothing on disk
     // changes then.
     bool openTable(const QString& path, const QString& alias = QString(),
                    const QString& password = QString());
     static bool isEncrypted(const QString& path);
+    // Another process has the pair open.
+    static bool isInUse(const QString& path);
+    // Why the last openTable or createTable failed.
+    enum class OpenFailure { None, InUse, Unreadable };
+    OpenFailure lastOpenFailure() const;
     // The engine's password dialog (through the dialog seam); empty text when cancelled.
     QString promptPassword();
 
@@ -104,26 +124,27 @@ public:
     OleDate readDate(const QString& name) const { return currentRecord().date(name); }
     QByteArray readBytes(const QString& name) const { return currentRecord().bytes(name); }
 
-    bool writeField(const QString& name, const QVariant& value);
+    [[nodiscard]] bool writeField(const QString& name, const QVariant& value);
     // Several fields of the current record in one write.
-    bool writeFields(const QList<std::pair<QString, QVariant>>& values);
-    bool addBlankRecord();
-    bool appendFrom(const QString& alias, const Condition& condition = {});
-    bool replaceWhere(const Condition& condition, const QList<Assignment>& assignments);
-    bool deleteWhere(const Condition& condition);
-    bool purgeDeleted();
-    bool clearTable();
+    [[nodiscard]] bool writeFields(const QList<std::pair<QString, QVariant>>& values);
+    [[nodiscard]] bool addBlankRecord();
+    [[nodiscard]] bool appendFrom(const QString& alias, const Condition& condition = {});
+    [[nodiscard]] bool replaceWhere(const Condition& condition,
+                                    const QList<Assignment>& assignments);
+    [[nodiscard]] bool deleteWhere(const Condition& condition);
+    [[nodiscard]] bool purgeDeleted();
+    [[nodiscard]] bool clearTable();
 
     // A new table file with the qualifying records ordered by the key (stable), only the listed
     // fields (all when none are listed), with the current table's password.
-    bool sortInto(const QString& path, const QString& keyField, bool ascending = true,
-                  const Condition& condition = {}, const QStringList& fields = {});
+    [[nodiscard]] bool sortInto(const QString& path, const QString& keyField, bool ascending = true,
+                                const Condition& condition = {}, const QStringList& fields = {});
     // Rewrites the table itself in the order of the key (stable), as sortInto followed by
     // copyInto back would, but touching only the records that move; the password stays.
-    bool reorderBy(const QString& keyField, bool ascending = true);
+    [[nodiscard]] bool reorderBy(const QString& keyField, bool ascending = true);
     // Writes all records in order into that table file, replacing its content and fields, with
     // the current table's password state.
-    bool copyInto(const QString& path);
+    [[nodiscard]] bool copyInto(const QString& path);
 
     double maxOf(const NumericExpression& expression, const Condition& condition = {}) const;
     double minOf(const NumericExpression& expression, const Condition& condition = {}) const;
@@ -131,9 +152,9 @@ public:
     double minOf(const QString& field, const Condition& condition = {}) const;
 
     QString fieldName(const QString& name) const;
-    bool renameField(const QString& oldName, const QString& newName);
+    [[nodiscard]] bool renameField(const QString& oldName, const QString& newName);
     FieldList fields() const;
-    bool setPassword(const QString& password);
+    [[nodiscard]] bool setPassword(const QString& password);
     QString tableFileName() const;
 
 private:

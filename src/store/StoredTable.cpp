@@ -56,11 +56,15 @@ template <typename T> void permute(std::vector<T>& values, const std::vector<int
 
 } // namespace
 
-std::unique_ptr<StoredTable> StoredTable::open(const TablePaths& paths, const QByteArray& key) {
+std::unique_ptr<StoredTable> StoredTable::open(const TablePaths& paths, const QByteArray& key,
+                                               FileLock lock) {
+    if (!lock.isHeld())
+        return nullptr;
     tablefiles::recover(paths);
     if (!tablefiles::exists(paths))
         return nullptr;
     auto table = std::unique_ptr<StoredTable>(new StoredTable);
+    table->lock_ = std::move(lock);
     table->paths_ = paths;
     table->key_ = key;
     SqlConnection& conn = table->conn_;
@@ -604,6 +608,14 @@ bool StoredTable::releaseSavepoint(bool keep) {
     conn_.exec("RELEASE step");
     load();
     return false;
+}
+
+void StoredTable::rollback() {
+    if (!inTransaction_)
+        return;
+    inTransaction_ = false;
+    conn_.exec("ROLLBACK");
+    load();
 }
 
 bool StoredTable::commit() {

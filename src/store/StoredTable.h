@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileLock.h"
 #include "store/FieldSpec.h"
 #include "store/Sqlite.h"
 #include "store/TableFiles.h"
@@ -16,8 +17,10 @@ class StoredTable {
 public:
     using Assignment = std::pair<int, QVariant>; // field index (0-based), converted value
 
-    // Opens an existing pair; nullptr on a wrong key, a missing, foreign or damaged file.
-    static std::unique_ptr<StoredTable> open(const TablePaths& paths, const QByteArray& key);
+    // Opens an existing pair, keeping `lock` (the pair's lock between processes) while open;
+    // nullptr on a wrong key, a missing, foreign or damaged file.
+    static std::unique_ptr<StoredTable> open(const TablePaths& paths, const QByteArray& key,
+                                             FileLock lock);
 
     const TablePaths& paths() const { return paths_; }
     const QByteArray& key() const { return key_; }
@@ -58,6 +61,7 @@ public:
     bool savepoint();
     bool releaseSavepoint(bool keep); // keep = false rolls the step back and reloads
     bool commit();                    // a failed commit rolls back and reloads
+    void rollback();                  // the open transaction undone, the rows reloaded
     bool inTransaction() const { return inTransaction_; }
 
     // Copies rows into a new pair written at `target` (see tablefiles::PairWriter).
@@ -98,6 +102,7 @@ private:
     qint64 maxSeq_ = 0;
     std::vector<char> deleted_;
     std::vector<quint64> longMask_;
+    FileLock lock_; // released after the connection closes (declared first, destroyed last)
     SqlConnection conn_;
     bool inTransaction_ = false;
 };

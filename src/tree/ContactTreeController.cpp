@@ -7,10 +7,12 @@
 #include "tree/ContactTreeModel.h"
 #include "tree/ContactTreeView.h"
 #include "tree/TreeTable.h"
+#include "ui/FailureMessage.h"
 #include "ui/ShownPerson.h"
 #include "ui/WaitCursor.h"
 
 #include <QMenu>
+#include <algorithm>
 
 namespace {
 
@@ -137,11 +139,22 @@ void ContactTreeController::insertFromTable(int first, int count) {
 void ContactTreeController::writeExpansion(int position, bool expanded) {
     RecordStore& store = database_.store();
     store.selectTable(ContactDatabase::alias());
-    const int icon = treetable::recordExpansion(store, position, expanded);
-    if (icon >= 0) {
-        model_->setStoredExpanded(position, expanded);
-        model_->setIcons(position, icon, icon + 1);
+    const std::optional<int> icon = treetable::recordExpansion(store, position, expanded);
+    if (!icon) {
+        reportFailure(QStringLiteral("记录展开状态"));
+        return;
     }
+    model_->setStoredExpanded(position, expanded);
+    model_->setIcons(position, *icon, *icon + 1);
+}
+
+void ContactTreeController::reportFailure(const QString& what) {
+    reportFailedChange(what);
+    // The tree shows the table as it is again.
+    const int current = selected();
+    buildTree();
+    tree_->selectPosition(std::min(current, model_->count() - 1));
+    emit treeReloaded();
 }
 
 void ContactTreeController::startAdd(AddKind kind, int icon) {
@@ -183,17 +196,26 @@ void ContactTreeController::finishLabelEdit(int position, const QString& text, b
         const int icon = model_->iconAt(position);
         QString name = cancelled ? QString() : text;
         name.remove(u' ');
+        name.remove(u'\u3000'); // the full-width space too
         if (name.isEmpty())
             name = QStringLiteral("未命名");
-        treeedit::insertItemRecord(database_, name, position, model_->parentPosition(position),
-                                   icon);
+        if (treeedit::insertItemRecord(database_, name, position, model_->parentPosition(position),
+                                       icon) == 0) {
+            reportFailure(QStringLiteral("添加项目"));
+            return;
+        }
         model_->setText(position, name);
         emit showRecordRequested(position);
     } else if (kind == QStringLiteral("C1")) {
         if (cancelled || QString(text).remove(u' ').isEmpty() || text == renameOldText_)
             return;
-        for (int changed : treeedit::renameItem(database_, position, text))
-            model_->setText(changed, text);
+        const auto changed = treeedit::renameItem(database_, position, text);
+        if (!changed) {
+            reportFailure(QStringLiteral("重命名"));
+            return;
+        }
+        for (int item : *changed)
+            model_->setText(item, text);
         emit showRecordRequested(position);
     }
 }
@@ -230,7 +252,12 @@ void ContactTreeController::deleteSelected() {
         return;
     const int parent = model_->parentPosition(a);
     clearPagesIfRemoving(a);
-    mirrorDeletion(treeedit::deleteSubtree(database_, a), parent);
+    const auto deletion = treeedit::deleteSubtree(database_, a);
+    if (!deletion) {
+        reportFailure(QStringLiteral("删除"));
+        return;
+    }
+    mirrorDeletion(*deletion, parent);
 }
 
 void ContactTreeController::setGender(int gender) {
@@ -238,7 +265,10 @@ void ContactTreeController::setGender(int gender) {
         return;
     WaitCursor wait;
     const int number = shown_.itemNumber();
-    treeedit::setGender(database_, number, gender);
+    if (!treeedit::setGender(database_, number, gender)) {
+        reportFailure(QStringLiteral("改性别"));
+        return;
+    }
     refreshPerson(number);
     emit genderChanged(number, gender);
 }
@@ -250,8 +280,10 @@ void ContactTreeController::addDefaultGroupsHere() {
     WaitCursor wait;
     const int first = model_->lastInSubtree(a) + 1;
     const QStringList groups = treetable::defaultGroupList(settings_.groups());
-    if (!treeedit::addDefaultGroups(database_, a, groups))
+    if (!treeedit::addDefaultGroups(database_, a, groups)) {
+        reportFailure(QStringLiteral("添加通用组"));
         return;
+    }
     insertFromTable(first, static_cast<int>(groups.size()));
     // The path down to the item is marked expanded in the table; the view follows.
     for (int up = a; up >= 0; up = model_->parentPosition(up)) {
@@ -266,7 +298,8 @@ void ContactTreeController::copySelected() {
     if (a < 0 || !database_.isOpen())
         return;
     WaitCursor wait;
-    clipboard_.copyBranch(a);
+    if (!clipboard_.copyBranch(a))
+        reportFailure(QStringLiteral("复制"));
 }
 
 void ContactTreeController::cutSelected() {
@@ -275,13 +308,16 @@ void ContactTreeController::cutSelected() {
         return;
     WaitCursor wait;
     const int parent = model_->parentPosition(a);
-    if (parent < 0 && model_->rowCount() == 1)
+    if (clipboard_.isOnlyTopItem(a))
         return; // the only top item stays
     clearPagesIfRemoving(a);
-    if (const auto deletion = clipboard_.cutBranch(a)) {
-        mirrorDeletion(*deletion, parent);
-        tree_->setCurrentIndex({});
+    const auto deletion = clipboard_.cutBranch(a);
+    if (!deletion) {
+        reportFailure(QStringLiteral("剪切"));
+        return;
     }
+    mirrorDeletion(*deletion, parent);
+    tree_->setCurrentIndex({});
 }
 
 void ContactTreeController::paste(SubtreeClipboard::Mode mode) {
@@ -289,9 +325,13 @@ void ContactTreeController::paste(SubtreeClipboard::Mode mode) {
     if (a < 0 || !database_.isOpen())
         return;
     WaitCursor wait;
-    const auto pasted = clipboard_.pasteBranch(mode, a);
-    if (!pasted)
+    if (clipboard_.isEmpty())
         return;
+    const auto pasted = clipboard_.pasteBranch(mode, a);
+    if (!pasted) {
+        reportFailure(QStringLiteral("粘贴"));
+        return;
+    }
     insertFromTable(pasted->first, pasted->count);
     if (mode == SubtreeClipboard::Mode::Child) {
         // The table marks the path down to the target expanded; the target opens.

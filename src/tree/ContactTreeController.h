@@ -54,11 +54,15 @@ signals:
     void recordPagesCleared();
     void genderChanged(int itemNumber, int gender);
     void chooseActionRequested();
+    // After a failed edit the tree was loaded from the table again.
+    void treeReloaded();
 
 private:
     void buildMenus();
     void finishLabelEdit(int position, const QString& text, bool cancelled);
     void writeExpansion(int position, bool expanded);
+    // One message for a failed edit, then the tree as the table holds it.
+    void reportFailure(const QString& what);
     void onRightClick(int position, const QPoint& globalPosition);
     void onRightReleaseOnEmptyTree(const QPoint& globalPosition);
     void mirrorDeletion(const treeedit::Deletion& deletion, int parentPosition);

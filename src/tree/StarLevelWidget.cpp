@@ -1,8 +1,8 @@
 #include "tree/StarLevelWidget.h"
 
-#include "platform/Dialogs.h"
 #include "store/ContactDatabase.h"
 #include "tree/TreeEditing.h"
+#include "ui/FailureMessage.h"
 #include "ui/ShownPerson.h"
 
 #include <QEvent>
@@ -124,8 +124,7 @@ StarLevelWidget* addStarRow(QWidget* page, int firstNumber, ContactDatabase& dat
             return;
         if (!treeedit::setStarLevel(database, shown.itemNumber(), level + delta)) {
             shown.setStarLevel(level);
-            dialogs().showMessage(QStringLiteral("星级未能保存，数据库文件没有改变。"),
-                                  infoCaption());
+            reportFailedChange(QStringLiteral("保存星级"));
         }
     });
     return stars;

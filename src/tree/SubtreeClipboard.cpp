@@ -17,44 +17,64 @@ Condition indexBetween(int from, int to) {
 
 } // namespace
 
-void SubtreeClipboard::fill(int a) {
+bool SubtreeClipboard::fill(int a) {
     RecordStore& store = db_.store();
     store.selectTable(ContactDatabase::alias());
     const int last = treetable::lastIndexInSubtree(store, a);
-    store.selectTable(ContactDatabase::workAlias());
-    store.clearTable();
-    store.appendFrom(ContactDatabase::alias(), indexBetween(a, last));
+    // Never fall back to the contacts table when the work table is missing.
+    if (!store.selectTable(ContactDatabase::workAlias()))
+        return false;
+    const bool filled =
+        store.clearTable() && store.appendFrom(ContactDatabase::alias(), indexBetween(a, last));
     store.selectTable(ContactDatabase::alias());
+    return filled;
 }
 
-void SubtreeClipboard::copyBranch(int a) {
+bool SubtreeClipboard::copyBranch(int a) {
+    RecordStore::Action action(db_.store());
+    if (!fill(a) || !action.commit())
+        return false;
     fromCut_ = false;
-    fill(a);
+    return true;
 }
 
-std::optional<treeedit::Deletion> SubtreeClipboard::cutBranch(int a) {
+bool SubtreeClipboard::isOnlyTopItem(int a) {
     RecordStore& store = db_.store();
     store.selectTable(ContactDatabase::alias());
     store.goToFirst();
-    if (!store.findRecord([a](const RecordView& r) {
-            return r.integer(contact::parentIndex) == -1 && r.integer(contact::itemIndex) != a;
-        }))
+    return !store.findRecord([a](const RecordView& r) {
+        return r.integer(contact::parentIndex) == -1 && r.integer(contact::itemIndex) != a;
+    });
+}
+
+bool SubtreeClipboard::isEmpty() {
+    RecordStore& store = db_.store();
+    const bool empty = !store.selectTable(ContactDatabase::workAlias()) || store.recordCount() == 0;
+    store.selectTable(ContactDatabase::alias());
+    return empty;
+}
+
+std::optional<treeedit::Deletion> SubtreeClipboard::cutBranch(int a) {
+    if (isOnlyTopItem(a))
         return std::nullopt;
-    RecordStore::Action action(store);
-    fill(a);
-    const treeedit::Deletion deletion = treeedit::deleteSubtree(db_, a);
+    RecordStore::Action action(db_.store());
+    if (!fill(a))
+        return std::nullopt;
+    const std::optional<treeedit::Deletion> deletion = treeedit::deleteSubtree(db_, a);
+    if (!deletion || !action.commit())
+        return std::nullopt;
     fromCut_ = true;
     return deletion;
 }
 
 std::optional<SubtreeClipboard::Pasted> SubtreeClipboard::pasteBranch(Mode mode, int a) {
     RecordStore& store = db_.store();
-    store.selectTable(ContactDatabase::workAlias());
-    if (store.recordCount() == 0)
+    if (isEmpty())
         return std::nullopt;
     RecordStore::Action action(store);
     store.selectTable(ContactDatabase::alias());
-    contact::goToIndex(store, a);
+    if (!contact::goToIndex(store, a))
+        return std::nullopt;
     const int targetParent = store.readInt(contact::parentIndex);
     const int last = treetable::lastIndexInSubtree(store, a);
     const int greatest = static_cast<int>(store.maxOf(contact::itemIndex));
@@ -67,20 +87,20 @@ std::optional<SubtreeClipboard::Pasted> SubtreeClipboard::pasteBranch(Mode mode,
         store.goToFirst();
         const int topParent = store.readInt(contact::parentIndex);
         const int newTopParent = mode == Mode::Child ? a : targetParent;
-        store.replaceWhere({},
-                           {Assignment(contact::itemIndex, Expression([&](const RecordView& r) {
-                                           return r.integer(contact::itemIndex) - m + base;
-                                       })),
-                            Assignment(contact::parentIndex, Expression([&](const RecordView& r) {
-                                           const int p = r.integer(contact::parentIndex);
-                                           return p == topParent ? newTopParent : p - m + base;
-                                       }))});
+        bool ok = store.replaceWhere(
+            {}, {Assignment(contact::itemIndex, Expression([&](const RecordView& r) {
+                                return r.integer(contact::itemIndex) - m + base;
+                            })),
+                 Assignment(contact::parentIndex, Expression([&](const RecordView& r) {
+                                const int p = r.integer(contact::parentIndex);
+                                return p == topParent ? newTopParent : p - m + base;
+                            }))});
 
         store.selectTable(ContactDatabase::alias());
         const int from = mode == Mode::Before ? a : last + 1;
         const int parentLimit = mode == Mode::Before ? targetParent : last;
-        if (from <= greatest) {
-            store.replaceWhere(
+        if (ok && from <= greatest) {
+            ok = store.replaceWhere(
                 indexBetween(from, greatest),
                 {Assignment(contact::itemIndex, Expression([n](const RecordView& r) {
                                 return r.integer(contact::itemIndex) + n;
@@ -90,15 +110,18 @@ std::optional<SubtreeClipboard::Pasted> SubtreeClipboard::pasteBranch(Mode mode,
                                 return p > parentLimit ? p + n : p;
                             }))});
         }
-        store.appendFrom(ContactDatabase::workAlias());
-        if (mode == Mode::Child)
-            treetable::expandPathTo(store, a);
-    }
-    if (fromCut_) {
-        store.selectTable(ContactDatabase::workAlias());
-        store.clearTable();
+        ok = ok && store.appendFrom(ContactDatabase::workAlias());
+        if (ok && mode == Mode::Child)
+            ok = treetable::expandPathTo(store, a);
+        if (ok && fromCut_) {
+            // A cut branch is pasted once.
+            store.selectTable(ContactDatabase::workAlias());
+            ok = store.clearTable();
+        }
+        ok = ok && db_.resortTable();
+        if (!ok || !action.commit())
+            return std::nullopt;
     }
     fromCut_ = false;
-    db_.resortTable();
     return Pasted{base, n};
 }

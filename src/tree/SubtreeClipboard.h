@@ -14,9 +14,13 @@ public:
 
     explicit SubtreeClipboard(ContactDatabase& db) : db_(db) {}
 
-    void copyBranch(int a);
-    // Nothing (and nothing done) for the only top-level item.
-    std::optional<treeedit::Deletion> cutBranch(int a);
+    // False when the branch could not be copied (the clipboard is as before).
+    [[nodiscard]] bool copyBranch(int a);
+    // The only top-level item cannot be cut.
+    bool isOnlyTopItem(int a);
+    bool isEmpty();
+    // Nothing (and nothing done) for the only top-level item or when a write failed.
+    [[nodiscard]] std::optional<treeedit::Deletion> cutBranch(int a);
     // Where a pasted branch landed: `count` records from position `first`.
     struct Pasted {
         int first = 0;
@@ -24,12 +28,12 @@ public:
     };
     // Inserts the clipboard's branch before item a, after a's subtree, or as a's last child;
     // a cut branch is pasted once. The table is rewritten in tree order. Nothing (and nothing
-    // written) when the clipboard is empty.
-    std::optional<Pasted> pasteBranch(Mode mode, int a);
+    // written) when the clipboard is empty or a write failed.
+    [[nodiscard]] std::optional<Pasted> pasteBranch(Mode mode, int a);
     bool fromCut() const { return fromCut_; }
 
 private:
-    void fill(int a);
+    bool fill(int a);
 
     ContactDatabase& db_;
     bool fromCut_ = false;

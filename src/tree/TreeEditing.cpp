@@ -22,7 +22,7 @@ bool seedEmptyTable(ContactDatabase& db, const QStringList& groups) {
     if (store.recordCount() > 0)
         return true;
     RecordStore::Action action(store);
-    return treetable::addRootRecord(store) && addDefaultGroups(db, 0, groups);
+    return treetable::addRootRecord(store) && addDefaultGroups(db, 0, groups) && action.commit();
 }
 
 } // namespace
@@ -45,7 +45,7 @@ bool openDatabase(ContactDatabase& db, const QString& path, const QString& passw
 bool addDefaultGroups(ContactDatabase& db, int item, const QStringList& groups) {
     RecordStore& store = table(db);
     RecordStore::Action action(store);
-    return treetable::addDefaultGroups(store, item, groups) && db.resortTable();
+    return treetable::addDefaultGroups(store, item, groups) && db.resortTable() && action.commit();
 }
 
 Placement lastChildOf(ContactDatabase& db, int parent) {
@@ -60,8 +60,8 @@ int insertItemRecord(ContactDatabase& db, const QString& name, int position, int
     RecordStore::Action action(store);
     const int number = nextItemNumber(store);
     const int greatest = static_cast<int>(store.maxOf(contact::itemIndex));
-    if (store.recordCount() > 0 && position <= greatest) {
-        store.replaceWhere(
+    if (store.recordCount() > 0 && position <= greatest &&
+        !store.replaceWhere(
             [&](const RecordView& r) {
                 const int index = r.integer(contact::itemIndex);
                 return index >= position && index <= greatest;
@@ -72,53 +72,56 @@ int insertItemRecord(ContactDatabase& db, const QString& name, int position, int
              Assignment(contact::parentIndex, Expression([&](const RecordView& r) {
                             const int p = r.integer(contact::parentIndex);
                             return p >= position ? p + 1 : p;
-                        }))});
-    }
-    store.addBlankRecord();
+                        }))}))
+        return 0;
     QList<std::pair<QString, QVariant>> values = {
         {contact::itemNumber, number},  {contact::itemName, name},
         {contact::itemIndex, position}, {contact::parentIndex, parent},
         {contact::iconIndex, icon},     {contact::selectedIconIndex, icon + 1}};
     if (icon == contact::MaleIcon || icon == contact::FemaleIcon)
         values.append({contact::gender, icon == contact::MaleIcon ? 1 : 2});
-    store.writeFields(values);
-    db.resortTable();
+    if (!store.addBlankRecord() || !store.writeFields(values) || !db.resortTable() ||
+        !action.commit())
+        return 0;
     return number;
 }
 
-std::vector<int> renameItem(ContactDatabase& db, int i, const QString& text) {
+std::optional<std::vector<int>> renameItem(ContactDatabase& db, int i, const QString& text) {
     RecordStore& store = table(db);
     if (QString(text).remove(u' ').isEmpty() || !goToIndex(store, i) ||
         store.readText(contact::itemName) == text)
-        return {};
+        return std::vector<int>();
     RecordStore::Action action(store);
     if (contact::isGroupIcon(store.readInt(contact::iconIndex))) {
-        store.writeField(contact::itemName, text);
-        return {i};
+        if (!store.writeField(contact::itemName, text) || !action.commit())
+            return std::nullopt;
+        return std::vector<int>{i};
     }
     const int number = store.readInt(contact::itemNumber);
-    store.replaceWhere(contact::itemNumberIs(number),
-                       {Assignment(contact::itemName, QVariant(text))});
+    if (!store.replaceWhere(contact::itemNumberIs(number),
+                            {Assignment(contact::itemName, QVariant(text))}) ||
+        !action.commit())
+        return std::nullopt;
     return db.positionsOf(number);
 }
 
-Deletion deleteSubtree(ContactDatabase& db, int a) {
+std::optional<Deletion> deleteSubtree(ContactDatabase& db, int a) {
     RecordStore& store = table(db);
+    if (!goToIndex(store, a))
+        return std::nullopt;
     RecordStore::Action action(store);
     Deletion d;
     d.first = a;
-    goToIndex(store, a);
     d.parentIndex = store.readInt(contact::parentIndex);
     d.last = treetable::lastIndexInSubtree(store, a);
     const int k = d.last - a + 1;
     const int greatest = static_cast<int>(store.maxOf(contact::itemIndex));
-    store.deleteWhere([&](const RecordView& r) {
+    bool ok = store.deleteWhere([&](const RecordView& r) {
         const int index = r.integer(contact::itemIndex);
         return index >= a && index <= d.last;
-    });
-    store.purgeDeleted();
-    if (d.last < greatest) {
-        store.replaceWhere(
+    }) && store.purgeDeleted();
+    if (ok && d.last < greatest) {
+        ok = store.replaceWhere(
             [&](const RecordView& r) {
                 const int index = r.integer(contact::itemIndex);
                 return index >= d.last + 1 && index <= greatest;
@@ -131,25 +134,25 @@ Deletion deleteSubtree(ContactDatabase& db, int a) {
                             return p > d.parentIndex ? p - k : p;
                         }))});
     }
-    if (d.parentIndex >= 0 && goToIndex(store, d.parentIndex) &&
+    if (ok && d.parentIndex >= 0 && goToIndex(store, d.parentIndex) &&
         store.readInt(contact::iconIndex) == contact::OpenGroupIcon) {
-        store.writeFields({{contact::iconIndex, contact::GroupIcon},
-                           {contact::selectedIconIndex, contact::GroupIcon + 1},
-                           {contact::expanded, false}});
+        ok = store.writeFields({{contact::iconIndex, contact::GroupIcon},
+                                {contact::selectedIconIndex, contact::GroupIcon + 1},
+                                {contact::expanded, false}});
         d.parentClosed = true;
     }
+    if (!ok || !action.commit())
+        return std::nullopt;
     return d;
 }
 
-std::vector<int> setGender(ContactDatabase& db, int itemNumber, int gender) {
+bool setGender(ContactDatabase& db, int itemNumber, int gender) {
     RecordStore& store = table(db);
     const int icon = gender == 2 ? contact::FemaleIcon : contact::MaleIcon;
-    RecordStore::Action action(store);
-    store.replaceWhere(contact::itemNumberIs(itemNumber),
-                       {Assignment(contact::gender, QVariant(gender)),
-                        Assignment(contact::iconIndex, QVariant(icon)),
-                        Assignment(contact::selectedIconIndex, QVariant(icon + 1))});
-    return db.positionsOf(itemNumber);
+    return store.replaceWhere(contact::itemNumberIs(itemNumber),
+                              {Assignment(contact::gender, QVariant(gender)),
+                               Assignment(contact::iconIndex, QVariant(icon)),
+                               Assignment(contact::selectedIconIndex, QVariant(icon + 1))});
 }
 
 bool setStarLevel(ContactDatabase& db, int itemNumber, int level) {

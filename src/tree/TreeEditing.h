@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 class ContactDatabase;
@@ -11,12 +12,13 @@ class ContactDatabase;
 namespace treeedit {
 
 // A new database at `path` holding "我" and the groups below it; false leaves none open.
-bool createDatabase(ContactDatabase& db, const QString& path, const QStringList& groups);
+[[nodiscard]] bool createDatabase(ContactDatabase& db, const QString& path,
+                                  const QStringList& groups);
 // Opens the database; an empty table gets "我" and the groups. False leaves none open.
-bool openDatabase(ContactDatabase& db, const QString& path, const QString& password,
-                  const QStringList& groups);
+[[nodiscard]] bool openDatabase(ContactDatabase& db, const QString& path, const QString& password,
+                                const QStringList& groups);
 // The default groups as the last children of item i, then the rewrite in tree order.
-bool addDefaultGroups(ContactDatabase& db, int item, const QStringList& groups);
+[[nodiscard]] bool addDefaultGroups(ContactDatabase& db, int item, const QStringList& groups);
 
 // Position and parent of a new item: the last child of `parent` (-1: a new top-level item).
 struct Placement {
@@ -26,12 +28,16 @@ struct Placement {
 Placement lastChildOf(ContactDatabase& db, int parent);
 
 // Inserts the record of a new item at `position` under `parent` (项目编号 = the next number,
-// 性别 from the icon) and rewrites the table in tree order; returns the new 项目编号.
-int insertItemRecord(ContactDatabase& db, const QString& name, int position, int parent, int icon);
+// 性别 from the icon) and rewrites the table in tree order; returns the new 项目编号, 0 when
+// nothing could be written (the table is as before).
+[[nodiscard]] int insertItemRecord(ContactDatabase& db, const QString& name, int position,
+                                   int parent, int icon);
 
 // Renames item i: a group alone, a person in every record with its 项目编号. Returns the
-// positions whose text changed (empty when the text is blank or unchanged).
-std::vector<int> renameItem(ContactDatabase& db, int i, const QString& text);
+// positions whose text changed (none when the text is blank or unchanged); nothing when the
+// write failed.
+[[nodiscard]] std::optional<std::vector<int>> renameItem(ContactDatabase& db, int i,
+                                                         const QString& text);
 
 struct Deletion {
     int first = 0;             // a: the deleted item
@@ -39,15 +45,15 @@ struct Deletion {
     int parentIndex = -1;      // Pa
     bool parentClosed = false; // the parent was an opened group and is closed now
 };
-// Deletes item a with its subtree and renumbers the items after it.
-Deletion deleteSubtree(ContactDatabase& db, int a);
+// Deletes item a with its subtree and renumbers the items after it; nothing when there is no
+// such item or a write failed (the table is as before).
+[[nodiscard]] std::optional<Deletion> deleteSubtree(ContactDatabase& db, int a);
 
-// Gives every record with this 项目编号 the gender (1 male, 2 female) and its icon pair;
-// returns their positions.
-std::vector<int> setGender(ContactDatabase& db, int itemNumber, int gender);
+// Gives every record with this 项目编号 the gender (1 male, 2 female) and its icon pair.
+[[nodiscard]] bool setGender(ContactDatabase& db, int itemNumber, int gender);
 
 // Stores the star level (clamped to -3…3) in every record with this 项目编号.
-bool setStarLevel(ContactDatabase& db, int itemNumber, int level);
+[[nodiscard]] bool setStarLevel(ContactDatabase& db, int itemNumber, int level);
 
 // Checks the numbering rules every writer keeps; returns the first broken one, empty if none.
 QString checkInvariants(ContactDatabase& db);

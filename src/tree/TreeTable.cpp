@@ -52,18 +52,19 @@ std::vector<int> parentPositions(const std::vector<ItemData>& items) {
     return parents;
 }
 
-QStringList describeTree(RecordStore& store) {
+QStringList describeTree(RecordStore& store, QString (*shownName)(QString)) {
     const std::vector<ItemData> items = readItems(store);
     const std::vector<int> parents = parentPositions(items);
     std::vector<int> depth(items.size(), 0);
     QStringList lines;
     for (std::size_t k = 0; k < items.size(); ++k) {
         depth[k] = parents[k] < 0 ? 0 : depth[static_cast<std::size_t>(parents[k])] + 1;
-        lines << QString(depth[k] * 2, u' ') + QStringLiteral("%1 %2 %3 %4")
-                                                   .arg(items[k].index)
-                                                   .arg(items[k].number)
-                                                   .arg(items[k].icon)
-                                                   .arg(items[k].name);
+        lines << QString(depth[k] * 2, u' ') +
+                     QStringLiteral("%1 %2 %3 %4")
+                         .arg(items[k].index)
+                         .arg(items[k].number)
+                         .arg(items[k].icon)
+                         .arg(shownName ? shownName(items[k].name) : items[k].name);
     }
     return lines;
 }
@@ -92,30 +93,34 @@ int lastIndexInSubtree(RecordStore& store, int i) {
     return found ? static_cast<int>(next) - 1 : greatest;
 }
 
-void expandPathTo(RecordStore& store, int i) {
-    for (int x = i; x != -1;) {
+bool expandPathTo(RecordStore& store, int i) {
+    // A parent stands before its child, so every step goes up; a damaged table cannot loop.
+    for (int x = i; x >= 0;) {
         if (!goToIndex(store, x))
-            return;
-        store.writeField(contact::expanded, true);
+            return true;
+        if (!store.writeField(contact::expanded, true))
+            return false;
         const int parent = store.readInt(contact::parentIndex);
-        if (parent == x)
-            return; // a damaged table must not loop
+        if (parent >= x)
+            return true;
         x = parent;
     }
+    return true;
 }
 
-int recordExpansion(RecordStore& store, int i, bool expanded) {
+std::optional<int> recordExpansion(RecordStore& store, int i, bool expanded) {
     if (!goToIndex(store, i))
-        return -1;
+        return std::nullopt;
     RecordStore::Action action(store);
-    store.writeField(contact::expanded, expanded);
     const int icon = store.readInt(contact::iconIndex);
     const int from = expanded ? contact::GroupIcon : contact::OpenGroupIcon;
     const int to = expanded ? contact::OpenGroupIcon : contact::GroupIcon;
-    if (icon != from)
-        return icon;
-    store.writeFields({{contact::iconIndex, to}, {contact::selectedIconIndex, to + 1}});
-    return to;
+    QList<std::pair<QString, QVariant>> values = {{contact::expanded, expanded}};
+    if (icon == from)
+        values += {{contact::iconIndex, to}, {contact::selectedIconIndex, to + 1}};
+    if (!store.writeFields(values) || !action.commit())
+        return std::nullopt;
+    return icon == from ? to : icon;
 }
 
 QString treeItemPath(RecordStore& store, int i) {
@@ -165,8 +170,7 @@ bool addDefaultGroups(RecordStore& store, int i, const QStringList& groups) {
                                                           {contact::iconIndex, 4},
                                                           {contact::selectedIconIndex, 5}});
     }
-    expandPathTo(store, i);
-    return ok;
+    return ok && expandPathTo(store, i);
 }
 
 } // namespace treetable

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 class RecordStore;
@@ -30,21 +31,22 @@ std::vector<ItemData> readItems(RecordStore& store, int first, int count);
 // the stack walk over the pre-order list (a record with 父项索引 -1 starts a new top item).
 std::vector<int> parentPositions(const std::vector<ItemData>& items);
 
-// One line per item, indented two spaces per level: 项目索引, 项目编号, 图片索引, 项目名称.
-QStringList describeTree(RecordStore& store);
+// One line per item, indented two spaces per level: 项目索引, 项目编号, 图片索引, 项目名称
+// (the name through `shownName` when one is given).
+QStringList describeTree(RecordStore& store, QString (*shownName)(QString) = nullptr);
 
 // Appends "我": 项目编号 1, 项目索引 0, 父项索引 -1, icons 0 / 1.
-bool addRootRecord(RecordStore& store);
+[[nodiscard]] bool addRootRecord(RecordStore& store);
 
 // The greatest 项目索引 inside the subtree of item i.
 int lastIndexInSubtree(RecordStore& store, int i);
 
-// Marks item i and all its ancestors as expanded.
-void expandPathTo(RecordStore& store, int i);
+// Marks item i and all its ancestors as expanded; false when a write failed.
+[[nodiscard]] bool expandPathTo(RecordStore& store, int i);
 
 // Records that item i was expanded or collapsed: 展开项目, and a group's icons 4 ↔ 6.
-// Returns the item's icon afterwards, -1 when there is no such item.
-int recordExpansion(RecordStore& store, int i, bool expanded);
+// Returns the item's icon afterwards; nothing when there is no such item or the write failed.
+[[nodiscard]] std::optional<int> recordExpansion(RecordStore& store, int i, bool expanded);
 
 // 项目名称 of the top ancestor down to item i, joined by "\".
 QString treeItemPath(RecordStore& store, int i);
@@ -54,6 +56,6 @@ QStringList defaultGroupList(const QString& customGroups);
 
 // Inserts the groups as the last children of item i (after its existing subtree), renumbering
 // the items below, and expands the path to i. The caller rewrites the table in tree order.
-bool addDefaultGroups(RecordStore& store, int i, const QStringList& groups);
+[[nodiscard]] bool addDefaultGroups(RecordStore& store, int i, const QStringList& groups);
 
 } // namespace treetable

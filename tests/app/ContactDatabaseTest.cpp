@@ -73,13 +73,13 @@ TEST(ContactDatabase, OldLayoutIsUpgradedKeepingValuesAndPassword) {
     const std::tuple<int, int, const char*, const char*> records[] = {
         {2, 0, "张三", "经理"}, {0, -1, "我", ""}, {1, 0, "朋友", ""}};
     for (const auto& [index, parent, name, position] : records) {
-        store.addBlankRecord();
-        store.writeFields({{contact::itemIndex, index},
-                           {contact::parentIndex, parent},
-                           {contact::itemName, name},
-                           {contact::itemNumber, index + 1},
-                           {"职务", position},
-                           {"常规备注", QString(name) + "的备注"}});
+        EXPECT_TRUE(store.addBlankRecord());
+        EXPECT_TRUE(store.writeFields({{contact::itemIndex, index},
+                                       {contact::parentIndex, parent},
+                                       {contact::itemName, name},
+                                       {contact::itemNumber, index + 1},
+                                       {"职务", position},
+                                       {"常规备注", QString(name) + "的备注"}}));
     }
     ASSERT_TRUE(store.setPassword("pw"));
     store.closeAllTables();
@@ -123,8 +123,8 @@ TEST(ContactDatabase, ShutdownCollapsesTheStoredTreeAndDeletesWorkFiles) {
     const QString path = testfiles::homePath("库.edb");
     ASSERT_TRUE(treeedit::createDatabase(db, path, defaultGroups));
     store.goToRecord(2);
-    store.writeFields(
-        {{contact::expanded, true}, {contact::iconIndex, 6}, {contact::selectedIconIndex, 7}});
+    EXPECT_TRUE(store.writeFields(
+        {{contact::expanded, true}, {contact::iconIndex, 6}, {contact::selectedIconIndex, 7}}));
     testfiles::writeAll(db.sortTablePath(), "x");
     db.shutdown();
     for (const char* name : {"排序库.edb", "排序库.edt", "临时库.edb", "临时库.edt"})

@@ -1,3 +1,4 @@
+#include "CliRun.h"
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
 #include "store/RecordStore.h"
@@ -10,36 +11,20 @@
 
 namespace {
 
-struct CliRun {
-    int exitCode;
-    QString out;
-    QString err;
-};
-
-CliRun runCli(const QStringList& args, const QByteArray& input = QByteArray()) {
-    QProcess p;
-    p.start(QStringLiteral(CLI_PATH), args);
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
 QString makeContacts(const QString& password) {
     RecordStore store;
     const QString path = testfiles::homePath("人际.edb");
     createContactTable(store, path);
     store.openTable(path, "人际库");
-    store.addBlankRecord();
-    store.writeFields({{"姓名", "张三"},
-                       {"出生日", QDateTime(QDate(2013, 5, 1), QTime(8, 5))},
-                       {"生日准确", true},
-                       {"常规备注", "第一行\n第二行\t制表\\反斜"},
-                       {"照片", QByteArray(1234, 'p')},
-                       {"星级", -2}});
-    store.addBlankRecord();
-    store.setPassword(password);
+    EXPECT_TRUE(store.addBlankRecord());
+    EXPECT_TRUE(store.writeFields({{"姓名", "张三"},
+                                   {"出生日", QDateTime(QDate(2013, 5, 1), QTime(8, 5))},
+                                   {"生日准确", true},
+                                   {"常规备注", "第一行\n第二行\t制表\\反斜"},
+                                   {"照片", QByteArray(1234, 'p')},
+                                   {"星级", -2}}));
+    EXPECT_TRUE(store.addBlankRecord());
+    EXPECT_TRUE(store.setPassword(password));
     return path;
 }
 

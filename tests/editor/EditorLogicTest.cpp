@@ -72,11 +72,11 @@ TEST(ChannelSlots, InstantMessengerSlotAndAlternativeNames) {
                                          {"MSN", FieldType::Text, 30},
                                          {"UC", FieldType::Text, 30}}));
     ASSERT_TRUE(store.openTable(path));
-    store.addBlankRecord();
+    EXPECT_TRUE(store.addBlankRecord());
     EXPECT_EQ(channels::imCaptionFor(store.currentRecord()), "QQ");
-    store.writeField("MSN", "someone@msn");
+    EXPECT_TRUE(store.writeField("MSN", "someone@msn"));
     EXPECT_EQ(channels::imCaptionFor(store.currentRecord()), "MSN");
-    store.writeField("QQ2", "12345");
+    EXPECT_TRUE(store.writeField("QQ2", "12345"));
     EXPECT_EQ(channels::imCaptionFor(store.currentRecord()), "QQ2");
 
     QString label = "英文名";

@@ -23,8 +23,8 @@ TEST(RelatedFiles, ListsAreJoinedOnceAndSharedByEveryItemOfThePerson) {
     const int number =
         treeedit::insertItemRecord(db, "张三", place.position, place.parent, contact::MaleIcon);
     SubtreeClipboard clipboard(db);
-    clipboard.copyBranch(2);
-    clipboard.pasteBranch(SubtreeClipboard::Mode::Child, 3); // 张三 also under 同事
+    EXPECT_TRUE(clipboard.copyBranch(2));
+    EXPECT_TRUE(clipboard.pasteBranch(SubtreeClipboard::Mode::Child, 3)); // 张三 also under 同事
 
     auto stored = [&](int record) {
         store.selectTable(ContactDatabase::alias());

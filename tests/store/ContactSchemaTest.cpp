@@ -46,8 +46,8 @@ TEST(ContactSchema, CreatedTableAndNextItemNumber) {
     EXPECT_EQ(store.fields(), contact::fields());
     EXPECT_EQ(nextItemNumber(store), 1); // empty table
     for (int number : {1, 7, 3}) {
-        store.addBlankRecord();
-        store.writeField(contact::itemNumber, number);
+        EXPECT_TRUE(store.addBlankRecord());
+        EXPECT_TRUE(store.writeField(contact::itemNumber, number));
     }
     EXPECT_EQ(nextItemNumber(store), 8);
     EXPECT_EQ(store.readDate(contact::birthday).date(), QDate(1899, 12, 30));
@@ -63,8 +63,8 @@ TEST(ContactSchema, RenamingAFieldKeepsItsValues) {
     ASSERT_TRUE(store.createTable(path, old));
     ASSERT_TRUE(store.openTable(path, "人际库", QString()));
     for (const char* position : {"经理", "", "工程师"}) {
-        store.addBlankRecord();
-        store.writeFields({{"职务", QString::fromUtf8(position)}, {"姓名", "某人"}});
+        EXPECT_TRUE(store.addBlankRecord());
+        EXPECT_TRUE(store.writeFields({{"职务", QString::fromUtf8(position)}, {"姓名", "某人"}}));
     }
     EXPECT_EQ(store.fieldName("职务"), "职务");
     ASSERT_TRUE(store.renameField("职务", "职位"));

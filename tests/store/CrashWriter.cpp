@@ -15,7 +15,10 @@ int main(int argc, char* argv[]) {
     for (int round = store.readInt(QStringLiteral("数量")) + 1;; ++round) {
         RecordStore::Action action(store);
         for (store.goToFirst(); !store.atEnd(); store.skipRecord())
-            store.writeFields({{QStringLiteral("数量"), round},
-                               {QStringLiteral("备注"), QStringLiteral("第%1轮").arg(round)}});
+            if (!store.writeFields({{QStringLiteral("数量"), round},
+                                    {QStringLiteral("备注"), QStringLiteral("第%1轮").arg(round)}}))
+                return 1;
+        if (!action.commit())
+            return 1;
     }
 }

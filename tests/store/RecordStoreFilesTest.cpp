@@ -24,7 +24,7 @@ bool containsText(const QByteArray& bytes, const QString& text) {
 
 QString makeSecretTable(RecordStore& store) {
     const QString path = makeSmallTable(store, "secret.edb", {secretName});
-    store.writeField("备注", secretNote);
+    EXPECT_TRUE(store.writeField("备注", secretNote));
     return path;
 }
 
@@ -98,8 +98,9 @@ TEST(RecordStoreFiles, BadFilesFailToOpenAndStayUnchanged) {
     RecordStore store;
     const QString good = makeSmallTable(store, "good.edb", {"甲", "乙"});
     for (int i = 0; i < 300; ++i) {
-        store.addBlankRecord();
-        store.writeFields({{"名称", QString(20, u'名')}, {"备注", QString(300, u'注')}});
+        EXPECT_TRUE(store.addBlankRecord());
+        EXPECT_TRUE(
+            store.writeFields({{"名称", QString(20, u'名')}, {"备注", QString(300, u'注')}}));
     }
     store.closeAllTables();
     const TablePaths goodPaths = TablePaths::of(good);
@@ -153,18 +154,47 @@ TEST(RecordStoreFiles, AnActionCommitsItsWritesTogether) {
     const QString path = makeSmallTable(writer, "t.edb", {"甲", "乙", "丙"});
     {
         RecordStore::Action action(writer);
-        writer.replaceWhere({}, {Assignment("数量", QVariant(7))});
+        EXPECT_TRUE(writer.replaceWhere({}, {Assignment("数量", QVariant(7))}));
         writer.goToRecord(2);
-        writer.writeField("备注", "改过");
+        EXPECT_TRUE(writer.writeField("备注", "改过"));
         RecordStore reader; // another program sees nothing before the action ends
         ASSERT_TRUE(reader.openTable(path, "r"));
         EXPECT_EQ(column(reader, "数量"), QStringList({"1", "2", "3"}));
         EXPECT_EQ(column(reader, "备注"), QStringList({"", "", ""}));
+        EXPECT_TRUE(action.commit());
     }
     RecordStore reader;
     ASSERT_TRUE(reader.openTable(path, "r"));
     EXPECT_EQ(column(reader, "数量"), QStringList({"7", "7", "7"}));
     EXPECT_EQ(column(reader, "备注"), QStringList({"", "改过", ""}));
+}
+
+// The first failed write of an action loses all of it: later writes are refused, and what
+// came before is undone in the files and in memory. Leaving without commit() undoes too.
+TEST(RecordStoreFiles, AnActionIsAllOrNothing) {
+    RecordStore writer;
+    const QString path = makeSmallTable(writer, "t.edb", {"甲", "乙", "丙"});
+    {
+        RecordStore::Action action(writer);
+        EXPECT_TRUE(writer.replaceWhere({}, {Assignment("数量", QVariant(7))}));
+        writer.goToRecord(2);
+        EXPECT_TRUE(writer.writeField("备注", "改过"));
+        EXPECT_FALSE(writer.actionFailed());
+        EXPECT_FALSE(writer.writeField("没有这个字段", 1));
+        EXPECT_TRUE(writer.actionFailed());
+        EXPECT_FALSE(writer.writeField("备注", "之后")); // refused: the action is lost
+        EXPECT_FALSE(action.commit());
+    }
+    EXPECT_EQ(column(writer, "数量"), QStringList({"1", "2", "3"}));
+    {
+        RecordStore::Action abandoned(writer);
+        EXPECT_TRUE(writer.replaceWhere({}, {Assignment("数量", QVariant(5))}));
+    }
+    EXPECT_EQ(column(writer, "数量"), QStringList({"1", "2", "3"}));
+    RecordStore reader;
+    ASSERT_TRUE(reader.openTable(path, "r"));
+    EXPECT_EQ(column(reader, "数量"), QStringList({"1", "2", "3"}));
+    EXPECT_EQ(column(reader, "备注"), QStringList({"", "", ""}));
 }
 
 // A writer killed at arbitrary moments of multi-record changes across both files leaves a pair
@@ -174,8 +204,8 @@ TEST(RecordStoreFiles, KilledWriterLeavesAllOrNothing) {
     RecordStore store;
     const QString path = makeSmallTable(store, "crash.edb", {});
     for (int i = 0; i < rows; ++i) {
-        store.addBlankRecord();
-        store.writeFields({{"数量", 0}, {"备注", "第0轮"}});
+        EXPECT_TRUE(store.addBlankRecord());
+        EXPECT_TRUE(store.writeFields({{"数量", 0}, {"备注", "第0轮"}}));
     }
     store.closeAllTables();
 

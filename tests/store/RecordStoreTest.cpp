@@ -112,7 +112,7 @@ TEST(RecordStore, WritesConvertToTheFieldTypeAndSurviveReopen) {
     RecordStore store;
     const QString path = makeSmallTable(store, "t.edb", {});
     for (const Case& c : cases) {
-        store.addBlankRecord();
+        EXPECT_TRUE(store.addBlankRecord());
         ASSERT_TRUE(store.writeField(c.field, c.written)) << c.field;
         EXPECT_EQ(store.readField(c.field), c.read) << c.field;
     }
@@ -137,9 +137,9 @@ TEST(RecordStore, AppendFromMatchesFieldsByName) {
     for (const auto& [name, count, memo] :
          {std::tuple("甲", "5", "备注甲"), std::tuple("乙", "6", ""),
           std::tuple("丙", "7", "备注丙")}) {
-        store.addBlankRecord();
-        store.writeFields(
-            {{nameField, name}, {countField, count}, {"只在来源", 9}, {"备注", memo}});
+        EXPECT_TRUE(store.addBlankRecord());
+        EXPECT_TRUE(store.writeFields(
+            {{nameField, name}, {countField, count}, {"只在来源", 9}, {"备注", memo}}));
     }
     makeSmallTable(store, "target.edb", {"原有"}, "目标");
     ASSERT_TRUE(
@@ -201,9 +201,10 @@ TEST(RecordStore, SortIntoOrdersFiltersAndProjects) {
     const int keys[] = {3, 1, 3, 2, 1};
     int n = 0;
     for (store.goToFirst(); !store.atEnd(); store.skipRecord())
-        store.writeFields({{"金额", keys[n++]}, {"备注", QStringLiteral("备注%1").arg(n)}});
+        EXPECT_TRUE(
+            store.writeFields({{"金额", keys[n++]}, {"备注", QStringLiteral("备注%1").arg(n)}}));
     store.goToRecord(2);
-    store.deleteWhere(fieldIs(nameField, "乙")); // marked records are left out
+    EXPECT_TRUE(store.deleteWhere(fieldIs(nameField, "乙"))); // marked records are left out
     const QString sorted = testfiles::homePath("sorted.edb");
     ASSERT_TRUE(store.sortInto(sorted, "金额", false,
                                [](const RecordView& r) { return r.text("名称") != "丁"; },
@@ -226,12 +227,14 @@ TEST(RecordStore, ReorderByRewritesTheTableInKeyOrder) {
     const int keys[] = {2, 0, 3, 1, 4};
     int n = 0;
     for (store.goToFirst(); !store.atEnd(); store.skipRecord()) {
-        store.writeFields({{"金额", keys[n]}, {"备注", QStringLiteral("注%1").arg(keys[n])}});
-        if (n % 2 == 0)
-            store.writeField("数据", QByteArray(3, char('a' + keys[n])));
+        EXPECT_TRUE(
+            store.writeFields({{"金额", keys[n]}, {"备注", QStringLiteral("注%1").arg(keys[n])}}));
+        if (n % 2 == 0) {
+            EXPECT_TRUE(store.writeField("数据", QByteArray(3, char('a' + keys[n]))));
+        }
         ++n;
     }
-    store.setPassword("pw");
+    EXPECT_TRUE(store.setPassword("pw"));
     store.goToRecord(1); // 丙 stays current wherever it moves
     ASSERT_TRUE(store.reorderBy("金额"));
     EXPECT_EQ(store.readText(nameField), "丙");
@@ -253,12 +256,12 @@ TEST(RecordStore, RepeatedInsertsAtOnePlaceKeepTheirOrder) {
     RecordStore store;
     const QString path = makeSmallTable(store, "t.edb", {"首", "尾"});
     store.goToRecord(1);
-    store.writeField("金额", 0);
+    EXPECT_TRUE(store.writeField("金额", 0));
     store.goToRecord(2);
-    store.writeField("金额", 1000);
+    EXPECT_TRUE(store.writeField("金额", 1000));
     for (int i = 1; i <= 60; ++i) {
-        store.addBlankRecord();
-        store.writeFields({{nameField, QString::number(i)}, {"金额", 1000 - i}});
+        EXPECT_TRUE(store.addBlankRecord());
+        EXPECT_TRUE(store.writeFields({{nameField, QString::number(i)}, {"金额", 1000 - i}}));
         ASSERT_TRUE(store.reorderBy("金额"));
     }
     const QStringList inMemory = column(store, nameField);
@@ -278,8 +281,8 @@ TEST(RecordStore, CopyIntoReplacesContentAndFields) {
     ASSERT_TRUE(
         store.createTable(other, {{"姓名", FieldType::Text, 30}, {"照片", FieldType::Bytes, 0}}));
     ASSERT_TRUE(store.openTable(other, "新"));
-    store.addBlankRecord();
-    store.writeFields({{"姓名", "张三"}, {"照片", QByteArray(5000, 'x')}});
+    EXPECT_TRUE(store.addBlankRecord());
+    EXPECT_TRUE(store.writeFields({{"姓名", "张三"}, {"照片", QByteArray(5000, 'x')}}));
     ASSERT_TRUE(store.copyInto(target));
     ASSERT_TRUE(store.openTable(target, "旧"));
     EXPECT_EQ(store.fields().size(), 2);

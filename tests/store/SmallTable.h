@@ -4,6 +4,7 @@
 #include "support/TestFiles.h"
 
 #include <QStringList>
+#include <gtest/gtest.h>
 
 // A small table with one field of every type, for the store's contract tests.
 inline FieldList smallFields() {
@@ -27,8 +28,9 @@ inline QString makeSmallTable(RecordStore& store, const QString& name, const QSt
         return QString();
     int n = 0;
     for (const QString& item : names) {
-        store.addBlankRecord();
-        store.writeFields({{QStringLiteral("名称"), item}, {QStringLiteral("数量"), ++n}});
+        EXPECT_TRUE(store.addBlankRecord());
+        EXPECT_TRUE(
+            store.writeFields({{QStringLiteral("名称"), item}, {QStringLiteral("数量"), ++n}}));
     }
     return path;
 }

@@ -33,7 +33,7 @@ public:
 
     void add(int parent, const QString& name, int icon) {
         const treeedit::Placement place = treeedit::lastChildOf(db, parent);
-        treeedit::insertItemRecord(db, name, place.position, place.parent, icon);
+        EXPECT_NE(treeedit::insertItemRecord(db, name, place.position, place.parent, icon), 0);
     }
 
     QStringList tree() {
@@ -66,57 +66,57 @@ TEST_F(TreeEditing, StructuralChangesKeepTheNumbering) {
          {"0 1 0 我", "  1 2 4 亲人", "  2 3 4 朋友", "    3 5 0 张三", "    4 6 2 李四",
           "      5 7 0 小张", "    6 8 2 赵六", "  7 4 4 同事"}},
         {"delete a branch in the middle",
-         [](TreeEditing& t) { treeedit::deleteSubtree(t.db, 4); },
+         [](TreeEditing& t) { EXPECT_TRUE(treeedit::deleteSubtree(t.db, 4)); },
          {"0 1 0 我", "  1 2 4 亲人", "  2 3 4 朋友", "    3 5 0 张三", "  4 4 4 同事"}},
-        {"delete the last item", [](TreeEditing& t) { treeedit::deleteSubtree(t.db, 6); },
-         base().mid(0, 6)},
+        {"delete the last item",
+         [](TreeEditing& t) { EXPECT_TRUE(treeedit::deleteSubtree(t.db, 6)); }, base().mid(0, 6)},
         {"delete 我 empties the table",
-         [](TreeEditing& t) { treeedit::deleteSubtree(t.db, 0); },
+         [](TreeEditing& t) { EXPECT_TRUE(treeedit::deleteSubtree(t.db, 0)); },
          {}},
         {"copy a branch after a sibling",
          [](TreeEditing& t) {
-             t.clipboard.copyBranch(4);
-             t.clipboard.pasteBranch(Mode::After, 3);
+             EXPECT_TRUE(t.clipboard.copyBranch(4));
+             EXPECT_TRUE(t.clipboard.pasteBranch(Mode::After, 3));
          },
          {"0 1 0 我", "  1 2 4 亲人", "  2 3 4 朋友", "    3 5 0 张三", "    4 6 2 李四",
           "      5 7 0 小张", "    6 6 2 李四", "      7 7 0 小张", "  8 4 4 同事"}},
         {"\"after\" goes behind the whole subtree",
          [](TreeEditing& t) {
-             t.clipboard.copyBranch(1);
-             t.clipboard.pasteBranch(Mode::After, 2);
+             EXPECT_TRUE(t.clipboard.copyBranch(1));
+             EXPECT_TRUE(t.clipboard.pasteBranch(Mode::After, 2));
          },
          {"0 1 0 我", "  1 2 4 亲人", "  2 3 4 朋友", "    3 5 0 张三", "    4 6 2 李四",
           "      5 7 0 小张", "  6 2 4 亲人", "  7 4 4 同事"}},
         {"cut a branch and paste it as the last child",
          [](TreeEditing& t) {
              ASSERT_TRUE(t.clipboard.cutBranch(2).has_value());
-             t.clipboard.pasteBranch(Mode::Child, 2); // 同事, counted after the cut
+             EXPECT_TRUE(t.clipboard.pasteBranch(Mode::Child, 2)); // 同事, counted after the cut
          },
          {"0 1 0 我", "  1 2 4 亲人", "  2 4 4 同事", "    3 3 4 朋友", "      4 5 0 张三",
           "      5 6 2 李四", "        6 7 0 小张"}},
         {"paste before the top item makes a new top-level item",
          [](TreeEditing& t) {
-             t.clipboard.copyBranch(6);
-             t.clipboard.pasteBranch(Mode::Before, 0);
+             EXPECT_TRUE(t.clipboard.copyBranch(6));
+             EXPECT_TRUE(t.clipboard.pasteBranch(Mode::Before, 0));
          },
          {"0 4 4 同事", "1 1 0 我", "  2 2 4 亲人", "  3 3 4 朋友", "    4 5 0 张三",
           "    5 6 2 李四", "      6 7 0 小张", "  7 4 4 同事"}},
         {"paste after the top item",
          [](TreeEditing& t) {
-             t.clipboard.copyBranch(3);
-             t.clipboard.pasteBranch(Mode::After, 0);
+             EXPECT_TRUE(t.clipboard.copyBranch(3));
+             EXPECT_TRUE(t.clipboard.pasteBranch(Mode::After, 0));
          },
          base() + QStringList{"7 5 0 张三"}},
         {"cut, paste, paste inserts once",
          [](TreeEditing& t) {
              ASSERT_TRUE(t.clipboard.cutBranch(3).has_value());
-             t.clipboard.pasteBranch(Mode::Child, 1);
-             t.clipboard.pasteBranch(Mode::Child, 1);
+             EXPECT_TRUE(t.clipboard.pasteBranch(Mode::Child, 1));
+             EXPECT_FALSE(t.clipboard.pasteBranch(Mode::Child, 1)); // a cut is pasted once
          },
          {"0 1 0 我", "  1 2 4 亲人", "    2 5 0 张三", "  3 3 4 朋友", "    4 6 2 李四",
           "      5 7 0 小张", "  6 4 4 同事"}},
         {"paste with an empty clipboard changes nothing",
-         [](TreeEditing& t) { t.clipboard.pasteBranch(Mode::Child, 1); }, base()},
+         [](TreeEditing& t) { EXPECT_FALSE(t.clipboard.pasteBranch(Mode::Child, 1)); }, base()},
         {"the only top item cannot be cut",
          [](TreeEditing& t) { EXPECT_FALSE(t.clipboard.cutBranch(0).has_value()); }, base()},
     };
@@ -134,9 +134,9 @@ TEST_F(TreeEditing, StructuralChangesKeepTheNumbering) {
 TEST_F(TreeEditing, DeletingInAnOpenedGroupClosesIt) {
     store.selectTable(ContactDatabase::alias());
     store.goToRecord(3); // 朋友, opened by the user
-    store.writeFields(
-        {{contact::iconIndex, 6}, {contact::selectedIconIndex, 7}, {contact::expanded, true}});
-    const treeedit::Deletion d = treeedit::deleteSubtree(db, 3);
+    EXPECT_TRUE(store.writeFields(
+        {{contact::iconIndex, 6}, {contact::selectedIconIndex, 7}, {contact::expanded, true}}));
+    const treeedit::Deletion d = treeedit::deleteSubtree(db, 3).value();
     EXPECT_EQ(d.parentIndex, 2);
     EXPECT_TRUE(d.parentClosed);
     store.goToRecord(3);
@@ -145,14 +145,15 @@ TEST_F(TreeEditing, DeletingInAnOpenedGroupClosesIt) {
 }
 
 TEST_F(TreeEditing, PersonDataFollowsTheItemNumber) {
-    clipboard.copyBranch(4); // 李四 and 小张
-    clipboard.pasteBranch(Mode::Child, 1);
+    EXPECT_TRUE(clipboard.copyBranch(4)); // 李四 and 小张
+    EXPECT_TRUE(clipboard.pasteBranch(Mode::Child, 1));
     EXPECT_EQ(treeedit::checkInvariants(db), "");
     // 李四 now stands at 2 (copy) and 6 (original), sharing 项目编号 6.
     EXPECT_EQ(treeedit::renameItem(db, 2, "李 四"), std::vector<int>({2, 6}));
     EXPECT_EQ(treeedit::renameItem(db, 2, "李 四"), std::vector<int>()); // unchanged text
     EXPECT_EQ(treeedit::renameItem(db, 2, "  "), std::vector<int>());    // blanks only
-    EXPECT_EQ(treeedit::setGender(db, 6, 1), std::vector<int>({2, 6}));
+    EXPECT_TRUE(treeedit::setGender(db, 6, 1));
+    EXPECT_EQ(db.positionsOf(6), std::vector<int>({2, 6}));
     EXPECT_TRUE(treeedit::setStarLevel(db, 6, 9));
     store.selectTable(ContactDatabase::alias());
     QStringList both;
@@ -173,12 +174,13 @@ TEST_F(TreeEditing, PersonDataFollowsTheItemNumber) {
 TEST_F(TreeEditing, InvariantCheckerNamesTheBrokenRule) {
     store.selectTable(ContactDatabase::alias());
     store.goToRecord(4);
-    store.writeField(contact::parentIndex, 1); // 张三 claims 亲人, which is not on its path
+    EXPECT_TRUE(
+        store.writeField(contact::parentIndex, 1)); // 张三 claims 亲人, which is not on its path
     EXPECT_TRUE(treeedit::checkInvariants(db).contains("父项索引"));
-    store.writeField(contact::parentIndex, 2);
-    store.writeField(contact::selectedIconIndex, 5);
+    EXPECT_TRUE(store.writeField(contact::parentIndex, 2));
+    EXPECT_TRUE(store.writeField(contact::selectedIconIndex, 5));
     EXPECT_TRUE(treeedit::checkInvariants(db).contains("选中图片索引"));
-    store.writeFields({{contact::selectedIconIndex, 1}, {contact::itemIndex, 9}});
+    EXPECT_TRUE(store.writeFields({{contact::selectedIconIndex, 1}, {contact::itemIndex, 9}}));
     EXPECT_TRUE(treeedit::checkInvariants(db).contains("项目索引 9"));
 }
 

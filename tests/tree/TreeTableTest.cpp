@@ -20,13 +20,13 @@ void makeTree(RecordStore& store, const std::vector<Item>& items) {
     ASSERT_TRUE(store.openTable(path, "人际库"));
     int index = 0;
     for (const Item& item : items) {
-        store.addBlankRecord();
-        store.writeFields({{contact::itemIndex, index},
-                           {contact::itemNumber, index + 1},
-                           {contact::parentIndex, item.parent},
-                           {contact::itemName, QString::fromUtf8(item.name)},
-                           {contact::iconIndex, item.icon},
-                           {contact::selectedIconIndex, item.icon + 1}});
+        EXPECT_TRUE(store.addBlankRecord());
+        EXPECT_TRUE(store.writeFields({{contact::itemIndex, index},
+                                       {contact::itemNumber, index + 1},
+                                       {contact::parentIndex, item.parent},
+                                       {contact::itemName, QString::fromUtf8(item.name)},
+                                       {contact::iconIndex, item.icon},
+                                       {contact::selectedIconIndex, item.icon + 1}}));
         ++index;
     }
 }
@@ -71,7 +71,7 @@ TEST(TreeTable, ShapeSubtreesAndPaths) {
         EXPECT_EQ(treetable::lastIndexInSubtree(store, c.item), c.last) << c.item;
         EXPECT_EQ(treetable::treeItemPath(store, c.item), QString::fromUtf16(c.path)) << c.item;
     }
-    treetable::expandPathTo(store, 3);
+    EXPECT_TRUE(treetable::expandPathTo(store, 3));
     std::vector<bool> expanded;
     for (const auto& item : treetable::readItems(store))
         expanded.push_back(item.expanded);

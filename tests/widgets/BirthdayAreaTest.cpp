@@ -21,8 +21,8 @@ protected:
         startWindow();
         createPlainDatabase("生日.edb");
         const treeedit::Placement place = treeedit::lastChildOf(database, 2);
-        treeedit::insertItemRecord(database, "王五", place.position, place.parent,
-                                   contact::MaleIcon);
+        EXPECT_TRUE(treeedit::insertItemRecord(database, "王五", place.position, place.parent,
+                                               contact::MaleIcon));
         window->treeController()->buildTree();
     }
     void TearDown() override {
@@ -32,7 +32,8 @@ protected:
     void showWithBirthday(const QDate& date, bool lunarCalendar = false) {
         store.selectTable(ContactDatabase::alias());
         store.goToRecord(4);
-        store.writeFields({{"出生日", date}, {"显示农历", lunarCalendar}, {"生日准确", true}});
+        EXPECT_TRUE(
+            store.writeFields({{"出生日", date}, {"显示农历", lunarCalendar}, {"生日准确", true}}));
         window->tree()->selectPosition(3);
         window->showRecord(3);
     }

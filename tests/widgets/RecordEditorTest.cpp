@@ -30,18 +30,19 @@ protected:
         createPlainDatabase("人.edb");
         // 张三 under 朋友, and a copy of him under 亲人 (same 项目编号).
         const treeedit::Placement place = treeedit::lastChildOf(database, 2);
-        treeedit::insertItemRecord(database, "张三", place.position, place.parent,
-                                   contact::MaleIcon);
+        EXPECT_TRUE(treeedit::insertItemRecord(database, "张三", place.position, place.parent,
+                                               contact::MaleIcon));
         store.selectTable(ContactDatabase::alias());
         store.goToRecord(4); // 张三
-        store.writeFields({{"移动电话1", "13800000001"},
-                           {"移动电话2", "13900000002"},
-                           {"MSN", "zs@msn"},
-                           {"单位主页2", "http://old.example"},
-                           {"昵称", "小三"}});
+        EXPECT_TRUE(store.writeFields({{"移动电话1", "13800000001"},
+                                       {"移动电话2", "13900000002"},
+                                       {"MSN", "zs@msn"},
+                                       {"单位主页2", "http://old.example"},
+                                       {"昵称", "小三"}}));
         SubtreeClipboard clipboard(database);
-        clipboard.copyBranch(3);
-        clipboard.pasteBranch(SubtreeClipboard::Mode::Child, 1); // the copy at 2, 张三 now at 4
+        EXPECT_TRUE(clipboard.copyBranch(3));
+        EXPECT_TRUE(clipboard.pasteBranch(SubtreeClipboard::Mode::Child,
+                                          1)); // the copy at 2, 张三 now at 4
         window->treeController()->buildTree();
         person = 4;
         show(person);
@@ -243,9 +244,9 @@ TEST_F(RecordEditorTest, AKnownBirthdayShowsItsSignsAndAge) {
     Clock::setFixed(QDateTime(QDate(2024, 6, 1), QTime(9, 0)));
     store.selectTable(ContactDatabase::alias());
     const int number = window->shown().itemNumber(); // both items of the person
-    store.replaceWhere(
+    EXPECT_TRUE(store.replaceWhere(
         [number](const RecordView& r) { return r.integer(contact::itemNumber) == number; },
-        {Assignment("出生日", QVariant(QDate(1980, 3, 8)))});
+        {Assignment("出生日", QVariant(QDate(1980, 3, 8)))}));
     show(person);
     EXPECT_EQ(box("生肖编辑框")->text(), "猴");
     EXPECT_EQ(box("星座编辑框")->text(), "双鱼座");

@@ -24,14 +24,15 @@ protected:
         createPlainDatabase("资料.edb");
         // 张三 under 朋友 and a copy of him under 亲人 (same 项目编号); 李四 under 同事.
         treeedit::Placement place = treeedit::lastChildOf(database, 2);
-        treeedit::insertItemRecord(database, "张三", place.position, place.parent,
-                                   contact::MaleIcon);
+        EXPECT_TRUE(treeedit::insertItemRecord(database, "张三", place.position, place.parent,
+                                               contact::MaleIcon));
         SubtreeClipboard clipboard(database);
-        clipboard.copyBranch(3);
-        clipboard.pasteBranch(SubtreeClipboard::Mode::Child, 1); // the copy at 2, 张三 at 4
+        EXPECT_TRUE(clipboard.copyBranch(3));
+        EXPECT_TRUE(
+            clipboard.pasteBranch(SubtreeClipboard::Mode::Child, 1)); // the copy at 2, 张三 at 4
         place = treeedit::lastChildOf(database, 5);
-        treeedit::insertItemRecord(database, "李四", place.position, place.parent,
-                                   contact::FemaleIcon);
+        EXPECT_TRUE(treeedit::insertItemRecord(database, "李四", place.position, place.parent,
+                                               contact::FemaleIcon));
         window->treeController()->buildTree();
         show(4);
         page = static_cast<RelatedFilesPage*>(window->page(PageId::Related));

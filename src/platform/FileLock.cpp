@@ -1,0 +1,81 @@
+#include "platform/FileLock.h"
+
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+struct FileLock::Held {
+    QString lockFile;
+    int fd = -1;
+    ~Held();
+};
+
+namespace {
+
+// The locks this process holds, by lock file: flock locks belong to one open file, so a second
+// open of the same file in this process would refuse itself.
+QHash<QString, std::weak_ptr<FileLock::Held>>& heldLocks() {
+    static QHash<QString, std::weak_ptr<FileLock::Held>> locks;
+    return locks;
+}
+
+QMutex& heldLocksMutex() {
+    static QMutex mutex;
+    return mutex;
+}
+
+} // namespace
+
+FileLock::Held::~Held() {
+    // Unlinked while still locked: a process that opened the old file finds it gone and
+    // tries again, so no two holders ever stand on two different files.
+    QFile::remove(lockFile);
+    ::close(fd);
+}
+
+FileLock FileLock::acquire(const QString& path) {
+    const QString lockFile = lockFileOf(path);
+    QMutexLocker guard(&heldLocksMutex());
+    FileLock lock;
+    if (std::shared_ptr<Held> shared = heldLocks().value(lockFile).lock()) {
+        lock.held_ = shared;
+        return lock;
+    }
+    const QByteArray name = QFile::encodeName(lockFile);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            return lock;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return lock; // another process has it
+        }
+        // The file may have been removed by its last holder between our open and our lock.
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(fd, &opened) == 0 && ::stat(name.constData(), &named) == 0 &&
+            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
+            auto held = std::make_shared<Held>();
+            held->lockFile = lockFile;
+            held->fd = fd;
+            heldLocks().insert(lockFile, held);
+            lock.held_ = std::move(held);
+            return lock;
+        }
+        ::close(fd);
+    }
+    return lock;
+}
+
+FileLock::~FileLock() {
+    release();
+}
+
+void FileLock::release() {
+    QMutexLocker guard(&heldLocksMutex());
+    held_.reset();
+}

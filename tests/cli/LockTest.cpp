@@ -1,0 +1,111 @@
+#include "CliRun.h"
+#include "platform/FileLock.h"
+#include "platform/ProgramDirectory.h"
+#include "store/ContactDatabase.h"
+#include "store/ContactSchema.h"
+#include "store/RecordStore.h"
+#include "support/TestFiles.h"
+#include "tree/TreeEditing.h"
+#include "tree/TreeTable.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString newDatabase(const QString& name) {
+    const QString path = testfiles::homePath(name);
+    const CliRun run = runCli({"new", path});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    return path;
+}
+
+QStringList treeOf(const QString& path) {
+    const CliRun run = runCli({"tree", path});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    return run.out.split(u'\n', Qt::SkipEmptyParts);
+}
+
+// While this process has the database open, another process's command is refused with a
+// message and writes nothing; once it is closed, the command goes through.
+TEST(DatabaseLock, ASecondProcessIsRefusedWhileTheDatabaseIsOpen) {
+    const QString path = newDatabase("锁.edb");
+    const QByteArray before = testfiles::digest(path);
+    {
+        RecordStore store;
+        ContactDatabase db(store, programDirectory());
+        ASSERT_TRUE(treeedit::openDatabase(db, path, QString(), {}));
+        for (const QStringList& args :
+             {QStringList{"add", path, "0", "male", "张三"}, QStringList{"tree", path},
+              QStringList{"dump", path}, QStringList{"new", path, "--force"}}) {
+            const CliRun run = runCli(args);
+            EXPECT_EQ(run.exitCode, 1) << args.first().toStdString();
+            EXPECT_TRUE(run.err.contains("数据库文件正被另一个程序使用")) << run.err.toStdString();
+            EXPECT_TRUE(run.out.isEmpty());
+        }
+        db.close();
+    }
+    EXPECT_EQ(testfiles::digest(path), before);
+    EXPECT_EQ(runCli({"add", path, "0", "male", "张三"}).exitCode, 0);
+    EXPECT_TRUE(treeOf(path).join('\n').contains("张三"));
+}
+
+// A holder that is killed leaves its lock file behind, but never the lock.
+TEST(DatabaseLock, AKilledHolderNeverBlocks) {
+    const QString path = newDatabase("遗留.edb");
+    QProcess holder;
+    holder.start("flock", {"-o", FileLock::lockFileOf(path), "sleep", "30"});
+    ASSERT_TRUE(holder.waitForStarted());
+    for (int i = 0; i < 100 && !RecordStore::isInUse(path); ++i)
+        QThread::msleep(20);
+    ASSERT_TRUE(RecordStore::isInUse(path));
+    EXPECT_EQ(runCli({"tree", path}).exitCode, 1);
+    holder.kill();
+    holder.waitForFinished();
+    EXPECT_TRUE(QFile::exists(FileLock::lockFileOf(path)));
+    EXPECT_FALSE(RecordStore::isInUse(path));
+    EXPECT_EQ(treeOf(path).size(), 4); // 我 and the three default groups
+}
+
+// Two writers at once: every command either did its work or said it could not, and the tree
+// holds exactly the names whose command succeeded, with its numbering sound.
+TEST(DatabaseLock, TwoConcurrentWritersLoseNothing) {
+    const QString path = newDatabase("并发.edb");
+    const int perWriter = 25;
+    auto loop = [&](const QString& prefix) {
+        auto* process = new QProcess;
+        QStringList script;
+        for (int k = 0; k < perWriter; ++k)
+            script << QStringLiteral("'%1' add '%2' 0 male %3%4 >/dev/null 2>&1 && echo %3%4")
+                          .arg(QStringLiteral(CLI_PATH), path, prefix)
+                          .arg(k);
+        process->start("sh", {"-c", script.join('\n')});
+        return process;
+    };
+    QProcess* first = loop("甲");
+    QProcess* second = loop("乙");
+    ASSERT_TRUE(first->waitForFinished(120000));
+    ASSERT_TRUE(second->waitForFinished(120000));
+    const QStringList succeeded =
+        QString::fromUtf8(first->readAllStandardOutput() + second->readAllStandardOutput())
+            .split('\n', Qt::SkipEmptyParts);
+    delete first;
+    delete second;
+    EXPECT_GT(succeeded.size(), 0);
+
+    RecordStore store;
+    ContactDatabase db(store, programDirectory());
+    ASSERT_TRUE(treeedit::openDatabase(db, path, QString(), {}));
+    EXPECT_EQ(treeedit::checkInvariants(db), "");
+    QStringList names;
+    for (const treetable::ItemData& item : treetable::readItems(store))
+        names << item.name;
+    EXPECT_TRUE(names.contains("我"));
+    for (const QString& name : succeeded)
+        EXPECT_EQ(names.count(name), 1) << name.toStdString();
+    EXPECT_EQ(names.size(), 4 + succeeded.size());
+}
+
+} // namespace
