@@ -11,8 +11,12 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <csignal>
 
 int main(int argc, char* argv[]) {
+    // A full file-size limit makes a write fail (and the action undo itself) instead of
+    // killing the program in the middle of it.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quelmora"));
     QApplication::setQuitOnLastWindowClosed(false); // hiding to the tray must not end the program

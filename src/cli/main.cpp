@@ -2,8 +2,12 @@
 
 #include <QCoreApplication>
 #include <QMap>
+#include <csignal>
 
 int main(int argc, char* argv[]) {
+    // A full file-size limit makes a write fail (and the command undo itself) instead of
+    // killing the tool in the middle of it.
+    std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     const QMap<QString, cli::Command> commands = {

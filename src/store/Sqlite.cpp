@@ -74,6 +74,18 @@ QByteArray SqlStatement::columnBlob(int column) const {
     return QByteArray(static_cast<const char*>(data), bytes);
 }
 
+namespace {
+int busyMilliseconds = 5000;
+} // namespace
+
+void SqlConnection::setBusyTimeout(int milliseconds) {
+    busyMilliseconds = milliseconds;
+}
+
+int SqlConnection::busyTimeout() {
+    return busyMilliseconds;
+}
+
 SqlConnection::~SqlConnection() {
     close();
 }
@@ -86,7 +98,7 @@ bool SqlConnection::open(const QString& path, bool create, const QByteArray& key
         return false;
     }
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_busy_timeout(db_, busyTimeout());
     sqlite3_exec(db_, "PRAGMA temp_store=FILE", nullptr, nullptr, nullptr);
     // 4 KiB pages like plain files: a quarter of the pages to encrypt and authenticate. Every
     // connection sets it before keying, for the main file and for what it attaches.

@@ -71,6 +71,10 @@ public:
 
     QString lastError() const;
 
+    // How long a write waits for another connection's lock before it fails (new connections).
+    static void setBusyTimeout(int milliseconds);
+    static int busyTimeout();
+
 private:
     sqlite3* db_ = nullptr;
     QHash<QString, std::shared_ptr<SqlStatement>> statements_;

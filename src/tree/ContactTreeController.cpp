@@ -168,9 +168,20 @@ void ContactTreeController::startAdd(AddKind kind, int icon) {
         parent = model_->parentPosition(current);
     if (kind != AddKind::Top && current < 0)
         return;
+    // The parent opens as if the user had opened it; a failure ends the add at once.
+    if (kind == AddKind::Child && !tree_->isExpandedAt(parent)) {
+        RecordStore& store = database_.store();
+        store.selectTable(ContactDatabase::alias());
+        const std::optional<int> opened = treetable::recordExpansion(store, parent, true);
+        if (!opened) {
+            reportFailure(QStringLiteral("添加项目"));
+            return;
+        }
+        model_->setStoredExpanded(parent, true);
+        model_->setIcons(parent, *opened, *opened + 1);
+        tree_->setExpandedQuietly(parent, true);
+    }
     const int position = model_->appendChild(parent, blankName, icon);
-    if (kind == AddKind::Child)
-        tree_->setExpanded(model_->indexAt(parent), true); // the expand handler records it
     const QString prefix = kind == AddKind::Child ? QStringLiteral("B") : QStringLiteral("A");
     pendingEdit_ = prefix + QString::number(icon / 2 + 1);
     pendingItem_ = position;

@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "store/ContactSchema.h"
 #include "store/ListText.h"
+#include "store/Sqlite.h"
 #include "tree/StarLevelWidget.h"
 #include "tree/SubtreeClipboard.h"
 #include "tree/TreeEditing.h"
@@ -324,3 +325,39 @@ TEST_F(RecordEditorTest, AlternativeNamesAndGroupsKeepTheShownPerson) {
 }
 
 } // namespace
+
+namespace {
+
+class BusyRecordTest : public RecordEditorTest {
+protected:
+    void SetUp() override {
+        SqlConnection::setBusyTimeout(100);
+        RecordEditorTest::SetUp();
+    }
+    void TearDown() override {
+        RecordEditorTest::TearDown();
+        SqlConnection::setBusyTimeout(5000);
+    }
+};
+
+} // namespace
+
+// A save that cannot be written says so, keeps the pages in editing with every change, and
+// saves them when tried again with the file free.
+TEST_F(BusyRecordTest, AFailedSaveKeepsTheEditsForAnotherTry) {
+    find<QPushButton>("开始修改1")->click();
+    box("称呼称谓编辑框")->setText("老张");
+    SqlConnection other;
+    ASSERT_TRUE(other.open(database.path(), false, QByteArray()));
+    ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE"));
+    find<QPushButton>("开始修改1")->click();
+    EXPECT_EQ(messages(), QStringList({"保存资料失败：数据库文件没有改变。|提示"}));
+    EXPECT_TRUE(window->shown().editing());
+    EXPECT_EQ(box("称呼称谓编辑框")->text(), "老张");
+    EXPECT_TRUE(other.exec("ROLLBACK"));
+    other.close();
+    EXPECT_EQ(stored("称呼称谓"), "");
+    find<QPushButton>("开始修改1")->click();
+    EXPECT_FALSE(window->shown().editing());
+    EXPECT_EQ(stored("称呼称谓"), "老张");
+}

@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include "store/ContactSchema.h"
+#include "store/Sqlite.h"
 #include "tree/ContactTreeController.h"
 #include "tree/StarLevelWidget.h"
 #include "tree/TreeEditing.h"
@@ -297,4 +298,52 @@ TEST_F(TreeModelInPlaceTest, PasteWithAnEmptyClipboardChangesNothing) {
     trigger(window->itemMenu(), {"粘贴到子项"});
     EXPECT_EQ(modelShape(*model()), before);
     expectSameAsReloaded();
+}
+
+namespace {
+
+// The database's connections give up quickly when another connection holds the file.
+class BusyDatabaseTest : public TreeWidgetTest {
+protected:
+    void SetUp() override {
+        SqlConnection::setBusyTimeout(100);
+        TreeWidgetTest::SetUp();
+    }
+    void TearDown() override {
+        TreeWidgetTest::TearDown();
+        SqlConnection::setBusyTimeout(5000);
+    }
+};
+
+} // namespace
+
+// Another connection holds the file: each tree edit fails as a whole, says so once, and the
+// tree shows the table as it is; when the file is free again the same edit goes through.
+TEST_F(BusyDatabaseTest, AFailedEditSaysSoAndTheTreeShowsTheTableAsItIs) {
+    const QStringList before = treeTexts();
+    SqlConnection other;
+    ASSERT_TRUE(other.open(database.path(), false, QByteArray()));
+    ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE"));
+    select(2);
+    trigger(window->itemMenu(), {"添加子级项目", "男性"}); // opening 朋友 fails already
+    select(2);
+    trigger(window->itemMenu(), {"添加同级项目", "男性"});
+    typeLabel("王五");
+    select(1);
+    trigger(window->itemMenu(), {"删除此项及子项"});
+    select(3);
+    trigger(window->itemMenu(), {"重命名"});
+    typeLabel("新名");
+    EXPECT_EQ(messages(), QStringList({"添加项目失败：数据库文件没有改变。|提示",
+                                       "添加项目失败：数据库文件没有改变。|提示",
+                                       "删除失败：数据库文件没有改变。|提示",
+                                       "重命名失败：数据库文件没有改变。|提示"}));
+    EXPECT_EQ(treeTexts(), before);
+    EXPECT_TRUE(other.exec("ROLLBACK"));
+    other.close();
+    select(2);
+    trigger(window->itemMenu(), {"添加子级项目", "男性"});
+    typeLabel("王五");
+    EXPECT_TRUE(treeTexts().contains("王五"));
+    expectSound();
 }

@@ -4,6 +4,7 @@
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
 #include "store/RecordStore.h"
+#include "store/TableFiles.h"
 #include "support/TestFiles.h"
 #include "tree/TreeEditing.h"
 #include "tree/TreeTable.h"
@@ -109,3 +110,45 @@ TEST(DatabaseLock, TwoConcurrentWritersLoseNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// Runs the CLI under a file-size limit (the shell's ulimit blocks), as on a full disk.
+CliRun runCliLimited(int blocks, const QStringList& args) {
+    QStringList quoted;
+    for (const QString& arg : args)
+        quoted << "'" + arg + "'";
+    QProcess p;
+    p.start("sh", {"-c", QStringLiteral("ulimit -f %1; exec '%2' %3")
+                             .arg(blocks)
+                             .arg(QStringLiteral(CLI_PATH), quoted.join(' '))});
+    p.waitForFinished(60000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+} // namespace
+
+// With no room left for the files every editing command says so and exits 1, and the
+// database holds exactly what it held before (SQLite's journal puts back any page written
+// before the failure when the file is next opened).
+TEST(StoreFailure, AFullDiskLeavesTheDatabaseAsItWasAndTheCommandSaysSo) {
+    const QString path = testfiles::homePath("满.edb");
+    ASSERT_EQ(runCli({"sample", path, "300"}).exitCode, 0);
+    const QString before = runCli({"dump", path}).out;
+    ASSERT_FALSE(before.isEmpty());
+    const QStringList commands[] = {
+        {"add", path, "1", "male", "新人"},
+        {"rename", path, "300", "新名字"},
+        {"delete", path, "1"},
+        {"copy-paste", path, "1", "0", "child"},
+        {"cut-paste", path, "1", "0", "after"},
+    };
+    for (const QStringList& args : commands) {
+        const CliRun run = runCliLimited(60, args);
+        EXPECT_EQ(run.exitCode, 1) << args.first().toStdString();
+        EXPECT_TRUE(run.err.contains("数据库文件没有改变")) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        EXPECT_EQ(runCli({"dump", path}).out, before) << args.first().toStdString();
+    }
+}
