@@ -331,7 +331,8 @@ bool MainWindow::start() {
     // First activation.
     readSettings();
     QDir().mkpath(home.filePath(QStringLiteral("相关工具")));
-    database_.createWorkTables();
+    if (!database_.createWorkTables())
+        dialogs().showMessage(workTableFailure(), infoCaption());
     settingsPage_->setPasswordCovered(true);
     if (settings_.showChooseAction())
         openChooseAction();
@@ -558,7 +559,16 @@ void MainWindow::openDatabase() {
     loading->close();
 }
 
+QString MainWindow::workTableFailure() const {
+    return QStringLiteral("无法在程序目录中建立工作表“临时库”：%1\n复制、剪切和粘贴暂不可用。")
+        .arg(QDir::toNativeSeparators(database_.programDirectory()));
+}
+
 void MainWindow::afterDatabaseOpened() {
+    // A new clipboard for this database, under its key: nothing of another database (or of
+    // this one in the clear) is ever pasted here.
+    if (!database_.createWorkTables(database_.password()))
+        dialogs().showMessage(workTableFailure(), infoCaption());
     treeController_->buildTree();
     tree_->selectPosition(0);
     settingsPage_->setPasswordCovered(false);

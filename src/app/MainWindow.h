@@ -103,6 +103,7 @@ private:
     // After a create or open: ChooseActionWindow closes on success, comes back on failure.
     void finishDatabaseCommand(bool opened);
     void afterDatabaseOpened();
+    QString workTableFailure() const;
     void setStatus(int part, const QString& text);
     void exitCleanup();
     QStringList defaultGroups() const;

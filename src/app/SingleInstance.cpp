@@ -1,5 +1,7 @@
 #include "app/SingleInstance.h"
 
+#include "platform/ProgramDirectory.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLocalServer>
@@ -7,7 +9,8 @@
 
 SingleInstance::SingleInstance(const QString& programDirectory, QObject* parent) : QObject(parent) {
     const QByteArray key = QDir(programDirectory).canonicalPath().toUtf8();
-    name_ = QStringLiteral("quelmora-") +
+    // In a folder only this user can enter: nobody else can answer in the program's place.
+    name_ = privateRuntimeFolder() + QStringLiteral("/quelmora-") +
             QString::fromLatin1(
                 QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(16));
 }

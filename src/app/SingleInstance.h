@@ -13,6 +13,8 @@ public:
     explicit SingleInstance(const QString& programDirectory, QObject* parent = nullptr);
     // True when this process is the only one; otherwise the running one was asked to show.
     bool claim();
+    // The local socket's full path.
+    const QString& socketName() const { return name_; }
 
 signals:
     void activationRequested();

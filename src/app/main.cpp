@@ -12,11 +12,14 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <csignal>
+#include <sys/stat.h>
 
 int main(int argc, char* argv[]) {
     // A full file-size limit makes a write fail (and the action undo itself) instead of
     // killing the program in the middle of it.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Every file the program makes holds private records: readable by its owner only.
+    ::umask(077);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quelmora"));
     QApplication::setQuitOnLastWindowClosed(false); // hiding to the tray must not end the program

@@ -46,7 +46,7 @@ public:
             cli::err(db.openFailureMessage(args.first()));
             return failure;
         }
-        if (!db.createWorkTables()) {
+        if (!db.createWorkTables(*password)) {
             cli::err(QStringLiteral("无法建立剪贴板工作表。"));
             return failure;
         }

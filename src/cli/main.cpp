@@ -3,11 +3,14 @@
 #include <QCoreApplication>
 #include <QMap>
 #include <csignal>
+#include <sys/stat.h>
 
 int main(int argc, char* argv[]) {
     // A full file-size limit makes a write fail (and the command undo itself) instead of
     // killing the tool in the middle of it.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Every file the program makes holds private records: readable by its owner only.
+    ::umask(077);
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     const QMap<QString, cli::Command> commands = {

@@ -2,12 +2,22 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QString resolved;
+
+// A real folder (not a link) of this user that nobody else may enter or list.
+bool isPrivateFolder(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
 }
+} // namespace
 
 QString programDirectory() {
     if (!resolved.isEmpty())
@@ -25,9 +35,22 @@ QString programDirectory() {
             data = QDir::homePath() + QStringLiteral("/.local/share");
         dir = data + QStringLiteral("/quelmora");
     }
-    QDir().mkpath(dir);
+    // A folder made here holds private records: only its owner may enter it.
+    if (!QFileInfo::exists(dir) && QDir().mkpath(dir))
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     resolved = QDir(dir).absolutePath();
     return resolved;
+}
+
+QString privateRuntimeFolder() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && isPrivateFolder(runtime))
+        return runtime;
+    const QString own = QDir::tempPath() + QStringLiteral("/quelmora-%1").arg(::getuid());
+    ::mkdir(QFile::encodeName(own).constData(), 0700);
+    if (isPrivateFolder(own))
+        return own;
+    return programDirectory();
 }
 
 void resetProgramDirectory() {

@@ -7,5 +7,9 @@
 // else $XDG_DATA_HOME/quelmora (~/.local/share/quelmora), created on demand.
 QString programDirectory();
 
+// A folder only this user can enter, for sockets: $XDG_RUNTIME_DIR when it is such a folder,
+// else a 0700 folder of the user's own in the temporary folder, else the program directory.
+QString privateRuntimeFolder();
+
 // Forgets the resolved folder (tests change QUELMORA_HOME between cases).
 void resetProgramDirectory();

@@ -19,10 +19,11 @@ QString ContactDatabase::sortTablePath() const {
     return QDir(programDirectory_).filePath(QStringLiteral("排序库.edb"));
 }
 
-bool ContactDatabase::createWorkTables() {
+bool ContactDatabase::createWorkTables(const QString& password) {
     store_.closeTable(workAlias());
+    // The key is set while the table is empty: nothing is ever written under another one.
     return createContactTable(store_, workTablePath()) &&
-           store_.openTable(workTablePath(), workAlias());
+           store_.openTable(workTablePath(), workAlias()) && store_.setPassword(password);
 }
 
 std::vector<int> ContactDatabase::rowsOf(int itemNumber) {
@@ -130,6 +131,8 @@ bool ContactDatabase::upgradeOldTable() {
     store_.selectTable(sortPath);
     const bool copied = store_.copyInto(path_);
     store_.closeTable(sortPath);
+    // The copy holds every record: it does not stay behind.
+    tablefiles::remove(TablePaths::of(sortPath));
     return copied && store_.openTable(path_, alias(), password_);
 }
 
@@ -151,6 +154,10 @@ bool ContactDatabase::setPassword(const QString& password) {
     if (!open_ || !store_.selectTable(alias()) || !store_.setPassword(password))
         return false;
     password_ = password;
+    // What the clipboard holds is under the database's key too.
+    if (store_.selectTable(workAlias()) && !store_.setPassword(password))
+        return false;
+    store_.selectTable(alias());
     return true;
 }
 

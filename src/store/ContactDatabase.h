@@ -32,8 +32,9 @@ public:
     QString workTablePath() const; // 临时库.edb
     QString sortTablePath() const; // 排序库.edb
 
-    // Creates 临时库 afresh and opens it under its alias.
-    bool createWorkTables();
+    // Creates 临时库 afresh (empty) and opens it under its alias, under the key of the database
+    // it serves, so that nothing copied from an encrypted database is ever stored in the clear.
+    [[nodiscard]] bool createWorkTables(const QString& password = QString());
 
     // True when the last open or create failed because another process has the file open.
     bool lastFailureWasInUse() const;

@@ -99,7 +99,9 @@ bool SqlConnection::open(const QString& path, bool create, const QByteArray& key
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, busyTimeout());
-    sqlite3_exec(db_, "PRAGMA temp_store=FILE", nullptr, nullptr, nullptr);
+    // Sorts and temporary tables stay in memory: a temporary file would hold records in the
+    // clear, whatever the database's key.
+    sqlite3_exec(db_, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
     // 4 KiB pages like plain files: a quarter of the pages to encrypt and authenticate. Every
     // connection sets it before keying, for the main file and for what it attaches.
     sqlite3_exec(db_, "PRAGMA cipher_default_page_size = 4096", nullptr, nullptr, nullptr);

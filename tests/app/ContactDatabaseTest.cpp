@@ -2,6 +2,7 @@
 #include "platform/ProgramDirectory.h"
 #include "store/ContactSchema.h"
 #include "store/RecordStore.h"
+#include "store/TableFiles.h"
 #include "support/TestFiles.h"
 #include "tree/TreeEditing.h"
 
@@ -95,8 +96,9 @@ TEST(ContactDatabase, OldLayoutIsUpgradedKeepingValuesAndPassword) {
     db.close();
     EXPECT_TRUE(RecordStore::isEncrypted(path));
     EXPECT_FALSE(store.openTable(path, "y"));
-    // The intermediate copy was never written in the clear.
-    EXPECT_TRUE(RecordStore::isEncrypted(db.sortTablePath()));
+    // The intermediate copy holds every record: it does not stay behind.
+    EXPECT_FALSE(QFile::exists(db.sortTablePath()));
+    EXPECT_FALSE(QFile::exists(TablePaths::of(db.sortTablePath()).edt));
 }
 
 TEST(ContactDatabase, ChangePassword) {

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -248,6 +249,19 @@ TEST(SingleInstance, ASecondStartBringsTheFirstForward) {
         QThread::msleep(5);
     }
     EXPECT_EQ(activations, 1);
+}
+
+// The socket lies in a folder only this user can enter, never at a name any local user could
+// take first in the shared temporary folder.
+TEST(SingleInstance, TheSocketLiesInAPrivateFolder) {
+    SingleInstance instance(programDirectory());
+    ASSERT_TRUE(instance.claim());
+    const QFileInfo folder(QFileInfo(instance.socketName()).absolutePath());
+    EXPECT_NE(folder.absoluteFilePath(), QDir::tempPath());
+    EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+              QFile::Permissions());
+    EXPECT_TRUE(QFileInfo::exists(instance.socketName()));
 }
 
 } // namespace

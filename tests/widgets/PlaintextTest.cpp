@@ -1,0 +1,89 @@
+#include "WindowFixture.h"
+
+#include "store/ContactSchema.h"
+#include "tree/TreeEditing.h"
+
+#include <QDirIterator>
+#include <QMenu>
+#include <QStringEncoder>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString marker = QStringLiteral("绝密姓名甲");
+
+// Every encoding a name could be spilled in.
+QList<QByteArray> spellings() {
+    QStringEncoder gb18030("GB18030");
+    QStringEncoder utf16(QStringConverter::Utf16LE);
+    return {marker.toUtf8(), QByteArray(gb18030(marker)), QByteArray(utf16(marker))};
+}
+
+// Files under `folder` (recursively, links not followed) that hold the marker in the clear.
+QStringList filesHoldingTheMarker(const QString& folder) {
+    QStringList found;
+    const QList<QByteArray> needles = spellings();
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (it.fileInfo().size() > 64 * 1024 * 1024 || !file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        for (const QByteArray& needle : needles)
+            if (bytes.contains(needle)) {
+                found << path;
+                break;
+            }
+    }
+    return found;
+}
+
+// An encrypted database: 200 persons in one group, copied, pasted, cut and pasted in the
+// window and by the command-line tool; nothing of them is ever found in the clear, neither
+// in the program folder nor in the temporary folders.
+TEST_F(WindowFixture, AnEncryptedDatabaseLeavesNoPlaintextAnywhere) {
+    const QString path = testfiles::homePath("机密.edb");
+    {
+        RecordStore writer;
+        ContactDatabase db(writer, programDirectory());
+        ASSERT_TRUE(treeedit::createDatabase(db, path, {"朋友"}));
+        ASSERT_TRUE(db.setPassword("口令"));
+        for (int k = 0; k < 200; ++k) {
+            const treeedit::Placement place = treeedit::lastChildOf(db, 1);
+            ASSERT_NE(treeedit::insertItemRecord(db, marker + QString::number(k), place.position,
+                                                 place.parent, contact::MaleIcon),
+                      0);
+        }
+        db.close();
+    }
+    startWindow();
+    dialogs.fileAnswers.enqueue(path);
+    dialogs.passwords.enqueue(QStringLiteral("口令"));
+    window->openDatabase();
+    ASSERT_EQ(window->treeModel()->count(), 202);
+    auto command = [&](int position, const QString& text) {
+        window->tree()->selectPosition(position);
+        for (QAction* action : window->itemMenu()->actions())
+            if (action->text() == text)
+                action->trigger();
+    };
+    command(1, "复制此项及子项");
+    command(0, "粘贴到子项");
+    command(1, "剪切此项及子项");
+    command(0, "粘贴到此项后");
+    command(1, "复制此项及子项"); // the clipboard holds a branch while the program runs
+    ASSERT_EQ(window->treeModel()->count(), 403);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+    const QStringList folders = {programDirectory(), QDir::tempPath(), QStringLiteral("/var/tmp")};
+    // While the program runs (what a kill would leave behind) and after it has ended.
+    for (const QString& folder : folders)
+        EXPECT_EQ(filesHoldingTheMarker(folder), QStringList()) << folder.toStdString();
+    window->exitProgram();
+    window.reset();
+    for (const QString& folder : folders)
+        EXPECT_EQ(filesHoldingTheMarker(folder), QStringList()) << folder.toStdString();
+}
+
+} // namespace
