@@ -553,7 +553,8 @@ void MainWindow::openDatabase() {
         WaitCursor wait;
         opened = treeedit::openDatabase(database_, path, password, defaultGroups());
     }
-    if (!opened && database_.lastFailureWasInUse())
+    // A wrong password ends without a word; a file in use or damaged is named.
+    if (!opened && (database_.lastFailureWasInUse() || database_.lastFailureWasDamage()))
         dialogs().showMessage(database_.openFailureMessage(path), infoCaption());
     finishDatabaseCommand(opened);
     loading->close();

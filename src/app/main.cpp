@@ -1,3 +1,4 @@
+#include "app/ExitSignals.h"
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
 #include "platform/ProgramDirectory.h"
@@ -49,13 +50,18 @@ int main(int argc, char* argv[]) {
     SettingsStore settings(home);
     MainWindow window(store, database, settings);
     desktopDialogs.setParentWindow(&window);
+    // A second start does what a click on the tray icon does, password check included.
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, [&window] {
-        if (window.isInTray())
+        if (window.isInTray()) {
             window.restoreFromTray();
+            return;
+        }
         window.showMaximized();
         window.raise();
         window.activateWindow();
     });
+    ExitSignals exitSignals;
+    QObject::connect(&exitSignals, &ExitSignals::exitRequested, &window, &MainWindow::exitProgram);
     if (!window.start())
         return 0;
     return app.exec();

@@ -39,9 +39,7 @@ int dump(QStringList args) {
     }
     RecordStore store;
     if (!store.openTable(args.first(), QStringLiteral("dump"), *password)) {
-        err(store.lastOpenFailure() == RecordStore::OpenFailure::InUse
-                ? ContactDatabase::inUseMessage(args.first())
-                : QStringLiteral("无法打开数据库：") + args.first());
+        err(ContactDatabase::openFailureMessage(store.lastOpenFailure(), args.first()));
         return 1;
     }
     const FieldList fields = store.fields();

@@ -69,14 +69,34 @@ bool ContactDatabase::lastFailureWasInUse() const {
     return store_.lastOpenFailure() == RecordStore::OpenFailure::InUse;
 }
 
+bool ContactDatabase::lastFailureWasDamage() const {
+    return damaged_ || store_.lastOpenFailure() == RecordStore::OpenFailure::Damaged;
+}
+
+void ContactDatabase::refuseAsDamaged() {
+    close();
+    damaged_ = true;
+}
+
 QString ContactDatabase::inUseMessage(const QString& path) {
     return QStringLiteral("数据库文件正被另一个程序使用：%1").arg(QDir::toNativeSeparators(path));
 }
 
+QString ContactDatabase::openFailureMessage(RecordStore::OpenFailure failure, const QString& path) {
+    const QString shown = QDir::toNativeSeparators(path);
+    switch (failure) {
+    case RecordStore::OpenFailure::InUse:
+        return inUseMessage(path);
+    case RecordStore::OpenFailure::Damaged:
+        return QStringLiteral("数据库文件已损坏，没有打开，文件未作任何改动：%1").arg(shown);
+    default:
+        return QStringLiteral("无法打开数据库：%1").arg(shown);
+    }
+}
+
 QString ContactDatabase::openFailureMessage(const QString& path) const {
-    return lastFailureWasInUse()
-               ? inUseMessage(path)
-               : QStringLiteral("无法打开数据库：%1").arg(QDir::toNativeSeparators(path));
+    return openFailureMessage(
+        damaged_ ? RecordStore::OpenFailure::Damaged : store_.lastOpenFailure(), path);
 }
 
 void ContactDatabase::close() {
@@ -86,6 +106,7 @@ void ContactDatabase::close() {
 
 bool ContactDatabase::createNew(const QString& path) {
     close();
+    damaged_ = false;
     path_ = path;
     password_.clear();
     if (!createContactTable(store_, path) || !store_.openTable(path, alias()))
@@ -97,6 +118,7 @@ bool ContactDatabase::createNew(const QString& path) {
 
 bool ContactDatabase::open(const QString& path, const QString& password) {
     close();
+    damaged_ = false;
     path_ = path;
     password_ = password;
     if (!store_.openTable(path, alias(), password))

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "store/RecordStore.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
-
-class RecordStore;
 
 // The one open contacts database: its file, its password, the work tables beside the program
 // and the rewrite of the table in tree order. The dialogs around these steps belong to the
@@ -38,7 +38,13 @@ public:
 
     // True when the last open or create failed because another process has the file open.
     bool lastFailureWasInUse() const;
+    // The last open failed on a damaged file (the right password, a broken structure).
+    bool lastFailureWasDamage() const;
+    // The tree found the table's structure broken: the open is refused as for a damaged file.
+    void refuseAsDamaged();
     static QString inUseMessage(const QString& path);
+    // What the user is told when a table file could not be opened, by the store's reason.
+    static QString openFailureMessage(RecordStore::OpenFailure failure, const QString& path);
     // What the user is told about a failed open or create of `path`.
     QString openFailureMessage(const QString& path) const;
 
@@ -72,6 +78,7 @@ private:
     std::vector<int> rowsOf(int itemNumber);
 
     RecordStore& store_;
+    bool damaged_ = false;
     QHash<int, int> firstRow_;   // 项目编号 → its first row (0-based)
     std::vector<int> nextRow_;   // row → the next row with the same 项目编号, −1 at the end
     std::vector<int> positions_; // row → 项目索引

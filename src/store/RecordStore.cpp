@@ -215,9 +215,13 @@ bool RecordStore::openTable(const QString& path, const QString& alias, const QSt
         d->openFailure = OpenFailure::InUse;
         return false;
     }
-    auto table = StoredTable::open(paths, keyOf(password), std::move(lock));
-    if (!table)
+    bool damaged = false;
+    auto table = StoredTable::open(paths, keyOf(password), std::move(lock), &damaged);
+    if (!table) {
+        if (damaged)
+            d->openFailure = OpenFailure::Damaged;
         return false;
+    }
     d->openFailure = OpenFailure::None;
     table->stamp = nextStamp();
     d->current = table.get();
@@ -227,7 +231,7 @@ bool RecordStore::openTable(const QString& path, const QString& alias, const QSt
 
 bool RecordStore::isEncrypted(const QString& path) {
     QFile file(TablePaths::of(path).edb);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!tablefiles::isRegularFile(file.fileName()) || !file.open(QIODevice::ReadOnly))
         return false;
     static const QByteArray plainHeader("SQLite format 3\0", 16);
     return file.read(16) != plainHeader;

@@ -84,7 +84,7 @@ public:
     // Another process has the pair open.
     static bool isInUse(const QString& path);
     // Why the last openTable or createTable failed.
-    enum class OpenFailure { None, InUse, Unreadable };
+    enum class OpenFailure { None, InUse, Damaged, Unreadable };
     OpenFailure lastOpenFailure() const;
     // The engine's password dialog (through the dialog seam); empty text when cancelled.
     QString promptPassword();

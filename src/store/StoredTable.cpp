@@ -57,7 +57,7 @@ template <typename T> void permute(std::vector<T>& values, const std::vector<int
 } // namespace
 
 std::unique_ptr<StoredTable> StoredTable::open(const TablePaths& paths, const QByteArray& key,
-                                               FileLock lock) {
+                                               FileLock lock, bool* damaged) {
     if (!lock.isHeld())
         return nullptr;
     tablefiles::recover(paths);
@@ -85,6 +85,15 @@ std::unique_ptr<StoredTable> StoredTable::open(const TablePaths& paths, const QB
         infoOf("main", "part") != QStringLiteral("edb") ||
         infoOf("main", "version").toInt() > tablefiles::formatVersion)
         return nullptr;
+    // A damaged structure is refused before anything is read into memory or written back.
+    {
+        SqlStatement check(conn.handle(), QStringLiteral("PRAGMA main.quick_check"));
+        if (check.step() != SQLITE_ROW || check.columnText(0) != QStringLiteral("ok")) {
+            if (damaged)
+                *damaged = true;
+            return nullptr;
+        }
+    }
     if (!conn.attach(paths.edt, "edt", key))
         return nullptr;
     if (infoOf("edt", "format") != QStringLiteral("quelmora-table") ||

@@ -18,9 +18,10 @@ public:
     using Assignment = std::pair<int, QVariant>; // field index (0-based), converted value
 
     // Opens an existing pair, keeping `lock` (the pair's lock between processes) while open;
-    // nullptr on a wrong key, a missing, foreign or damaged file.
+    // nullptr on a wrong key, a missing, foreign or damaged file (`damaged` then says whether
+    // the key was right but the structure is broken).
     static std::unique_ptr<StoredTable> open(const TablePaths& paths, const QByteArray& key,
-                                             FileLock lock);
+                                             FileLock lock, bool* damaged = nullptr);
 
     const TablePaths& paths() const { return paths_; }
     const QByteArray& key() const { return key_; }

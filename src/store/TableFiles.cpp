@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QUuid>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 TablePaths TablePaths::of(const QString& path) {
@@ -44,8 +45,14 @@ const char* schemaSql = "PRAGMA encoding='UTF-16le';"
 
 } // namespace
 
+bool isRegularFile(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool exists(const TablePaths& paths) {
-    return QFileInfo(paths.edb).isFile() && QFileInfo(paths.edt).isFile();
+    // Only regular files: a pipe or a device in their place would block every read.
+    return isRegularFile(paths.edb) && isRegularFile(paths.edt);
 }
 
 void recover(const TablePaths& paths) {

@@ -33,7 +33,9 @@ bool replaceWith(const TablePaths& target, const TablePaths& staging);
 // Deletes both files and the journals SQLite may have left beside them.
 void remove(const TablePaths& paths);
 
+// Both files are there as regular files.
 bool exists(const TablePaths& paths);
+bool isRegularFile(const QString& path);
 
 // Column names: fields are stored by their 1-based position, never by their name.
 inline QString columnName(int position) {

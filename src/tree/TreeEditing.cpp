@@ -16,6 +16,36 @@ RecordStore& table(ContactDatabase& db) {
 
 using contact::goToIndex;
 
+// The numbering rules, with or without the icon pairs.
+QString checkTree(ContactDatabase& db, bool icons) {
+    RecordStore& store = table(db);
+    std::vector<int> path; // 项目索引 of the ancestors of the current record, top first
+    int expected = 0;
+    for (store.goToFirst(); !store.atEnd(); store.skipRecord(), ++expected) {
+        const RecordView r = store.currentRecord();
+        const int index = r.integer(contact::itemIndex);
+        const int parent = r.integer(contact::parentIndex);
+        const QString where = QStringLiteral("record %1 (%2): ")
+                                  .arg(store.recordNumber())
+                                  .arg(r.text(contact::itemName));
+        if (index != expected)
+            return where + QStringLiteral("项目索引 %1, expected %2").arg(index).arg(expected);
+        if (icons && r.integer(contact::selectedIconIndex) != r.integer(contact::iconIndex) + 1)
+            return where + QStringLiteral("选中图片索引 is not 图片索引 + 1");
+        if (parent == -1) {
+            path.clear();
+        } else {
+            while (!path.empty() && path.back() != parent)
+                path.pop_back();
+            if (path.empty())
+                return where +
+                       QStringLiteral("父项索引 %1 is not an ancestor on the path").arg(parent);
+        }
+        path.push_back(index);
+    }
+    return QString();
+}
+
 // "我" and the groups in a table that has no record yet.
 bool seedEmptyTable(ContactDatabase& db, const QStringList& groups) {
     RecordStore& store = table(db);
@@ -36,7 +66,14 @@ bool createDatabase(ContactDatabase& db, const QString& path, const QStringList&
 
 bool openDatabase(ContactDatabase& db, const QString& path, const QString& password,
                   const QStringList& groups) {
-    if (db.open(path, password) && seedEmptyTable(db, groups))
+    if (!db.open(path, password))
+        return false;
+    // A tree whose numbering is broken (a loop in 父项索引, gaps) is not worked on.
+    if (!checkStructure(db).isEmpty()) {
+        db.refuseAsDamaged();
+        return false;
+    }
+    if (seedEmptyTable(db, groups))
         return true;
     db.close();
     return false;
@@ -162,32 +199,11 @@ bool setStarLevel(ContactDatabase& db, int itemNumber, int level) {
 }
 
 QString checkInvariants(ContactDatabase& db) {
-    RecordStore& store = table(db);
-    std::vector<int> path; // 项目索引 of the ancestors of the current record, top first
-    int expected = 0;
-    for (store.goToFirst(); !store.atEnd(); store.skipRecord(), ++expected) {
-        const RecordView r = store.currentRecord();
-        const int index = r.integer(contact::itemIndex);
-        const int parent = r.integer(contact::parentIndex);
-        const QString where = QStringLiteral("record %1 (%2): ")
-                                  .arg(store.recordNumber())
-                                  .arg(r.text(contact::itemName));
-        if (index != expected)
-            return where + QStringLiteral("项目索引 %1, expected %2").arg(index).arg(expected);
-        if (r.integer(contact::selectedIconIndex) != r.integer(contact::iconIndex) + 1)
-            return where + QStringLiteral("选中图片索引 is not 图片索引 + 1");
-        if (parent == -1) {
-            path.clear();
-        } else {
-            while (!path.empty() && path.back() != parent)
-                path.pop_back();
-            if (path.empty())
-                return where +
-                       QStringLiteral("父项索引 %1 is not an ancestor on the path").arg(parent);
-        }
-        path.push_back(index);
-    }
-    return QString();
+    return checkTree(db, true);
+}
+
+QString checkStructure(ContactDatabase& db) {
+    return checkTree(db, false);
 }
 
 } // namespace treeedit

@@ -57,5 +57,8 @@ struct Deletion {
 
 // Checks the numbering rules every writer keeps; returns the first broken one, empty if none.
 QString checkInvariants(ContactDatabase& db);
+// The rules the tree needs to be walked at all: contiguous 项目索引, every 父项索引 an
+// ancestor before its item (so no loop). Checked when a database opens.
+QString checkStructure(ContactDatabase& db);
 
 } // namespace treeedit

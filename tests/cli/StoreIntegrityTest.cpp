@@ -9,10 +9,12 @@
 #include "tree/TreeEditing.h"
 #include "tree/TreeTable.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -151,4 +153,47 @@ TEST(StoreFailure, AFullDiskLeavesTheDatabaseAsItWasAndTheCommandSaysSo) {
         EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
         EXPECT_EQ(runCli({"dump", path}).out, before) << args.first().toStdString();
     }
+}
+
+// Hostile and damaged files are refused at once, with the reason, and left as they are: a pipe
+// in the place of the database (which would block every read), a tree whose 父项索引 form a
+// loop, a file with a damaged page.
+TEST(DamagedFiles, AreRefusedUntouched) {
+    const QString pipe = testfiles::homePath("管道.edb");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QElapsedTimer timer;
+    timer.start();
+    CliRun run = runCli({"tree", pipe});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_LT(timer.elapsed(), 30000); // did not hang on the pipe
+    EXPECT_EQ(runCli({"dump", pipe}).exitCode, 1);
+
+    const QString looped = newDatabase("环.edb");
+    {
+        RecordStore store;
+        ASSERT_TRUE(store.openTable(looped, "x"));
+        ASSERT_TRUE(store.goToRecord(2)); // 亲人 and 朋友 name each other as parent
+        ASSERT_TRUE(store.writeField(contact::parentIndex, 2));
+        ASSERT_TRUE(store.goToRecord(3));
+        ASSERT_TRUE(store.writeField(contact::parentIndex, 1));
+    }
+    const QByteArray loopedBefore = testfiles::digest(looped);
+    run = runCli({"copy-paste", looped, "1", "2", "child"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("已损坏")) << run.err.toStdString();
+    EXPECT_EQ(testfiles::digest(looped), loopedBefore);
+
+    const QString flipped = testfiles::homePath("坏.edb");
+    ASSERT_EQ(runCli({"sample", flipped, "300"}).exitCode, 0);
+    QByteArray bytes = testfiles::readAll(flipped);
+    bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x10);
+    testfiles::writeAll(flipped, bytes);
+    const QByteArray flippedBefore = testfiles::digest(flipped);
+    for (const char* command : {"tree", "dump"}) {
+        run = runCli({command, flipped});
+        EXPECT_EQ(run.exitCode, 1) << command;
+        EXPECT_TRUE(run.out.isEmpty()) << command;
+        EXPECT_TRUE(run.err.contains("已损坏")) << run.err.toStdString();
+    }
+    EXPECT_EQ(testfiles::digest(flipped), flippedBefore);
 }
