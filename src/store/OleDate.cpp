@@ -6,17 +6,27 @@ namespace {
 
 const QDate epoch(1899, 12, 30);
 constexpr int secondsPerDay = 86400;
+// The days of 100-01-01 and of the day after 9999-12-31: the range of a date.
+constexpr double firstDay = -657434.0;
+constexpr double endDay = 2958466.0;
 
 // Whole days and seconds of the day of a stored value, rounded to the second first so that
-// 23:59:59.7 becomes the next day instead of showing 24时.
+// 23:59:59.7 becomes the next day instead of showing 24时. A value that is no date (NaN,
+// infinite, beyond the years 100 to 9999) reads as no date.
 void split(double days, qint64& dayPart, int& seconds) {
+    if (!std::isfinite(days) || days <= firstDay - 1.0 || days >= endDay) {
+        dayPart = 0;
+        seconds = 0;
+        return;
+    }
     double whole = std::trunc(days);
     double fraction = std::fabs(days - whole);
     qint64 secs = std::llround(fraction * secondsPerDay);
     dayPart = static_cast<qint64>(whole);
+    // Rounded up to midnight: the next day, which before the epoch is the one nearer to it.
     if (secs >= secondsPerDay) {
         secs -= secondsPerDay;
-        dayPart += days < 0 ? -1 : 1;
+        dayPart += 1;
     }
     seconds = static_cast<int>(secs);
 }

@@ -3,11 +3,37 @@
 #include "store/NumberText.h"
 #include "store/OleDate.h"
 
+#include <cmath>
+
 #include <QStringDecoder>
 #include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
+
+// Values no date can have read as no date, without undefined conversions; a time rounded up
+// to midnight gives the next day on either side of the epoch.
+TEST(OleDate, OutOfRangeValuesAreNoDate) {
+    const struct {
+        double days;
+        const char* text;
+    } cases[] = {
+        {1e300, "1899年12月30日"},
+        {-7.2e302, "1899年12月30日"},
+        {std::nan(""), "1899年12月30日"},
+        {INFINITY, "1899年12月30日"},
+        {1.1e8, "1899年12月30日"},
+        {-5.7e8, "1899年12月30日"},
+        {-1.9999999, "1899年12月30日"},
+        {-0.9999999, "1899年12月31日"},
+        {2958465.0, "9999年12月31日"},
+        {-657434.0, "100年1月1日"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(OleDate(c.days).text(), QString::fromUtf8(c.text)) << c.days;
+        EXPECT_GT(OleDate(c.days).dayKey(), 0) << c.days;
+    }
+}
 
 TEST(OleDate, ConvertsDatesAndTimesBothWays) {
     EXPECT_TRUE(OleDate::fromDate(QDate(1899, 12, 30)).isNull());
