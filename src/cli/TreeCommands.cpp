@@ -1,4 +1,5 @@
 #include "cli/CliSupport.h"
+#include "platform/FileLock.h"
 #include "platform/ProgramDirectory.h"
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
@@ -9,9 +10,12 @@
 #include "tree/TreeEditing.h"
 #include "tree/TreeTable.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +32,21 @@ int failed(const QString& what) {
     return failure;
 }
 
+// Work folders of runs that were killed: a folder whose clipboard no live process holds.
+void removeStaleWorkFolders(const QString& own) {
+    const QDir temp(QDir::tempPath());
+    const QString ownName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    for (const QFileInfo& folder :
+         temp.entryInfoList({ownName + QStringLiteral("-*")}, QDir::Dirs | QDir::NoSymLinks)) {
+        if (folder.ownerId() != ::getuid() || folder.absoluteFilePath() == own)
+            continue;
+        const QString workTable =
+            QDir(folder.absoluteFilePath()).filePath(QStringLiteral("临时库.edb"));
+        if (FileLock::acquire(workTable).isHeld())
+            QDir(folder.absoluteFilePath()).removeRecursively();
+    }
+}
+
 // Opens FILE (first argument) the way the program does, with its clipboard work table in a
 // folder of its own so that a running program's clipboard is never touched. Every check comes
 // before the first write, and each command is one action: all of it or nothing.
@@ -35,6 +54,7 @@ class EditSession {
 public:
     // 0 when the database is open, else the exit code (the reason printed).
     int open(QStringList& args, int argumentCount, const QString& usage) {
+        removeStaleWorkFolders(QFileInfo(work.path()).absoluteFilePath());
         const std::optional<QString> password = cli::takePassword(args);
         if (!password)
             return usageError;
@@ -66,7 +86,9 @@ public:
         return true;
     }
 
-    QTemporaryDir work;
+    QTemporaryDir work{QDir::tempPath() + QStringLiteral("/") +
+                       QFileInfo(QCoreApplication::applicationFilePath()).fileName() +
+                       QStringLiteral("-XXXXXX")};
     RecordStore store;
     ContactDatabase db{store, work.path()};
 };

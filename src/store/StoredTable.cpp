@@ -124,6 +124,7 @@ std::unique_ptr<StoredTable> StoredTable::open(const TablePaths& paths, const QB
         return nullptr;
     if (!table->load())
         return nullptr;
+    tablefiles::removeStaleMasterJournals(paths);
     return table;
 }
 

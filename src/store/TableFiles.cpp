@@ -45,6 +45,17 @@ const char* schemaSql = "PRAGMA encoding='UTF-16le';"
 
 } // namespace
 
+void removeStaleMasterJournals(const TablePaths& paths) {
+    if (QFileInfo::exists(paths.edb + QStringLiteral("-journal")) ||
+        QFileInfo::exists(paths.edt + QStringLiteral("-journal")))
+        return; // a journal still to be rolled back may need its master
+    const QFileInfo edb(paths.edb);
+    const QStringList leftovers = edb.dir().entryList({edb.fileName() + QStringLiteral("-mj*")},
+                                                      QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : leftovers)
+        QFile::remove(edb.dir().filePath(name));
+}
+
 bool isRegularFile(const QString& path) {
     struct stat info {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);

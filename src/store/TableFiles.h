@@ -30,6 +30,10 @@ void recover(const TablePaths& paths);
 // Moves a fully written staging pair over `target`: marker, both renames, marker removed.
 bool replaceWith(const TablePaths& target, const TablePaths& staging);
 
+// After both files were opened (and any hot journal rolled back), the master journals a
+// killed writer left beside the pair are no longer needed: removed.
+void removeStaleMasterJournals(const TablePaths& paths);
+
 // Deletes both files and the journals SQLite may have left beside them.
 void remove(const TablePaths& paths);
 
