@@ -15,7 +15,8 @@ trap 'rm -rf "$work"' EXIT
 db="$work/死.edb"
 pw="$work/pw"
 printf '口令' >"$pw"
-marker="绝密标记人"
+# Made at run time, so that no file (this script included) holds it but the database.
+marker="标记$(od -An -N6 -tx1 /dev/urandom | tr -d ' \n')"
 
 "$cli" sample "$db" "$persons" --password-file "$pw" >/dev/null || exit 1
 "$cli" rename "$db" 2 "$marker" --password-file "$pw" || exit 1

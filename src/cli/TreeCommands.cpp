@@ -11,6 +11,7 @@
 #include "tree/TreeTable.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
@@ -32,13 +33,15 @@ int failed(const QString& what) {
     return failure;
 }
 
-// Work folders of runs that were killed: a folder whose clipboard no live process holds.
+// Work folders of runs that were killed: a folder whose clipboard no live process holds. A
+// folder younger than a minute may belong to a run that has not locked its clipboard yet.
 void removeStaleWorkFolders(const QString& own) {
     const QDir temp(QDir::tempPath());
     const QString ownName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     for (const QFileInfo& folder :
          temp.entryInfoList({ownName + QStringLiteral("-*")}, QDir::Dirs | QDir::NoSymLinks)) {
-        if (folder.ownerId() != ::getuid() || folder.absoluteFilePath() == own)
+        if (folder.ownerId() != ::getuid() || folder.absoluteFilePath() == own ||
+            folder.lastModified().secsTo(QDateTime::currentDateTime()) < 60)
             continue;
         const QString workTable =
             QDir(folder.absoluteFilePath()).filePath(QStringLiteral("临时库.edb"));

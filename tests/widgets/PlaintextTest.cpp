@@ -5,12 +5,20 @@
 
 #include <QDirIterator>
 #include <QMenu>
+#include <QRandomGenerator>
 #include <QStringEncoder>
 #include <gtest/gtest.h>
 
 namespace {
 
-const QString marker = QStringLiteral("绝密姓名甲");
+// Made at run time, so that neither this source nor the test program holds it.
+QString makeMarker() {
+    QString text;
+    for (int k = 0; k < 6; ++k)
+        text += QChar(static_cast<char16_t>(0x4E00 + QRandomGenerator::global()->bounded(0x5000)));
+    return text;
+}
+const QString marker = makeMarker();
 
 // Every encoding a name could be spilled in.
 QList<QByteArray> spellings() {
