@@ -136,16 +136,20 @@ void ContactTreeController::insertFromTable(int first, int count) {
     model_->insertItems(treetable::readItems(store, first, count));
 }
 
-void ContactTreeController::writeExpansion(int position, bool expanded) {
+bool ContactTreeController::recordExpansion(int position, bool expanded) {
     RecordStore& store = database_.store();
     store.selectTable(ContactDatabase::alias());
     const std::optional<int> icon = treetable::recordExpansion(store, position, expanded);
-    if (!icon) {
-        reportFailure(QStringLiteral("记录展开状态"));
-        return;
-    }
+    if (!icon)
+        return false;
     model_->setStoredExpanded(position, expanded);
     model_->setIcons(position, *icon, *icon + 1);
+    return true;
+}
+
+void ContactTreeController::writeExpansion(int position, bool expanded) {
+    if (!recordExpansion(position, expanded))
+        reportFailure(QStringLiteral("记录展开状态"));
 }
 
 void ContactTreeController::reportFailure(const QString& what) {
@@ -154,7 +158,6 @@ void ContactTreeController::reportFailure(const QString& what) {
     const int current = selected();
     buildTree();
     tree_->selectPosition(std::min(current, model_->count() - 1));
-    emit treeReloaded();
 }
 
 void ContactTreeController::startAdd(AddKind kind, int icon) {
@@ -170,15 +173,10 @@ void ContactTreeController::startAdd(AddKind kind, int icon) {
         return;
     // The parent opens as if the user had opened it; a failure ends the add at once.
     if (kind == AddKind::Child && !tree_->isExpandedAt(parent)) {
-        RecordStore& store = database_.store();
-        store.selectTable(ContactDatabase::alias());
-        const std::optional<int> opened = treetable::recordExpansion(store, parent, true);
-        if (!opened) {
+        if (!recordExpansion(parent, true)) {
             reportFailure(QStringLiteral("添加项目"));
             return;
         }
-        model_->setStoredExpanded(parent, true);
-        model_->setIcons(parent, *opened, *opened + 1);
         tree_->setExpandedQuietly(parent, true);
     }
     const int position = model_->appendChild(parent, blankName, icon);

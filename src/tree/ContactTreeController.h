@@ -54,12 +54,12 @@ signals:
     void recordPagesCleared();
     void genderChanged(int itemNumber, int gender);
     void chooseActionRequested();
-    // After a failed edit the tree was loaded from the table again.
-    void treeReloaded();
 
 private:
     void buildMenus();
     void finishLabelEdit(int position, const QString& text, bool cancelled);
+    // Writes an expansion and gives the model its icons; false when it could not be written.
+    bool recordExpansion(int position, bool expanded);
     void writeExpansion(int position, bool expanded);
     // One message for a failed edit, then the tree as the table holds it.
     void reportFailure(const QString& what);
