@@ -33,7 +33,17 @@ fi
 
 werror=OFF
 if [ "${CI:-}" = "true" ]; then werror=ON; fi
-cmake -S "$here" -B "$build" -G Ninja -DQUELMORA_WERROR="$werror" >/dev/null
+sanitize=()
+if [ "${QUELMORA_SANITIZE:-}" = "1" ]; then
+    # AddressSanitizer and UndefinedBehaviorSanitizer; any undefined behaviour ends the test.
+    flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+    sanitize=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS=$flags"
+        "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined")
+    # Qt keeps caches alive until exit on purpose; leaks are not what this run looks for.
+    export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+    export UBSAN_OPTIONS=print_stacktrace=1
+fi
+cmake -S "$here" -B "$build" -G Ninja -DQUELMORA_WERROR="$werror" "${sanitize[@]}" >/dev/null
 cmake --build "$build"
 
 case "$mode" in

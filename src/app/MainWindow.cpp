@@ -123,6 +123,11 @@ MainWindow::~MainWindow() {
     if (tray_)
         tray_->hide();
     delete chooseAction_.data();
+    // The pages and the parts that watch them go first: they refer to the shown person and the
+    // tree, which are children of the window too and would otherwise be gone before them.
+    delete tabs_;
+    delete editor_;
+    delete treeController_;
 }
 
 void MainWindow::buildToolbars() {
