@@ -51,16 +51,16 @@ struct SlotRow {
 };
 
 // A slot button (its caption names the slot shown) with its box.
-void slot(QGridLayout* grid, int row, int column, QWidget* page, PageId pageId, const SlotRow& spec,
-          RecordControls& c) {
-    auto* b = named(new QToolButton(page), spec.button);
-    b->setText(spec.caption);
+void slot(QGridLayout* grid, int row, int column, QWidget* page, PageId pageId,
+          const SlotRow& entry, RecordControls& c) {
+    auto* b = named(new QToolButton(page), entry.button);
+    b->setText(entry.caption);
     b->setMinimumWidth(76);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     grid->addWidget(b, row, column);
-    QLineEdit* box = edit(page, spec.box);
+    QLineEdit* box = edit(page, entry.box);
     grid->addWidget(box, row, column + 1);
-    c.slotControls.append({spec.familyMenu, spec.offered, pageId, b, box});
+    c.slotControls.append({entry.familyMenu, entry.offered, pageId, b, box});
 }
 
 // A bare up/down spinner: only its steps matter, so it shows no number.
