@@ -54,6 +54,12 @@ template <typename T> void permute(std::vector<T>& values, const std::vector<int
     values = std::move(result);
 }
 
+bool passesQuickCheck(SqlConnection& conn, const char* schema) {
+    SqlStatement check(conn.handle(),
+                       QStringLiteral("PRAGMA %1.quick_check").arg(QLatin1String(schema)));
+    return check.step() == SQLITE_ROW && check.columnText(0) == QStringLiteral("ok");
+}
+
 } // namespace
 
 std::unique_ptr<StoredTable> StoredTable::open(const TablePaths& paths, const QByteArray& key,
@@ -86,13 +92,10 @@ std::unique_ptr<StoredTable> StoredTable::open(const TablePaths& paths, const QB
         infoOf("main", "version").toInt() > tablefiles::formatVersion)
         return nullptr;
     // A damaged structure is refused before anything is read into memory or written back.
-    {
-        SqlStatement check(conn.handle(), QStringLiteral("PRAGMA main.quick_check"));
-        if (check.step() != SQLITE_ROW || check.columnText(0) != QStringLiteral("ok")) {
-            if (damaged)
-                *damaged = true;
-            return nullptr;
-        }
+    if (!passesQuickCheck(conn, "main")) {
+        if (damaged)
+            *damaged = true;
+        return nullptr;
     }
     if (!conn.attach(paths.edt, "edt", key))
         return nullptr;
@@ -100,6 +103,13 @@ std::unique_ptr<StoredTable> StoredTable::open(const TablePaths& paths, const QB
         infoOf("edt", "part") != QStringLiteral("edt") ||
         infoOf("edt", "pair") != infoOf("main", "pair"))
         return nullptr;
+    // The long values are read one by one later; a page that fails to read (a flipped bit
+    // fails its checksum under a key) would come back as an empty value and be saved so.
+    if (!passesQuickCheck(conn, "edt")) {
+        if (damaged)
+            *damaged = true;
+        return nullptr;
+    }
 
     SqlStatement q(conn.handle(),
                    QStringLiteral("SELECT pos, name, type, width FROM fields ORDER BY pos"));
@@ -228,8 +238,11 @@ QVariant StoredTable::value(int row, int field) const {
             .arg(tablefiles::columnName(field + 1)));
     q.bindInt(1, seqs_[static_cast<std::size_t>(row)]);
     QVariant result = defaultFieldValue(c.type);
-    if (q.step() == SQLITE_ROW)
+    const int rc = q.step();
+    if (rc == SQLITE_ROW)
         result = c.type == FieldType::Memo ? QVariant(q.columnText(0)) : QVariant(q.columnBlob(0));
+    else
+        readFailed_ = true; // the mask says a value is stored: its row must be there
     q.reset();
     return result;
 }
@@ -601,6 +614,8 @@ void StoredTable::permuteRows(const std::vector<int>& order) {
 }
 
 bool StoredTable::beginWrite() {
+    if (readFailed_)
+        return false;
     if (inTransaction_)
         return true;
     inTransaction_ = conn_.exec("BEGIN IMMEDIATE");

@@ -58,7 +58,9 @@ public:
     // Puts old row order[k] at position k; only the rows that move are written.
     bool reorder(const std::vector<int>& order);
 
-    bool beginWrite(); // opens the transaction unless one is open
+    // Opens the transaction unless one is open. Refused once a stored value failed to read:
+    // what was shown in its place must never be written back.
+    bool beginWrite();
     bool savepoint();
     bool releaseSavepoint(bool keep); // keep = false rolls the step back and reloads
     bool commit();                    // a failed commit rolls back and reloads
@@ -106,4 +108,5 @@ private:
     FileLock lock_; // released after the connection closes (declared first, destroyed last)
     SqlConnection conn_;
     bool inTransaction_ = false;
+    mutable bool readFailed_ = false;
 };

@@ -183,17 +183,31 @@ TEST(DamagedFiles, AreRefusedUntouched) {
     EXPECT_TRUE(run.err.contains("已损坏")) << run.err.toStdString();
     EXPECT_EQ(testfiles::digest(looped), loopedBefore);
 
-    const QString flipped = testfiles::homePath("坏.edb");
-    ASSERT_EQ(runCli({"sample", flipped, "300"}).exitCode, 0);
-    QByteArray bytes = testfiles::readAll(flipped);
-    bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x10);
-    testfiles::writeAll(flipped, bytes);
-    const QByteArray flippedBefore = testfiles::digest(flipped);
-    for (const char* command : {"tree", "dump"}) {
-        run = runCli({command, flipped});
-        EXPECT_EQ(run.exitCode, 1) << command;
-        EXPECT_TRUE(run.out.isEmpty()) << command;
-        EXPECT_TRUE(run.err.contains("已损坏")) << run.err.toStdString();
+    // One flipped bit in the records of a plain pair, and in the long values of an encrypted
+    // one (where it once read back as empty notes and photos, then was saved so).
+    struct Flip {
+        const char* name;
+        QStringList passwordArgs;
+        const char* damagedPart;
+    };
+    for (const Flip& flip :
+         {Flip{"坏.edb", {}, ".edb"}, Flip{"坏密.edb", {"--password-file", "-"}, ".edt"}}) {
+        const QString flipped = testfiles::homePath(flip.name);
+        const QByteArray password = flip.passwordArgs.isEmpty() ? QByteArray() : "密码\n";
+        ASSERT_EQ(
+            runCli(QStringList{"sample", flipped, "300"} + flip.passwordArgs, password).exitCode,
+            0);
+        const QString part = flipped.chopped(4) + QLatin1String(flip.damagedPart);
+        QByteArray bytes = testfiles::readAll(part);
+        bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x10);
+        testfiles::writeAll(part, bytes);
+        const QByteArray flippedBefore = testfiles::digest(flipped) + testfiles::digest(part);
+        for (const char* command : {"tree", "dump"}) {
+            run = runCli(QStringList{command, flipped} + flip.passwordArgs, password);
+            EXPECT_EQ(run.exitCode, 1) << command << flip.name;
+            EXPECT_TRUE(run.out.isEmpty()) << command << flip.name;
+            EXPECT_TRUE(run.err.contains("已损坏")) << run.err.toStdString();
+        }
+        EXPECT_EQ(testfiles::digest(flipped) + testfiles::digest(part), flippedBefore) << flip.name;
     }
-    EXPECT_EQ(testfiles::digest(flipped), flippedBefore);
 }
