@@ -70,7 +70,8 @@ bool ContactDatabase::lastFailureWasInUse() const {
 }
 
 bool ContactDatabase::lastFailureWasDamage() const {
-    return damaged_ || store_.lastOpenFailure() == RecordStore::OpenFailure::Damaged;
+    return damaged_ || store_.lastOpenFailure() == RecordStore::OpenFailure::Damaged ||
+           store_.lastOpenFailure() == RecordStore::OpenFailure::UnfinishedReplacement;
 }
 
 void ContactDatabase::refuseAsDamaged() {
@@ -89,6 +90,10 @@ QString ContactDatabase::openFailureMessage(RecordStore::OpenFailure failure, co
         return inUseMessage(path);
     case RecordStore::OpenFailure::Damaged:
         return QStringLiteral("数据库文件已损坏，没有打开，文件未作任何改动：%1").arg(shown);
+    case RecordStore::OpenFailure::UnfinishedReplacement:
+        return QStringLiteral("数据库有一次未完成的文件替换，新文件无法用此密码核实，没有打开，"
+                              "文件未作任何改动：%1")
+            .arg(shown);
     default:
         return QStringLiteral("无法打开数据库：%1").arg(shown);
     }

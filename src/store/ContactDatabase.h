@@ -38,7 +38,8 @@ public:
 
     // True when the last open or create failed because another process has the file open.
     bool lastFailureWasInUse() const;
-    // The last open failed on a damaged file (the right password, a broken structure).
+    // The last open failed on a damaged file (the right password, a broken structure) or on a
+    // replacement cut short that cannot be verified: reasons worth telling.
     bool lastFailureWasDamage() const;
     // The tree found the table's structure broken: the open is refused as for a damaged file.
     void refuseAsDamaged();

@@ -215,11 +215,13 @@ bool RecordStore::openTable(const QString& path, const QString& alias, const QSt
         d->openFailure = OpenFailure::InUse;
         return false;
     }
-    bool damaged = false;
-    auto table = StoredTable::open(paths, keyOf(password), std::move(lock), &damaged);
+    StoredTable::Refusal refusal = StoredTable::Refusal::None;
+    auto table = StoredTable::open(paths, keyOf(password), std::move(lock), &refusal);
     if (!table) {
-        if (damaged)
+        if (refusal == StoredTable::Refusal::Damaged)
             d->openFailure = OpenFailure::Damaged;
+        else if (refusal == StoredTable::Refusal::UnverifiedStaging)
+            d->openFailure = OpenFailure::UnfinishedReplacement;
         return false;
     }
     d->openFailure = OpenFailure::None;

@@ -84,7 +84,9 @@ public:
     // Another process has the pair open.
     static bool isInUse(const QString& path);
     // Why the last openTable or createTable failed.
-    enum class OpenFailure { None, InUse, Damaged, Unreadable };
+    // UnfinishedReplacement: a rewrite of the pair was cut short and its new files cannot be
+    // verified with this key; nothing was touched.
+    enum class OpenFailure { None, InUse, Damaged, UnfinishedReplacement, Unreadable };
     OpenFailure lastOpenFailure() const;
     // The engine's password dialog (through the dialog seam); empty text when cancelled.
     QString promptPassword();

@@ -63,10 +63,16 @@ bool passesQuickCheck(SqlConnection& conn, const char* schema) {
 } // namespace
 
 std::unique_ptr<StoredTable> StoredTable::open(const TablePaths& paths, const QByteArray& key,
-                                               FileLock lock, bool* damaged) {
+                                               FileLock lock, Refusal* refusal) {
     if (!lock.isHeld())
         return nullptr;
-    tablefiles::recover(paths);
+    auto refuse = [refusal](Refusal why) {
+        if (refusal)
+            *refusal = why;
+        return nullptr;
+    };
+    if (!tablefiles::recover(paths, key))
+        return refuse(Refusal::UnverifiedStaging);
     if (!tablefiles::exists(paths))
         return nullptr;
     auto table = std::unique_ptr<StoredTable>(new StoredTable);
@@ -92,11 +98,8 @@ std::unique_ptr<StoredTable> StoredTable::open(const TablePaths& paths, const QB
         infoOf("main", "version").toInt() > tablefiles::formatVersion)
         return nullptr;
     // A damaged structure is refused before anything is read into memory or written back.
-    if (!passesQuickCheck(conn, "main")) {
-        if (damaged)
-            *damaged = true;
-        return nullptr;
-    }
+    if (!passesQuickCheck(conn, "main"))
+        return refuse(Refusal::Damaged);
     if (!conn.attach(paths.edt, "edt", key))
         return nullptr;
     if (infoOf("edt", "format") != QStringLiteral("quelmora-table") ||
@@ -105,11 +108,8 @@ std::unique_ptr<StoredTable> StoredTable::open(const TablePaths& paths, const QB
         return nullptr;
     // The long values are read one by one later; a page that fails to read (a flipped bit
     // fails its checksum under a key) would come back as an empty value and be saved so.
-    if (!passesQuickCheck(conn, "edt")) {
-        if (damaged)
-            *damaged = true;
-        return nullptr;
-    }
+    if (!passesQuickCheck(conn, "edt"))
+        return refuse(Refusal::Damaged);
 
     SqlStatement q(conn.handle(),
                    QStringLiteral("SELECT pos, name, type, width FROM fields ORDER BY pos"));

@@ -17,11 +17,16 @@ class StoredTable {
 public:
     using Assignment = std::pair<int, QVariant>; // field index (0-based), converted value
 
+    // Why an open was refused although the files are there and ours.
+    enum class Refusal {
+        None,
+        Damaged,           // the key was right but the structure is broken
+        UnverifiedStaging, // a replacement cut short whose new files cannot be verified
+    };
     // Opens an existing pair, keeping `lock` (the pair's lock between processes) while open;
-    // nullptr on a wrong key, a missing, foreign or damaged file (`damaged` then says whether
-    // the key was right but the structure is broken).
+    // nullptr on a wrong key, a missing, foreign or damaged file.
     static std::unique_ptr<StoredTable> open(const TablePaths& paths, const QByteArray& key,
-                                             FileLock lock, bool* damaged = nullptr);
+                                             FileLock lock, Refusal* refusal = nullptr);
 
     const TablePaths& paths() const { return paths_; }
     const QByteArray& key() const { return key_; }

@@ -66,16 +66,59 @@ bool exists(const TablePaths& paths) {
     return isRegularFile(paths.edb) && isRegularFile(paths.edt);
 }
 
-void recover(const TablePaths& paths) {
+namespace {
+
+// The pair id a file carries when it opens with the key as that part of one of our tables.
+QString pairIdOf(const QString& file, const QByteArray& key, const char* part) {
+    if (!isRegularFile(file))
+        return QString();
+    SqlConnection conn;
+    if (!conn.open(file, false, key))
+        return QString();
+    SqlStatement q(conn.handle(), QStringLiteral("SELECT key, value FROM info"));
+    QString format, partName, pair;
+    while (q.isValid() && q.step() == SQLITE_ROW) {
+        const QString name = q.columnText(0);
+        if (name == QLatin1String("format"))
+            format = q.columnText(1);
+        else if (name == QLatin1String("part"))
+            partName = q.columnText(1);
+        else if (name == QLatin1String("pair"))
+            pair = q.columnText(1);
+    }
+    if (format != QLatin1String("quelmora-table") || partName != QLatin1String(part))
+        return QString();
+    return pair;
+}
+
+} // namespace
+
+bool recover(const TablePaths& paths, const QByteArray& key) {
     const TablePaths staging = paths.staging();
     if (QFile::exists(paths.swapMarker())) {
+        // Each part is either still staged or already moved in; both must be the new pair.
+        auto incoming = [](const QString& staged, const QString& real) {
+            return isRegularFile(staged) ? staged : real;
+        };
+        QFile marker(paths.swapMarker());
+        const QString expected = marker.open(QIODevice::ReadOnly)
+                                     ? QString::fromLatin1(marker.read(64)).trimmed()
+                                     : QString();
+        const QString edbId = pairIdOf(incoming(staging.edb, paths.edb), key, "edb");
+        const QString edtId = pairIdOf(incoming(staging.edt, paths.edt), key, "edt");
+        // Without the id in the marker any pair could be moved in: another database's too.
+        if (expected.isEmpty() || edbId != expected || edtId != expected)
+            return false;
         for (const auto& [from, to] :
              {std::pair(staging.edt, paths.edt), std::pair(staging.edb, paths.edb)}) {
-            if (QFile::exists(from)) {
+            if (isRegularFile(from)) {
                 removeJournals(to);
-                ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData());
+                if (::rename(QFile::encodeName(from).constData(),
+                             QFile::encodeName(to).constData()) != 0)
+                    return false;
             }
         }
+        syncPath(QFileInfo(paths.edb).absolutePath());
         QFile::remove(paths.swapMarker());
     } else {
         QFile::remove(staging.edb);
@@ -83,15 +126,17 @@ void recover(const TablePaths& paths) {
     }
     removeJournals(staging.edb);
     removeJournals(staging.edt);
+    return true;
 }
 
-bool replaceWith(const TablePaths& target, const TablePaths& staging) {
+bool replaceWith(const TablePaths& target, const TablePaths& staging, const QString& pairId) {
     const QString dir = QFileInfo(target.edb).absolutePath();
     syncPath(staging.edb);
     syncPath(staging.edt);
     {
         QFile marker(target.swapMarker());
-        if (!marker.open(QIODevice::WriteOnly))
+        if (!marker.open(QIODevice::WriteOnly) || marker.write(pairId.toLatin1()) < 0 ||
+            !marker.flush())
             return false;
         marker.close();
         syncPath(target.swapMarker());
@@ -128,12 +173,14 @@ bool PairWriter::begin(const TablePaths& target, const QByteArray& key, const Fi
     abandon();
     target_ = target;
     staging_ = target.staging();
-    recover(target);
+    if (!recover(target, key))
+        return false;
     remove(staging_);
     if (!QDir().mkpath(QFileInfo(target.edb).absolutePath()))
         return false;
     active_ = true;
-    const QString pairId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    pairId_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString& pairId = pairId_;
 
     QString fixedColumns, longColumns, fixedParams, longParams;
     fixedCount_ = longCount_ = 0;
@@ -234,7 +281,7 @@ bool PairWriter::finish() {
         return false;
     }
     active_ = false;
-    if (!replaceWith(target_, staging_)) {
+    if (!replaceWith(target_, staging_, pairId_)) {
         remove(staging_);
         return false;
     }

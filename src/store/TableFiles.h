@@ -24,11 +24,14 @@ namespace tablefiles {
 inline constexpr int formatVersion = 1;
 
 // Finishes a replacement interrupted by a crash (the marker says both new files are complete)
-// or drops an unfinished one. Called before a pair is opened or replaced.
-void recover(const TablePaths& paths);
+// or drops an unfinished one. Called before a pair is opened or replaced. A replacement is
+// finished only when the files to be moved in open with `key` and carry the pair id the
+// marker names; otherwise nothing is touched and the result is false.
+bool recover(const TablePaths& paths, const QByteArray& key);
 
-// Moves a fully written staging pair over `target`: marker, both renames, marker removed.
-bool replaceWith(const TablePaths& target, const TablePaths& staging);
+// Moves a fully written staging pair over `target`: marker (naming the new pair's id), both
+// renames, marker removed.
+bool replaceWith(const TablePaths& target, const TablePaths& staging, const QString& pairId);
 
 // After both files were opened (and any hot journal rolled back), the master journals a
 // killed writer left beside the pair are no longer needed: removed.
@@ -72,6 +75,7 @@ private:
     SqlStatement longInsert_;
     int fixedCount_ = 0;
     int longCount_ = 0;
+    QString pairId_;
     bool active_ = false;
 };
 

@@ -183,6 +183,19 @@ TEST(DamagedFiles, AreRefusedUntouched) {
     EXPECT_TRUE(run.err.contains("已损坏")) << run.err.toStdString();
     EXPECT_EQ(testfiles::digest(looped), loopedBefore);
 
+    // Staged files beside the pair that no replacement of this pair wrote are never moved in.
+    const QString staged = newDatabase("替换.edb");
+    testfiles::writeAll(staged + "~swap", QByteArray());
+    testfiles::writeAll(staged + "~new", "x\n");
+    testfiles::writeAll(staged.chopped(4) + ".edt~new", "x\n");
+    const QByteArray stagedBefore =
+        testfiles::digest(staged) + testfiles::digest(staged.chopped(4) + ".edt");
+    run = runCli({"dump", staged});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("未完成的文件替换")) << run.err.toStdString();
+    EXPECT_EQ(testfiles::digest(staged) + testfiles::digest(staged.chopped(4) + ".edt"),
+              stagedBefore);
+
     // One flipped bit in the records of a plain pair, and in the long values of an encrypted
     // one (where it once read back as empty notes and photos, then was saved so).
     struct Flip {

@@ -149,6 +149,104 @@ TEST(RecordStoreFiles, BadFilesFailToOpenAndStayUnchanged) {
     EXPECT_TRUE(store.openTable(good)); // the original is fine
 }
 
+QString pairIdOf(const QString& edb, const QByteArray& key = QByteArray()) {
+    SqlConnection conn;
+    if (!conn.open(edb, false, key))
+        return QString();
+    SqlStatement q(conn.handle(), QStringLiteral("SELECT value FROM info WHERE key = 'pair'"));
+    return q.step() == SQLITE_ROW ? q.columnText(0) : QString();
+}
+
+// A rewrite of a pair cut short between its marker and its renames is finished at the next
+// open only when the files to move in are the pair the marker names, under the key given;
+// anything else (garbage, another table's pair, an empty marker) is left as found.
+TEST(RecordStoreFiles, AReplacementCutShortIsFinishedOnlyWhenVerified) {
+    enum class Staged { Both, EdbOnly, Neither, Garbage, NoMarker };
+    struct Case {
+        const char* name;
+        Staged staged;
+        bool markerNamesPair;
+        bool finished;
+    };
+    const Case cases[] = {
+        {"both staged", Staged::Both, true, true},
+        {"edt already moved in", Staged::EdbOnly, true, true},
+        {"both moved in, marker left", Staged::Neither, true, true},
+        {"marker names another pair", Staged::Both, false, false},
+        {"garbage staged", Staged::Garbage, true, false},
+        {"staging without marker", Staged::NoMarker, true, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        RecordStore store;
+        const QString path = makeSmallTable(store, QStringLiteral("target%1.edb").arg(++n), {"旧"});
+        const QString fresh = makeSmallTable(store, QStringLiteral("fresh%1.edb").arg(n), {"新"});
+        store.closeAllTables();
+        const TablePaths target = TablePaths::of(path);
+        const TablePaths staging = target.staging();
+        const TablePaths made = TablePaths::of(fresh);
+        QString marker = pairIdOf(made.edb);
+        if (!c.markerNamesPair)
+            marker = pairIdOf(target.edb);
+        auto move = [](const QString& from, const QString& to) {
+            QFile::remove(to);
+            return QFile::rename(from, to);
+        };
+        switch (c.staged) {
+        case Staged::Both:
+        case Staged::NoMarker:
+            ASSERT_TRUE(move(made.edb, staging.edb) && move(made.edt, staging.edt));
+            break;
+        case Staged::EdbOnly:
+            ASSERT_TRUE(move(made.edb, staging.edb) && move(made.edt, target.edt));
+            break;
+        case Staged::Neither:
+            ASSERT_TRUE(move(made.edb, target.edb) && move(made.edt, target.edt));
+            break;
+        case Staged::Garbage:
+            testfiles::writeAll(staging.edb, "x\n");
+            testfiles::writeAll(staging.edt, "x\n");
+            break;
+        }
+        if (c.staged != Staged::NoMarker)
+            testfiles::writeAll(target.swapMarker(), marker.toLatin1());
+        const QByteArray before = pairBytes(path);
+
+        const bool opened = store.openTable(path, "t");
+        if (c.finished || c.staged == Staged::NoMarker) {
+            ASSERT_TRUE(opened) << c.name;
+            EXPECT_EQ(store.readText("名称"), c.finished ? "新" : "旧") << c.name;
+            EXPECT_FALSE(QFile::exists(target.swapMarker())) << c.name;
+            EXPECT_FALSE(QFile::exists(staging.edb) || QFile::exists(staging.edt)) << c.name;
+        } else {
+            EXPECT_FALSE(opened) << c.name;
+            EXPECT_EQ(store.lastOpenFailure(), RecordStore::OpenFailure::UnfinishedReplacement)
+                << c.name;
+            EXPECT_EQ(pairBytes(path), before) << c.name;
+            EXPECT_TRUE(QFile::exists(target.swapMarker()) && QFile::exists(staging.edb)) << c.name;
+        }
+    }
+
+    // A password change cut short: the new pair is under the new key, so only that key
+    // finishes it; the old one is refused without touching anything.
+    RecordStore store;
+    const QString path = makeSmallTable(store, "rekey.edb", {"旧"});
+    const QString fresh = makeSmallTable(store, "rekey-new.edb", {"新"});
+    ASSERT_TRUE(store.setPassword("新密码"));
+    store.closeAllTables();
+    const TablePaths target = TablePaths::of(path);
+    const TablePaths made = TablePaths::of(fresh);
+    ASSERT_TRUE(QFile::rename(made.edb, target.staging().edb) &&
+                QFile::rename(made.edt, target.staging().edt));
+    testfiles::writeAll(target.swapMarker(),
+                        pairIdOf(target.staging().edb, QByteArray("新密码")).toLatin1());
+    const QByteArray before = pairBytes(path);
+    EXPECT_FALSE(store.openTable(path, "t"));
+    EXPECT_EQ(pairBytes(path), before);
+    ASSERT_TRUE(store.openTable(path, "t", "新密码"));
+    EXPECT_EQ(store.readText("名称"), "新");
+}
+
 TEST(RecordStoreFiles, AnActionCommitsItsWritesTogether) {
     RecordStore writer;
     const QString path = makeSmallTable(writer, "t.edb", {"甲", "乙", "丙"});
