@@ -573,12 +573,20 @@ QString MainWindow::workTableFailure() const {
 void MainWindow::afterDatabaseOpened() {
     // A new clipboard for this database, under its key: nothing of another database (or of
     // this one in the clear) is ever pasted here.
-    if (!database_.createWorkTables(database_.password()))
+    const bool clipboardReady = database_.createWorkTables(database_.password());
+    if (!clipboardReady)
         dialogs().showMessage(workTableFailure(), infoCaption());
     treeController_->buildTree();
     tree_->selectPosition(0);
     settingsPage_->setPasswordCovered(false);
     showRecord(0);
+    if (const auto cut = clipboardReady ? treeController_->pendingCut() : std::nullopt)
+        dialogs().showMessage(
+            QStringLiteral("上次剪切的“%1”（共 %2 项）还没有粘贴，仍保存在剪贴板中。"
+                           "右击树中的位置，选“粘贴到子项”“粘贴到此项前”或“粘贴到此项后”即可放回。")
+                .arg(cut->topName)
+                .arg(cut->count),
+            infoCaption());
 }
 
 void MainWindow::showRecord(int position) {

@@ -5,6 +5,7 @@
 #include "store/RecordStore.h"
 #include "store/TableFiles.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 
@@ -12,7 +13,43 @@ ContactDatabase::ContactDatabase(RecordStore& store, QString programDirectory)
     : store_(store), programDirectory_(std::move(programDirectory)) {}
 
 QString ContactDatabase::workTablePath() const {
-    return QDir(programDirectory_).filePath(QStringLiteral("临时库.edb"));
+    if (!open_)
+        return QDir(programDirectory_).filePath(QStringLiteral("临时库.edb"));
+    const QByteArray id =
+        QCryptographicHash::hash(TablePaths::of(path_).edb.toUtf8(), QCryptographicHash::Sha256)
+            .toHex()
+            .left(16);
+    return QDir(programDirectory_)
+        .filePath(QStringLiteral("临时库-%1.edb").arg(QString::fromLatin1(id)));
+}
+
+namespace {
+
+QString cutMarkerOf(const QString& workTable) {
+    return workTable + QStringLiteral("~cut");
+}
+
+} // namespace
+
+bool ContactDatabase::cutPending() const {
+    return open_ && QFile::exists(cutMarkerOf(workTablePath()));
+}
+
+bool ContactDatabase::markCutPending() {
+    if (!open_)
+        return false;
+    const QString marker = cutMarkerOf(workTablePath());
+    QFile file(marker);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.close();
+    // On disk before the branch is deleted from the database.
+    return tablefiles::syncFile(marker) && tablefiles::syncFile(programDirectory_);
+}
+
+void ContactDatabase::clearCutPending() {
+    if (open_)
+        QFile::remove(cutMarkerOf(workTablePath()));
 }
 
 QString ContactDatabase::sortTablePath() const {
@@ -21,9 +58,15 @@ QString ContactDatabase::sortTablePath() const {
 
 bool ContactDatabase::createWorkTables(const QString& password) {
     store_.closeTable(workAlias());
+    const QString path = workTablePath();
+    if (cutPending()) {
+        if (tablefiles::exists(TablePaths::of(path)))
+            return store_.openTable(path, workAlias(), password);
+        clearCutPending();
+    }
     // The key is set while the table is empty: nothing is ever written under another one.
-    return createContactTable(store_, workTablePath()) &&
-           store_.openTable(workTablePath(), workAlias()) && store_.setPassword(password);
+    return createContactTable(store_, path) && store_.openTable(path, workAlias()) &&
+           store_.setPassword(password);
 }
 
 std::vector<int> ContactDatabase::rowsOf(int itemNumber) {
@@ -105,6 +148,11 @@ QString ContactDatabase::openFailureMessage(const QString& path) const {
 }
 
 void ContactDatabase::close() {
+    if (open_) {
+        store_.closeTable(workAlias());
+        if (!cutPending())
+            tablefiles::remove(TablePaths::of(workTablePath()));
+    }
     store_.closeTable(alias());
     open_ = false;
 }
@@ -216,6 +264,8 @@ void ContactDatabase::deleteWorkFiles() {
         QFile::remove(file);
         QFile::remove(file + QStringLiteral("-journal"));
     }
+    if (open_ && !cutPending())
+        tablefiles::remove(TablePaths::of(workTablePath()));
 }
 
 void ContactDatabase::shutdown() {
@@ -223,8 +273,8 @@ void ContactDatabase::shutdown() {
     const bool collapsed = collapseStoredTree();
     Q_UNUSED(collapsed);
     store_.closeAllTables();
-    open_ = false;
     deleteWorkFiles();
+    open_ = false;
 }
 
 DataFolder decorateDataFolder(const QString& configured, const QString& programDirectory,

@@ -29,12 +29,22 @@ public:
     // Initial directory of the new/open dialogs as configured (may be empty).
     const QString& defaultDirectory() const { return defaultDirectory_; }
     void setDefaultDirectory(const QString& directory) { defaultDirectory_ = directory; }
-    QString workTablePath() const; // 临时库.edb
+    // 临时库.edb while no database is open; with one open, a clipboard of that database's own
+    // (临时库-<id of its path>.edb), so that a cut branch can outlive a crash.
+    QString workTablePath() const;
     QString sortTablePath() const; // 排序库.edb
 
     // Creates 临时库 afresh (empty) and opens it under its alias, under the key of the database
     // it serves, so that nothing copied from an encrypted database is ever stored in the clear.
+    // A clipboard still holding a cut branch of this database is opened as it is instead.
     [[nodiscard]] bool createWorkTables(const QString& password = QString());
+
+    // The clipboard holds a cut branch that is not pasted yet: it may be the only copy, so the
+    // clipboard is kept beyond the end of the program. Marked before the branch is deleted.
+    bool cutPending() const;
+    [[nodiscard]] bool markCutPending();
+    // Best effort: a mark left behind is checked against the table at the next open.
+    void clearCutPending();
 
     // True when the last open or create failed because another process has the file open.
     bool lastFailureWasInUse() const;
@@ -68,7 +78,7 @@ public:
     bool setPassword(const QString& password);
 
     // Exit: every item but the top one collapsed (open-group icons back to closed), all tables
-    // closed, the work files deleted.
+    // closed, the work files deleted (but a clipboard holding a cut branch).
     void shutdown();
     bool collapseStoredTree();
     void deleteWorkFiles();

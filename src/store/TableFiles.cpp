@@ -24,15 +24,16 @@ TablePaths TablePaths::staging() const {
 
 namespace tablefiles {
 
-namespace {
-
-void syncPath(const QString& path) {
+bool syncFile(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
 }
+
+namespace {
 
 void removeJournals(const QString& file) {
     QFile::remove(file + QStringLiteral("-journal"));
@@ -118,7 +119,7 @@ bool recover(const TablePaths& paths, const QByteArray& key) {
                     return false;
             }
         }
-        syncPath(QFileInfo(paths.edb).absolutePath());
+        syncFile(QFileInfo(paths.edb).absolutePath());
         QFile::remove(paths.swapMarker());
     } else {
         QFile::remove(staging.edb);
@@ -131,16 +132,18 @@ bool recover(const TablePaths& paths, const QByteArray& key) {
 
 bool replaceWith(const TablePaths& target, const TablePaths& staging, const QString& pairId) {
     const QString dir = QFileInfo(target.edb).absolutePath();
-    syncPath(staging.edb);
-    syncPath(staging.edt);
+    if (!syncFile(staging.edb) || !syncFile(staging.edt))
+        return false;
     {
         QFile marker(target.swapMarker());
-        if (!marker.open(QIODevice::WriteOnly) || marker.write(pairId.toLatin1()) < 0 ||
-            !marker.flush())
-            return false;
+        const QByteArray id = pairId.toLatin1();
+        const bool written =
+            marker.open(QIODevice::WriteOnly) && marker.write(id) == id.size() && marker.flush();
         marker.close();
-        syncPath(target.swapMarker());
-        syncPath(dir);
+        if (!written || !syncFile(target.swapMarker()) || !syncFile(dir)) {
+            QFile::remove(target.swapMarker()); // nothing was moved yet
+            return false;
+        }
     }
     // The old pair's journals belong to the old content; left behind they would be "rolled
     // back" into the new files.
@@ -150,11 +153,11 @@ bool replaceWith(const TablePaths& target, const TablePaths& staging, const QStr
                        QFile::encodeName(target.edt).constData()) == 0;
     ok = ok && ::rename(QFile::encodeName(staging.edb).constData(),
                         QFile::encodeName(target.edb).constData()) == 0;
-    syncPath(dir);
+    syncFile(dir);
     if (!ok)
         return false;
     QFile::remove(target.swapMarker());
-    syncPath(dir);
+    syncFile(dir);
     return true;
 }
 
@@ -282,7 +285,9 @@ bool PairWriter::finish() {
     }
     active_ = false;
     if (!replaceWith(target_, staging_, pairId_)) {
-        remove(staging_);
+        // Once the marker stands, a part may be moved already: the next open finishes it.
+        if (!QFile::exists(target_.swapMarker()))
+            remove(staging_);
         return false;
     }
     return true;

@@ -37,6 +37,9 @@ bool replaceWith(const TablePaths& target, const TablePaths& staging, const QStr
 // killed writer left beside the pair are no longer needed: removed.
 void removeStaleMasterJournals(const TablePaths& paths);
 
+// Flushes a file or a folder (its entries) to the disk.
+bool syncFile(const QString& path);
+
 // Deletes both files and the journals SQLite may have left beside them.
 void remove(const TablePaths& paths);
 

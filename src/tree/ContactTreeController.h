@@ -47,6 +47,8 @@ public:
     void copySelected();
     void cutSelected();
     void paste(SubtreeClipboard::Mode mode);
+    // A branch cut before the program last ended and not pasted yet, still in the clipboard.
+    std::optional<SubtreeClipboard::PendingCut> pendingCut() { return clipboard_.pendingCut(); }
 
 signals:
     void showRecordRequested(int position);

@@ -6,6 +6,8 @@
 #include "tree/TreeEditing.h"
 #include "tree/TreeTable.h"
 
+#include <algorithm>
+
 namespace {
 
 Condition indexBetween(int from, int to) {
@@ -34,8 +36,12 @@ bool SubtreeClipboard::copyBranch(int a) {
     RecordStore::Action action(db_.store());
     if (!fill(a) || !action.commit())
         return false;
-    fromCut_ = false;
+    db_.clearCutPending(); // a copy replaces what was cut, as a new cut would
     return true;
+}
+
+bool SubtreeClipboard::fromCut() const {
+    return db_.cutPending();
 }
 
 bool SubtreeClipboard::isOnlyTopItem(int a) {
@@ -57,14 +63,45 @@ bool SubtreeClipboard::isEmpty() {
 std::optional<treeedit::Deletion> SubtreeClipboard::cutBranch(int a) {
     if (isOnlyTopItem(a))
         return std::nullopt;
+    // The clipboard is on disk and marked before the deletion: whatever ends the program in
+    // between, the branch is in the database or in the clipboard.
+    {
+        RecordStore::Action filling(db_.store());
+        if (!fill(a) || !filling.commit() || !db_.markCutPending())
+            return std::nullopt;
+    }
     RecordStore::Action action(db_.store());
-    if (!fill(a))
-        return std::nullopt;
     const std::optional<treeedit::Deletion> deletion = treeedit::deleteSubtree(db_, a);
-    if (!deletion || !action.commit())
+    if (!deletion || !action.commit()) {
+        db_.clearCutPending(); // the branch is still there: the clipboard holds a copy
         return std::nullopt;
-    fromCut_ = true;
+    }
     return deletion;
+}
+
+std::optional<SubtreeClipboard::PendingCut> SubtreeClipboard::pendingCut() {
+    if (!db_.cutPending())
+        return std::nullopt;
+    RecordStore& store = db_.store();
+    if (isEmpty()) {
+        db_.clearCutPending();
+        return std::nullopt;
+    }
+    store.selectTable(ContactDatabase::workAlias());
+    PendingCut cut;
+    cut.count = store.recordCount();
+    store.goToFirst();
+    cut.topName = store.readText(contact::itemName);
+    const std::vector<int> numbers = store.readIntColumn(contact::itemNumber);
+    store.selectTable(ContactDatabase::alias());
+    const bool stillThere = std::all_of(numbers.begin(), numbers.end(), [&](int number) {
+        return !db_.positionsOf(number).empty();
+    });
+    if (stillThere) {
+        db_.clearCutPending();
+        return std::nullopt;
+    }
+    return cut;
 }
 
 std::optional<SubtreeClipboard::Pasted> SubtreeClipboard::pasteBranch(Mode mode, int a) {
@@ -76,6 +113,7 @@ std::optional<SubtreeClipboard::Pasted> SubtreeClipboard::pasteBranch(Mode mode,
     if (!contact::goToIndex(store, a))
         return std::nullopt;
     const int targetParent = store.readInt(contact::parentIndex);
+    const bool cut = fromCut();
     const int last = treetable::lastIndexInSubtree(store, a);
     const int greatest = static_cast<int>(store.maxOf(contact::itemIndex));
 
@@ -113,7 +151,7 @@ std::optional<SubtreeClipboard::Pasted> SubtreeClipboard::pasteBranch(Mode mode,
         ok = ok && store.appendFrom(ContactDatabase::workAlias());
         if (ok && mode == Mode::Child)
             ok = treetable::expandPathTo(store, a);
-        if (ok && fromCut_) {
+        if (ok && cut) {
             // A cut branch is pasted once.
             store.selectTable(ContactDatabase::workAlias());
             ok = store.clearTable();
@@ -122,6 +160,7 @@ std::optional<SubtreeClipboard::Pasted> SubtreeClipboard::pasteBranch(Mode mode,
         if (!ok || !action.commit())
             return std::nullopt;
     }
-    fromCut_ = false;
+    if (cut)
+        db_.clearCutPending();
     return Pasted{base, n};
 }

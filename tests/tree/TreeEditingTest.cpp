@@ -7,6 +7,7 @@
 #include "tree/SubtreeClipboard.h"
 #include "tree/TreeTable.h"
 
+#include <QFile>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -22,9 +23,9 @@ public:
 
     // 我 ─ 亲人 / 朋友 ─ 张三, 李四 ─ 小张 / 同事
     void SetUp() override {
-        ASSERT_TRUE(db.createWorkTables());
         ASSERT_TRUE(
             treeedit::createDatabase(db, testfiles::homePath("树.edb"), {"亲人", "朋友", "同事"}));
+        ASSERT_TRUE(db.createWorkTables()); // the database's own clipboard, as on every open
         add(2, "张三", contact::MaleIcon);
         add(2, "李四", contact::FemaleIcon);
         add(4, "小张", contact::MaleIcon);
@@ -182,6 +183,66 @@ TEST_F(TreeEditing, InvariantCheckerNamesTheBrokenRule) {
     EXPECT_TRUE(treeedit::checkInvariants(db).contains("选中图片索引"));
     EXPECT_TRUE(store.writeFields({{contact::selectedIconIndex, 1}, {contact::itemIndex, 9}}));
     EXPECT_TRUE(treeedit::checkInvariants(db).contains("项目索引 9"));
+}
+
+// What was cut lives in the clipboard of its database until it is pasted: the program ending
+// in between (killed or closed) loses nothing, and the next open offers it again. The end of a
+// program is the store going away without the exit's clean-up.
+TEST_F(TreeEditing, ACutBranchOutlivesTheProgramUntilItIsPasted) {
+    const QString path = testfiles::homePath("树.edb");
+    ASSERT_TRUE(db.setPassword("密"));
+    const QString clipboardFile = db.workTablePath();
+    ASSERT_TRUE(clipboard.cutBranch(2).has_value()); // 朋友 with 张三, 李四 and 小张
+    store.closeAllTables();
+
+    {
+        RecordStore again;
+        ContactDatabase reopened(again, programDirectory());
+        SubtreeClipboard board(reopened);
+        ASSERT_TRUE(treeedit::openDatabase(reopened, path, "密", {}));
+        ASSERT_TRUE(reopened.createWorkTables("密"));
+        const auto pending = board.pendingCut();
+        ASSERT_TRUE(pending.has_value());
+        EXPECT_EQ(pending->topName, "朋友");
+        EXPECT_EQ(pending->count, 4);
+        reopened.shutdown(); // a normal exit keeps it too
+    }
+    EXPECT_TRUE(QFile::exists(clipboardFile));
+    // Under the database's key: no name readable in either file.
+    const QString name = QStringLiteral("张三");
+    const QByteArray bytes =
+        testfiles::readAll(clipboardFile) + testfiles::readAll(clipboardFile.chopped(4) + ".edt");
+    EXPECT_FALSE(bytes.contains(name.toUtf8()));
+    EXPECT_FALSE(
+        bytes.contains(QByteArray(reinterpret_cast<const char*>(name.utf16()), name.size() * 2)));
+
+    RecordStore last;
+    ContactDatabase reopened(last, programDirectory());
+    SubtreeClipboard board(reopened);
+    ASSERT_TRUE(treeedit::openDatabase(reopened, path, "密", {}));
+    ASSERT_TRUE(reopened.createWorkTables("密"));
+    ASSERT_TRUE(board.pendingCut().has_value());
+    ASSERT_TRUE(board.pasteBranch(Mode::After, 1).has_value());
+    last.selectTable(ContactDatabase::alias());
+    EXPECT_EQ(treetable::describeTree(last), base());
+    EXPECT_FALSE(board.pendingCut().has_value());
+    reopened.shutdown(); // nothing waits now: the clipboard goes
+    EXPECT_FALSE(QFile::exists(clipboardFile));
+}
+
+// A program that ended after the clipboard was marked but before the branch was deleted left
+// the branch where it was: nothing is offered, the clipboard is an ordinary copy.
+TEST_F(TreeEditing, AMarkWhoseBranchIsStillThereOffersNothing) {
+    ASSERT_TRUE(clipboard.copyBranch(2));
+    ASSERT_TRUE(db.markCutPending());
+    store.closeAllTables();
+    RecordStore again;
+    ContactDatabase reopened(again, programDirectory());
+    SubtreeClipboard board(reopened);
+    ASSERT_TRUE(treeedit::openDatabase(reopened, testfiles::homePath("树.edb"), "", {}));
+    ASSERT_TRUE(reopened.createWorkTables());
+    EXPECT_FALSE(board.pendingCut().has_value());
+    EXPECT_FALSE(reopened.cutPending());
 }
 
 } // namespace

@@ -138,6 +138,27 @@ TEST_F(TreeWidgetTest, DeleteCutAndPasteMirrorTheTable) {
               QStringList({"0 1 0 新的我"})); // numbering starts again in an empty table
 }
 
+// A window that ends between 剪切 and 粘贴 (here: gone without its exit clean-up, as after a
+// crash) loses nothing: the reopened database says what waits and pastes it.
+TEST_F(TreeWidgetTest, ABranchCutBeforeTheWindowEndedIsOfferedAfterReopening) {
+    select(2);
+    trigger(window->itemMenu(), {"剪切此项及子项"});
+    EXPECT_EQ(treeTexts(), QStringList({"我", "亲人", "同事"}));
+    window.reset();
+    store.closeAllTables();
+
+    startWindow();
+    dialogs.fileAnswers.enqueue(testfiles::homePath("树.edb"));
+    window->openDatabase();
+    ASSERT_FALSE(messages().isEmpty());
+    EXPECT_TRUE(messages().last().startsWith("上次剪切的“朋友”（共 1 项）还没有粘贴"))
+        << messages().last().toStdString();
+    select(1);
+    trigger(window->itemMenu(), {"粘贴到此项后"});
+    EXPECT_EQ(treeTexts(), QStringList({"我", "亲人", "朋友", "同事"}));
+    expectSound();
+}
+
 TEST_F(TreeWidgetTest, ExpandCollapseWriteTheTableAndArrowKeysShowNothing) {
     select(2);
     trigger(window->itemMenu(), {"添加子级项目", "男性"});
