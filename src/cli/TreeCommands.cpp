@@ -43,9 +43,12 @@ void removeStaleWorkFolders(const QString& own) {
         if (folder.ownerId() != ::getuid() || folder.absoluteFilePath() == own ||
             folder.lastModified().secsTo(QDateTime::currentDateTime()) < 60)
             continue;
-        const QString workTable =
-            QDir(folder.absoluteFilePath()).filePath(QStringLiteral("临时库.edb"));
-        if (FileLock::acquire(workTable).isHeld())
+        // The run holds the lock of its clipboard, whichever database it serves.
+        const QDir dir(folder.absoluteFilePath());
+        bool held = false;
+        for (const QString& table : dir.entryList({QStringLiteral("临时库*.edb")}, QDir::Files))
+            held = held || !FileLock::acquire(dir.filePath(table)).isHeld();
+        if (!held)
             QDir(folder.absoluteFilePath()).removeRecursively();
     }
 }

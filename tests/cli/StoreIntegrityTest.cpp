@@ -9,12 +9,14 @@
 #include "tree/TreeEditing.h"
 #include "tree/TreeTable.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 
 namespace {
 
@@ -127,6 +129,41 @@ CliRun runCliLimited(int blocks, const QStringList& args) {
     p.waitForFinished(60000);
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
+}
+
+// What killed runs leave is cleared by the next one: a work folder of the command-line tool
+// whose clipboard no process holds (a folder younger than a minute, or a held one, stays) and
+// the master journals beside the database.
+TEST(Leftovers, KilledRunsLeaveNothingBehind) {
+    const QString temp = testfiles::homePath("tmp");
+    ASSERT_TRUE(QDir().mkpath(temp));
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp.toUtf8());
+    auto workFolder = [&](const QString& name, int ageSeconds) {
+        const QString folder = QDir(temp).filePath("quelmora-cli-" + name);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        testfiles::writeAll(QDir(folder).filePath("临时库-0123456789abcdef.edb"), "x");
+        const struct timeval times[2] = {{::time(nullptr) - ageSeconds, 0},
+                                         {::time(nullptr) - ageSeconds, 0}};
+        EXPECT_EQ(::utimes(QFile::encodeName(folder).constData(), times), 0);
+        return folder;
+    };
+    const QString killed = workFolder("killed", 120);
+    const QString young = workFolder("young", 0);
+    const QString running = workFolder("running", 120);
+    const FileLock held = FileLock::acquire(QDir(running).filePath("临时库-0123456789abcdef.edb"));
+    ASSERT_TRUE(held.isHeld());
+
+    const QString database = newDatabase("残留.edb");
+    const QString journal = database + "-mj0A1B2C3D";
+    testfiles::writeAll(journal, "x");
+    const CliRun run = runCli({"rename", database, "1", "家人"});
+    qputenv("TMPDIR", oldTemp);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(killed));
+    EXPECT_TRUE(QFile::exists(young));
+    EXPECT_TRUE(QFile::exists(running));
+    EXPECT_FALSE(QFile::exists(journal));
 }
 
 } // namespace
