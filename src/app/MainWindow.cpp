@@ -497,7 +497,21 @@ void MainWindow::resetAfterClose() {
     settingsPage_->setPasswordCovered(true);
 }
 
+bool MainWindow::settleEdits() {
+    if (!database_.isOpen() || !shown_->editing())
+        return true;
+    if (!dialogs().askQuestion(QStringLiteral("是否保存对当前资料的修改？"), questionCaption(),
+                               Dialogs::Buttons::YesNo)) {
+        editor_->cancelEdit();
+        return true;
+    }
+    editor_->toggleEdit();
+    return !shown_->editing();
+}
+
 QString MainWindow::askDatabasePath(bool forNew) {
+    if (!settleEdits())
+        return QString();
     QString directory;
     prepareDatabaseDialog(directory);
     chooseWasOpen_ = chooseAction_ && chooseAction_->isVisible();
@@ -679,20 +693,26 @@ void MainWindow::exitCleanup() {
 }
 
 void MainWindow::exitProgram() {
+    if (!settleEdits())
+        return;
     exitCleanup();
     close();
 }
 
 void MainWindow::exitFromTray() {
-    if (database_.isOpen() && shown_->editing() &&
-        dialogs().askQuestion(QStringLiteral("是否保存对当前资料的修改？"), questionCaption(),
-                              Dialogs::Buttons::YesNo))
-        editor_->toggleEdit();
+    exitProgram();
+}
+
+void MainWindow::exitOnSignal() {
     exitCleanup();
     close();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!exited_ && !settleEdits()) {
+        event->ignore();
+        return;
+    }
     exitCleanup();
     event->accept();
 }

@@ -51,6 +51,8 @@ public:
     void showAbout();
     void exitProgram();
     void exitFromTray();
+    // A signal from outside (logout, kill): the exit without questions, nothing left to answer.
+    void exitOnSignal();
     void toggleFold();
     // Shows the record of the item at `position` (persons only; a group keeps the shown person).
     void showRecord(int position);
@@ -100,6 +102,10 @@ private:
     void resetAfterClose();
     // The new/open dialog with ChooseActionWindow out of the way; empty when cancelled.
     QString askDatabasePath(bool forNew);
+    // Before anything that would drop the edits of the shown person: asks whether to save them.
+    // Yes saves, No discards; either way the window is back in view mode. False when the save
+    // failed (said already): the edits stay and the caller stops.
+    bool settleEdits();
     // After a create or open: ChooseActionWindow closes on success, comes back on failure.
     void finishDatabaseCommand(bool opened);
     void afterDatabaseOpened();

@@ -61,7 +61,7 @@ int main(int argc, char* argv[]) {
         window.activateWindow();
     });
     ExitSignals exitSignals;
-    QObject::connect(&exitSignals, &ExitSignals::exitRequested, &window, &MainWindow::exitProgram);
+    QObject::connect(&exitSignals, &ExitSignals::exitRequested, &window, &MainWindow::exitOnSignal);
     if (!window.start())
         return 0;
     return app.exec();

@@ -328,6 +328,71 @@ TEST_F(RecordEditorTest, AlternativeNamesAndGroupsKeepTheShownPerson) {
 
 namespace {
 
+// Opening or creating another database, 退出 and closing the window each ask before the edits
+// of the shown person could be lost: Yes saves them, No drops them, and the window is back in
+// view mode either way.
+TEST_F(RecordEditorTest, EditsAreNeverDroppedWithoutAQuestion) {
+    const QString other = testfiles::homePath("另一个.edb");
+    {
+        RecordStore otherStore;
+        ContactDatabase otherDatabase(otherStore, programDirectory());
+        ASSERT_TRUE(treeedit::createDatabase(otherDatabase, other, {}));
+    }
+    enum class Path { Open, New, Exit, Close };
+    const std::pair<const char*, Path> paths[] = {
+        {"打开", Path::Open}, {"新建", Path::New}, {"退出", Path::Exit}, {"关闭窗口", Path::Close}};
+    const QString path = database.path();
+    int round = 0;
+    for (const auto& [name, route] : paths) {
+        for (const bool save : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (save ? " 是" : " 否"));
+            if (!window) {
+                startWindow();
+                dialogs.fileAnswers.enqueue(path);
+                window->openDatabase();
+                show(person);
+            }
+            dialogs.shown.clear();
+            const QString typed = QStringLiteral("第%1次").arg(++round);
+            find<QPushButton>("开始修改1")->click();
+            box("称呼称谓编辑框")->setText(typed);
+            dialogs.questionAnswers.enqueue(save);
+            switch (route) {
+            case Path::Open:
+                dialogs.fileAnswers.enqueue(other);
+                window->openDatabase();
+                break;
+            case Path::New:
+                dialogs.fileAnswers.enqueue(
+                    testfiles::homePath(QStringLiteral("新%1.edb").arg(round)));
+                window->newDatabase();
+                break;
+            case Path::Exit:
+                window->exitProgram();
+                break;
+            case Path::Close:
+                window->close();
+                break;
+            }
+            ASSERT_FALSE(dialogs.shown.isEmpty());
+            EXPECT_EQ(dialogs.shown.first().kind, "question");
+            EXPECT_EQ(dialogs.shown.first().text, "是否保存对当前资料的修改？");
+            EXPECT_FALSE(window->shown().editing());
+            EXPECT_TRUE(window->tree()->isEnabled());
+            EXPECT_EQ(find<QPushButton>("开始修改1")->text(), "开始修改");
+            window.reset();
+            store.closeAllTables();
+            RecordStore reader;
+            ASSERT_TRUE(reader.openTable(path));
+            reader.goToRecord(5);
+            // Rounds alternate Yes and No: after a No the text of the round before stays.
+            EXPECT_EQ(reader.readText("称呼称谓"),
+                      save ? typed : QStringLiteral("第%1次").arg(round - 1));
+            reader.closeAllTables();
+        }
+    }
+}
+
 class BusyRecordTest : public RecordEditorTest {
 protected:
     void SetUp() override {
