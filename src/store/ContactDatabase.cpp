@@ -229,9 +229,12 @@ bool ContactDatabase::setPassword(const QString& password) {
     if (!open_ || !store_.selectTable(alias()) || !store_.setPassword(password))
         return false;
     password_ = password;
-    // What the clipboard holds is under the database's key too.
-    if (store_.selectTable(workAlias()) && !store_.setPassword(password))
-        return false;
+    // What the clipboard holds goes under the database's key too. The database has its new
+    // key already, so a clipboard that cannot follow is made anew, or else left closed (copy
+    // and paste then say they failed) — never reported as a failed password change.
+    if (store_.selectTable(workAlias()) && !store_.setPassword(password) &&
+        !createWorkTables(password))
+        store_.closeTable(workAlias());
     store_.selectTable(alias());
     return true;
 }

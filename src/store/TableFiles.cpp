@@ -92,6 +92,10 @@ QString pairIdOf(const QString& file, const QByteArray& key, const char* part) {
     return pair;
 }
 
+QString oldCopyOf(const QString& file) {
+    return file + QStringLiteral("~old");
+}
+
 } // namespace
 
 bool recover(const TablePaths& paths, const QByteArray& key) {
@@ -127,12 +131,22 @@ bool recover(const TablePaths& paths, const QByteArray& key) {
     }
     removeJournals(staging.edb);
     removeJournals(staging.edt);
+    QFile::remove(oldCopyOf(paths.edt)); // a replacement's spare name, never needed now
     return true;
 }
 
 bool replaceWith(const TablePaths& target, const TablePaths& staging, const QString& pairId) {
     const QString dir = QFileInfo(target.edb).absolutePath();
     if (!syncFile(staging.edb) || !syncFile(staging.edt))
+        return false;
+    // A second name for the old .edt, to put it back should the .edb refuse to be replaced.
+    const QString backup = oldCopyOf(target.edt);
+    QFile::remove(backup);
+    const bool hasBackup =
+        isRegularFile(target.edt) && (::link(QFile::encodeName(target.edt).constData(),
+                                             QFile::encodeName(backup).constData()) == 0 ||
+                                      QFile::copy(target.edt, backup));
+    if (isRegularFile(target.edt) && !hasBackup)
         return false;
     {
         QFile marker(target.swapMarker());
@@ -142,6 +156,7 @@ bool replaceWith(const TablePaths& target, const TablePaths& staging, const QStr
         marker.close();
         if (!written || !syncFile(target.swapMarker()) || !syncFile(dir)) {
             QFile::remove(target.swapMarker()); // nothing was moved yet
+            QFile::remove(backup);
             return false;
         }
     }
@@ -149,14 +164,27 @@ bool replaceWith(const TablePaths& target, const TablePaths& staging, const QStr
     // back" into the new files.
     removeJournals(target.edb);
     removeJournals(target.edt);
-    bool ok = ::rename(QFile::encodeName(staging.edt).constData(),
-                       QFile::encodeName(target.edt).constData()) == 0;
-    ok = ok && ::rename(QFile::encodeName(staging.edb).constData(),
-                        QFile::encodeName(target.edb).constData()) == 0;
-    syncFile(dir);
-    if (!ok)
+    auto move = [](const QString& from, const QString& to) {
+        return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) ==
+               0;
+    };
+    if (!move(staging.edt, target.edt)) {
+        QFile::remove(target.swapMarker()); // nothing was moved
+        QFile::remove(backup);
         return false;
+    }
+    if (!move(staging.edb, target.edb)) {
+        // The .edb cannot be replaced (immutable, say): the old .edt goes back, so the pair
+        // stays whole under its old key instead of half new.
+        if (!hasBackup || !move(backup, target.edt))
+            return false; // the marker stays: the next open finishes the new pair
+        QFile::remove(target.swapMarker());
+        syncFile(dir);
+        return false;
+    }
+    syncFile(dir);
     QFile::remove(target.swapMarker());
+    QFile::remove(backup);
     syncFile(dir);
     return true;
 }

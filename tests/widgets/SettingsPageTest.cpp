@@ -2,14 +2,17 @@
 
 #include "app/ChooseActionWindow.h"
 #include "app/SettingsPage.h"
+#include "store/TableFiles.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -188,4 +191,44 @@ TEST_F(SettingsPageTest, AFailedWriteOfTheSettingsFileIsReported) {
                             QDir::toNativeSeparators(testfiles::homePath("SET.INI")) + "。|提示";
     EXPECT_EQ(messages(), QStringList({unsaved, unsaved}));
     EXPECT_EQ(window->windowTitle(), "Quelmora V2.2");
+}
+
+// A password change whose pair cannot be replaced (one file made immutable with chattr +i,
+// which stops root too) leaves both files as they were: the old password opens the database,
+// as the message says.
+TEST_F(SettingsPageTest, AFailedPasswordChangeLeavesThePairUnderTheOldPassword) {
+    startWindow();
+    const QString path = createDatabase("不变.edb");
+    auto set = [&](const QString& oldPassword, const QString& newPassword) {
+        control<QLineEdit>("原密码编辑框")->setText(oldPassword);
+        control<QLineEdit>("新密码编辑框")->setText(newPassword);
+        control<QLineEdit>("确认密码编辑框")->setText(newPassword);
+        control<QPushButton>("确定密码按钮")->click();
+    };
+    set("", "甲");
+    const TablePaths paths = TablePaths::of(path);
+    for (const QString& locked : {paths.edb, paths.edt}) {
+        SCOPED_TRACE(locked.toStdString());
+        auto chattr = [&](const char* flag) {
+            return QProcess::execute("chattr", {flag, locked}) == 0;
+        };
+        if (!chattr("+i"))
+            GTEST_SKIP() << "chattr +i is not supported on this file system";
+        const QByteArray before = testfiles::digest(paths.edb) + testfiles::digest(paths.edt);
+        dialogs.shown.clear();
+        set("甲", "乙");
+        const QStringList shown = messages();
+        const QByteArray after = testfiles::digest(paths.edb) + testfiles::digest(paths.edt);
+        const QStringList leftovers =
+            QDir(QFileInfo(path).absolutePath()).entryList({"不变.ed*~*"}, QDir::Files);
+        ASSERT_TRUE(chattr("-i"));
+        EXPECT_EQ(shown, QStringList({"数据库密码设置失败，原密码仍然有效。|提示"}));
+        EXPECT_EQ(after, before);
+        EXPECT_TRUE(leftovers.isEmpty()) << leftovers.join(' ').toStdString();
+        EXPECT_EQ(database.password(), "甲");
+    }
+    window.reset();
+    store.closeAllTables();
+    RecordStore reader;
+    EXPECT_TRUE(reader.openTable(path, "r", "甲"));
 }
