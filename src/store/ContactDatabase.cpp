@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 
 ContactDatabase::ContactDatabase(RecordStore& store, QString programDirectory)
     : store_(store), programDirectory_(std::move(programDirectory)) {}
@@ -30,6 +31,14 @@ QString cutMarkerOf(const QString& workTable) {
 }
 
 } // namespace
+
+int ContactDatabase::nextItemNumber() {
+    int next = 1;
+    if (store_.selectTable(workAlias()))
+        next = ::nextItemNumber(store_);
+    store_.selectTable(alias());
+    return std::max(next, ::nextItemNumber(store_));
+}
 
 bool ContactDatabase::cutPending() const {
     return open_ && QFile::exists(cutMarkerOf(workTablePath()));

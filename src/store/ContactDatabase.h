@@ -18,6 +18,10 @@ public:
     static QString workAlias() { return QStringLiteral("临时库"); }
 
     RecordStore& store() { return store_; }
+    // The 项目编号 for a new person or group: above every number in the table and in the
+    // clipboard, so that a number freed by a cut is not handed out while it may be pasted back.
+    // Leaves 人际库 selected.
+    int nextItemNumber();
     // Selects 人际库 and moves to the first record of the person or group; false when none.
     bool goToPerson(int itemNumber);
     // The tree positions (项目索引) of every record of the person or group, in table order.

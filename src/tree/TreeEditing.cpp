@@ -82,7 +82,8 @@ bool openDatabase(ContactDatabase& db, const QString& path, const QString& passw
 bool addDefaultGroups(ContactDatabase& db, int item, const QStringList& groups) {
     RecordStore& store = table(db);
     RecordStore::Action action(store);
-    return treetable::addDefaultGroups(store, item, groups) && db.resortTable() && action.commit();
+    return treetable::addDefaultGroups(store, item, groups, db.nextItemNumber()) &&
+           db.resortTable() && action.commit();
 }
 
 Placement lastChildOf(ContactDatabase& db, int parent) {
@@ -95,7 +96,7 @@ Placement lastChildOf(ContactDatabase& db, int parent) {
 int insertItemRecord(ContactDatabase& db, const QString& name, int position, int parent, int icon) {
     RecordStore& store = table(db);
     RecordStore::Action action(store);
-    const int number = nextItemNumber(store);
+    const int number = db.nextItemNumber();
     const int greatest = static_cast<int>(store.maxOf(contact::itemIndex));
     if (store.recordCount() > 0 && position <= greatest &&
         !store.replaceWhere(

@@ -142,7 +142,7 @@ QStringList defaultGroupList(const QString& customGroups) {
     return customGroups.split(u'、');
 }
 
-bool addDefaultGroups(RecordStore& store, int i, const QStringList& groups) {
+bool addDefaultGroups(RecordStore& store, int i, const QStringList& groups, int firstNumber) {
     const int greatest = static_cast<int>(store.maxOf(contact::itemIndex));
     const int last = lastIndexInSubtree(store, i);
     const int g = static_cast<int>(groups.size());
@@ -161,7 +161,7 @@ bool addDefaultGroups(RecordStore& store, int i, const QStringList& groups) {
                             return parent > last ? parent + g : parent;
                         }))});
     }
-    int number = nextItemNumber(store);
+    int number = std::max(firstNumber, nextItemNumber(store));
     for (int k = 1; ok && k <= g; ++k) {
         ok = store.addBlankRecord() && store.writeFields({{contact::parentIndex, i},
                                                           {contact::itemIndex, last + k},

@@ -55,7 +55,9 @@ QString treeItemPath(RecordStore& store, int i);
 QStringList defaultGroupList(const QString& customGroups);
 
 // Inserts the groups as the last children of item i (after its existing subtree), renumbering
-// the items below, and expands the path to i. The caller rewrites the table in tree order.
-[[nodiscard]] bool addDefaultGroups(RecordStore& store, int i, const QStringList& groups);
+// the items below, and expands the path to i. The groups are numbered from `firstNumber` on
+// (by default the table's next number). The caller rewrites the table in tree order.
+[[nodiscard]] bool addDefaultGroups(RecordStore& store, int i, const QStringList& groups,
+                                    int firstNumber = 0);
 
 } // namespace treetable

@@ -245,4 +245,15 @@ TEST_F(TreeEditing, AMarkWhoseBranchIsStillThereOffersNothing) {
     EXPECT_FALSE(reopened.cutPending());
 }
 
+// A number freed by a cut stays reserved while the clipboard may paste it back: a person added
+// in between gets a number of its own, and the paste brings back two distinct persons.
+TEST_F(TreeEditing, ANumberHeldByTheClipboardIsNotHandedOut) {
+    ASSERT_TRUE(clipboard.cutBranch(4).has_value()); // 李四 (6) and 小张 (7), the greatest
+    add(2, "王五", contact::MaleIcon);
+    ASSERT_TRUE(clipboard.pasteBranch(Mode::Child, 1).has_value());
+    EXPECT_EQ(tree(),
+              QStringList({"0 1 0 我", "  1 2 4 亲人", "    2 6 2 李四", "      3 7 0 小张",
+                           "  4 3 4 朋友", "    5 5 0 张三", "    6 8 0 王五", "  7 4 4 同事"}));
+}
+
 } // namespace

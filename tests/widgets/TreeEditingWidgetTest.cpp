@@ -159,6 +159,18 @@ TEST_F(TreeWidgetTest, ABranchCutBeforeTheWindowEndedIsOfferedAfterReopening) {
     expectSound();
 }
 
+// The clipboard belongs to its database: what was copied in one is never pasted into another,
+// where its 项目编号 could name unrelated persons.
+TEST_F(TreeWidgetTest, WhatWasCopiedInOneDatabaseIsNotPastedIntoAnother) {
+    select(2);
+    trigger(window->itemMenu(), {"复制此项及子项"});
+    createPlainDatabase("别的.edb");
+    const QStringList before = described();
+    select(1);
+    trigger(window->itemMenu(), {"粘贴到子项"});
+    EXPECT_EQ(described(), before);
+}
+
 TEST_F(TreeWidgetTest, ExpandCollapseWriteTheTableAndArrowKeysShowNothing) {
     select(2);
     trigger(window->itemMenu(), {"添加子级项目", "男性"});
