@@ -484,6 +484,9 @@ void MainWindow::prepareDatabaseDialog(QString& directory) {
 }
 
 void MainWindow::resetAfterClose() {
+    // The offer to protect the previous database must not reach the next one.
+    if (newPassword_)
+        newPassword_->close();
     database_.close();
     clearRecordPages();
     shown_->setPath(QString());
@@ -550,8 +553,10 @@ void MainWindow::newDatabase() {
     if (!created && database_.lastFailureWasInUse())
         dialogs().showMessage(database_.openFailureMessage(path), infoCaption());
     finishDatabaseCommand(created);
-    if (created)
-        (new NewPasswordWindow(database_, this))->show();
+    if (created) {
+        newPassword_ = new NewPasswordWindow(database_, this);
+        newPassword_->show();
+    }
 }
 
 void MainWindow::openDatabase() {

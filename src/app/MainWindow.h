@@ -12,6 +12,7 @@ class ContactDatabase;
 class ContactTreeController;
 class ContactTreeModel;
 class ContactTreeView;
+class NewPasswordWindow;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -140,6 +141,7 @@ private:
     QLineEdit* focusBox_;
     QSystemTrayIcon* tray_ = nullptr;
     QPointer<ChooseActionWindow> chooseAction_; // gone once the user closed it
+    QPointer<NewPasswordWindow> newPassword_;   // offered for the database created last
     bool hidden_[pageCount] = {};
     bool pagesFolded_ = false;
     bool inTray_ = false;

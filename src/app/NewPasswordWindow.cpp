@@ -1,5 +1,6 @@
 #include "app/NewPasswordWindow.h"
 
+#include "platform/Dialogs.h"
 #include "store/ContactDatabase.h"
 
 #include <QEvent>
@@ -10,9 +11,11 @@
 #include <QVBoxLayout>
 
 NewPasswordWindow::NewPasswordWindow(ContactDatabase& database, QWidget* parent)
-    : QDialog(parent), database_(database) {
+    : QDialog(parent), database_(database), path_(database.path()) {
     setObjectName(QStringLiteral("NewPasswordWindow"));
     setWindowTitle(QStringLiteral("是否为新数据库设置密码"));
+    // Wide enough for the whole title next to the window buttons.
+    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) * 2 + 120);
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
     noPassword_ = new QRadioButton(QStringLiteral("不设登录密码"), this);
@@ -57,6 +60,12 @@ void NewPasswordWindow::confirm() {
         first_->setFocus();
         return;
     }
-    database_.setPassword(first_->text());
+    if (!database_.isOpen() || database_.path() != path_) {
+        close();
+        return;
+    }
+    if (!database_.setPassword(first_->text()))
+        dialogs().showMessage(QStringLiteral("数据库密码设置失败，数据库仍然没有密码。"),
+                              infoCaption());
     close();
 }

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QThread>
@@ -138,6 +139,33 @@ TEST_F(MainWindowStart, PasswordFromTheNewPasswordWindowThenWrongAndRightOpen) {
     window->openDatabase();
     EXPECT_TRUE(database.isOpen());
     EXPECT_EQ(treeTexts(), QStringList({"我", "亲人", "朋友", "同事"}));
+}
+
+// The offer to protect a new database goes away when another database is opened, and never
+// sets a password on a database it was not offered for.
+TEST_F(MainWindowStart, ThePasswordOfferStaysWithItsDatabase) {
+    startWindow();
+    const QString existing = createDatabase("已有.edb");
+    window->exitProgram();
+    window.reset();
+    startWindow();
+    const QString fresh = createDatabase("新的.edb");
+    QPointer<NewPasswordWindow> offer = find<NewPasswordWindow>("NewPasswordWindow");
+    ASSERT_FALSE(offer.isNull());
+    dialogs.fileAnswers.enqueue(existing);
+    window->openDatabase();
+    ASSERT_EQ(database.path(), existing);
+    EXPECT_TRUE(offer.isNull() || !offer->isVisible());
+    if (offer) { // should it still be around, its 确定 must not reach the open database
+        offer->findChild<QLineEdit*>("输入密码编辑框")->setText("锁");
+        offer->findChild<QLineEdit*>("确认密码编辑框")->setText("锁");
+        for (QRadioButton* radio : offer->findChildren<QRadioButton*>())
+            if (radio->text() == "我要设置密码")
+                radio->click();
+        offer->findChild<QPushButton*>("确定按钮")->click();
+    }
+    EXPECT_FALSE(RecordStore::isEncrypted(existing));
+    EXPECT_FALSE(RecordStore::isEncrypted(fresh));
 }
 
 TEST_F(MainWindowStart, OpeningAnEmptyTableAddsMeAndTheGroups) {
