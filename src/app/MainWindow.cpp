@@ -669,6 +669,16 @@ void MainWindow::restoreFromTray() {
         chooseAction_->show();
 }
 
+void MainWindow::activateFromSecondStart() {
+    if (inTray_ || isHidden()) {
+        restoreFromTray();
+        return;
+    }
+    showMaximized();
+    raise();
+    activateWindow();
+}
+
 void MainWindow::openHelp() {
     const QString path = QDir(database_.programDirectory()).filePath(helpFileName);
     if (!QFile::exists(path)) {

@@ -47,6 +47,9 @@ public:
     void openDatabase();
     void hideToTray();
     void restoreFromTray();
+    // A second start of the program: what a click on the tray icon does, password included,
+    // when the window is hidden; else the window comes to the front.
+    void activateFromSecondStart();
     void showOptionalPage(PageId page);
     void openHelp();
     void showAbout();

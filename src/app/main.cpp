@@ -50,16 +50,8 @@ int main(int argc, char* argv[]) {
     SettingsStore settings(home);
     MainWindow window(store, database, settings);
     desktopDialogs.setParentWindow(&window);
-    // A second start does what a click on the tray icon does, password check included.
-    QObject::connect(&instance, &SingleInstance::activationRequested, &window, [&window] {
-        if (window.isInTray()) {
-            window.restoreFromTray();
-            return;
-        }
-        window.showMaximized();
-        window.raise();
-        window.activateWindow();
-    });
+    QObject::connect(&instance, &SingleInstance::activationRequested, &window,
+                     &MainWindow::activateFromSecondStart);
     ExitSignals exitSignals;
     QObject::connect(&exitSignals, &ExitSignals::exitRequested, &window, &MainWindow::exitOnSignal);
     if (!window.start())

@@ -210,6 +210,38 @@ TEST_F(MainWindowStart, RestoringAsksForTheDatabasePassword) {
     EXPECT_TRUE(window->isVisible());
 }
 
+// A second start of the program while the window is hidden with a protected database open is a
+// click on the tray icon: a cancelled or wrong password shows nothing.
+TEST_F(MainWindowStart, ASecondStartCannotBypassThePassword) {
+    startWindow();
+    createDatabase("二次.edb");
+    ASSERT_TRUE(database.setPassword("对的"));
+    window->hide();
+    SingleInstance first(programDirectory());
+    ASSERT_TRUE(first.claim());
+    QObject::connect(&first, &SingleInstance::activationRequested, window.get(),
+                     &MainWindow::activateFromSecondStart);
+    auto secondStart = [&] {
+        const qsizetype asked = dialogs.shown.size();
+        SingleInstance second(programDirectory());
+        EXPECT_FALSE(second.claim());
+        for (int i = 0; i < 200 && dialogs.shown.size() == asked; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(5);
+        }
+        EXPECT_GT(dialogs.shown.size(), asked); // the password was asked for
+    };
+    for (const std::optional<QString>& answer :
+         {std::optional<QString>(), std::optional<QString>("错的")}) {
+        dialogs.passwords.enqueue(answer);
+        secondStart();
+        EXPECT_FALSE(window->isVisible());
+    }
+    dialogs.passwords.enqueue(QString("对的"));
+    secondStart();
+    EXPECT_TRUE(window->isVisible());
+}
+
 TEST_F(MainWindowStart, AClosedChooseActionWindowStaysClosed) {
     startWindow();
     window->chooseActionWindow()->close();
