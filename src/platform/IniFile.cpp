@@ -45,10 +45,23 @@ IniFile::IniFile(QString path) : path_(std::move(path)) {
 
 void IniFile::reload() {
     lines_.clear();
+    encoding_ = textcodec::Encoding::Utf8;
+    unreadable_ = false;
     QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.exists())
         return;
-    QString text = textcodec::decodeGbkOrUtf8(file.read(4 * 1024 * 1024));
+    // A settings file is small; one far larger than any is not ours to rewrite.
+    constexpr qint64 largest = 64 * 1024 * 1024;
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly) && file.size() <= largest)
+        bytes = file.readAll();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError || bytes.size() != file.size()) {
+        unreadable_ = true;
+        return;
+    }
+    const textcodec::DecodedText decoded = textcodec::decodeText(bytes);
+    encoding_ = decoded.encoding;
+    QString text = decoded.text;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     lines_ = text.split(u'\n');
     while (!lines_.isEmpty() && lines_.last().isEmpty())
@@ -71,6 +84,8 @@ QString IniFile::value(const QString& section, const QString& key) const {
 }
 
 bool IniFile::setValue(const QString& section, const QString& key, const QString& value) {
+    if (unreadable_)
+        return false;
     const QString entry = key + u'=' + QString(value).remove(u'\r').remove(u'\n');
     qsizetype sectionLine = -1;
     qsizetype insertAt = -1;
@@ -106,6 +121,11 @@ bool IniFile::setValue(const QString& section, const QString& key, const QString
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write((lines_.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    const QByteArray bytes = textcodec::encodeText(
+        lines_.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), encoding_);
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
     return file.commit();
 }

@@ -2,6 +2,7 @@
 #include "platform/ProgramDirectory.h"
 #include "support/TestFiles.h"
 
+#include <QStringDecoder>
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,6 +40,56 @@ TEST(IniFile, MissingOrGarbageFileReadsEmpty) {
     EXPECT_EQ(ini.value("color", "setup"), "");
     EXPECT_TRUE(ini.setValue("color", "setup", "255"));
     EXPECT_EQ(IniFile(path).value("color", "setup"), "255");
+}
+
+// Files of other programs are read in their encoding and written back in it: GBK bytes that
+// also form valid UTF-8 (同学录 reads "ͬѧ¼" as UTF-8) stay GBK, UTF-16 with its mark stays so.
+TEST(IniFile, EncodingsAreDetectedAndKept) {
+    const QString title = QStringLiteral("同学录");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        textcodec::Encoding encoding;
+    };
+    const QString text = "[title]\r\nsetup=" + title + "\r\n";
+    const Case cases[] = {
+        {"GBK that is valid UTF-8", textcodec::encodeGbk(text), textcodec::Encoding::Gb18030},
+        {"UTF-8", text.toUtf8(), textcodec::Encoding::Utf8},
+        {"UTF-8 with mark", "\xEF\xBB\xBF" + text.toUtf8(), textcodec::Encoding::Utf8WithBom},
+        {"UTF-16LE with mark", textcodec::encodeText(text, textcodec::Encoding::Utf16Le),
+         textcodec::Encoding::Utf16Le},
+        {"UTF-16BE with mark", textcodec::encodeText(text, textcodec::Encoding::Utf16Be),
+         textcodec::Encoding::Utf16Be},
+    };
+    QStringDecoder strictUtf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString misread = strictUtf8.decode(cases[0].bytes);
+    ASSERT_FALSE(strictUtf8.hasError()); // the fixture is the hard case
+    EXPECT_NE(misread, text);
+    const QString path = testfiles::homePath("SET.INI");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testfiles::writeAll(path, c.bytes);
+        IniFile ini(path);
+        EXPECT_EQ(ini.value("title", "setup"), title);
+        ASSERT_TRUE(ini.setValue("color", "setup", "红"));
+        EXPECT_EQ(testfiles::readAll(path),
+                  textcodec::encodeText(text + "[color]\r\nsetup=红\r\n", c.encoding));
+        EXPECT_EQ(textcodec::decodeText(c.bytes).encoding, c.encoding);
+    }
+}
+
+// A file larger than any limit of a read is read whole, and a write keeps every section.
+TEST(IniFile, ALargeFileIsReadWholeAndKept) {
+    const QString path = testfiles::homePath("SET.INI");
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < 5 * 1024 * 1024; ++i)
+        bytes += QStringLiteral("[节%1]\r\nsetup=%2\r\n").arg(i).arg(QString(40, u'值')).toUtf8();
+    bytes += "[last]\r\nsetup=end\r\n";
+    testfiles::writeAll(path, bytes);
+    IniFile ini(path);
+    EXPECT_EQ(ini.value("last", "setup"), "end");
+    ASSERT_TRUE(ini.setValue("color", "setup", "1"));
+    EXPECT_EQ(testfiles::readAll(path), bytes + "[color]\r\nsetup=1\r\n");
 }
 
 TEST(SettingsStore, InterpretationsAndDefaults) {
