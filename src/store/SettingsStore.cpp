@@ -3,6 +3,7 @@
 #include "store/NumberText.h"
 
 #include <QDir>
+#include <algorithm>
 
 namespace {
 
@@ -27,6 +28,15 @@ const PageFlag* flagOf(int page) {
     return nullptr;
 }
 
+// A stored Windows colour value: clamped to the 32 bits such a value has (no undefined
+// conversion of 1e300 or NaN), of which the colour uses the low 24.
+int colourOf(const QString& text) {
+    const double value = textToNumber(text);
+    if (!(value > 0))
+        return 0;
+    return static_cast<int>(static_cast<quint32>(std::min(value, 4294967295.0)) & 0xFFFFFFu);
+}
+
 } // namespace
 
 SettingsStore::SettingsStore(const QString& programDirectory)
@@ -41,7 +51,7 @@ bool SettingsStore::setValue(const QString& section, const QString& text) {
 }
 
 int SettingsStore::interfaceColour() const {
-    return static_cast<int>(textToNumber(value(QStringLiteral("color"))));
+    return colourOf(value(QStringLiteral("color")));
 }
 
 bool SettingsStore::setInterfaceColour(int colour) {
@@ -49,7 +59,7 @@ bool SettingsStore::setInterfaceColour(int colour) {
 }
 
 int SettingsStore::chartColour() const {
-    const int colour = static_cast<int>(textToNumber(value(QStringLiteral("ZZTcolor"))));
+    const int colour = colourOf(value(QStringLiteral("ZZTcolor")));
     return colour == 0 ? 255 : colour;
 }
 

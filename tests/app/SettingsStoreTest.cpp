@@ -131,6 +131,14 @@ TEST(SettingsStore, InterpretationsAndDefaults) {
     EXPECT_EQ(settings.interfaceColour(), 16711680);
     settings.file().setValue("ZZTcolor", "setup", "0");
     EXPECT_EQ(settings.chartColour(), 255);
+    // Values no colour can have are clamped to the 32 bits of a colour value, whose low 24 are
+    // the colour (once undefined conversions that painted the window black).
+    const std::pair<const char*, int> colours[] = {
+        {"1e300", 0xFFFFFF}, {"3.7e9", int(3700000000u & 0xFFFFFFu)}, {"-1e300", 0}, {"-5", 0}};
+    for (const auto& [text, colour] : colours) {
+        settings.file().setValue("color", "setup", text);
+        EXPECT_EQ(settings.interfaceColour(), colour) << text;
+    }
     settings.file().setValue("name", "setup", "我的人脉");
     EXPECT_EQ(settings.title(), "我的人脉");
 }
