@@ -371,6 +371,15 @@ void MainWindow::applyColour(int colour) {
         surface->setPalette(palette);
         surface->setAutoFillBackground(true);
     }
+    // The style paints tool bars with its own gradient over the palette: a style sheet wins.
+    const QString toolBarSheet =
+        colour == 0 ? QString()
+                    : QStringLiteral("QToolBar { background: rgb(%1, %2, %3); border: none; }")
+                          .arg(colour & 0xff)
+                          .arg((colour >> 8) & 0xff)
+                          .arg((colour >> 16) & 0xff);
+    for (QToolBar* bar : {menuBar_, toolBar_})
+        bar->setStyleSheet(toolBarSheet);
 }
 
 void MainWindow::applyPageHidden(PageId page, bool hidden) {

@@ -9,12 +9,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolBar>
 
 namespace {
 
@@ -123,6 +125,14 @@ TEST_F(SettingsPageTest, ColourChoice) {
     const int colour = stored("color").toInt();
     EXPECT_NE(colour, 0);
     EXPECT_GT(colour & 0xff, (colour >> 16) & 0xff); // the left end of the strip is red
+    // Both tool bars take the colour too (the style would paint its own over the palette).
+    const QColor chosen(colour & 0xff, (colour >> 8) & 0xff, (colour >> 16) & 0xff);
+    for (const char* name : {"菜单工具条", "工具条1"}) {
+        auto* bar = window->findChild<QToolBar*>(name);
+        ASSERT_NE(bar, nullptr) << name;
+        const QImage image = bar->grab().toImage();
+        EXPECT_EQ(image.pixelColor(image.width() - 3, image.height() / 2), chosen) << name;
+    }
     control<QRadioButton>("默认底色单选框")->click();
     EXPECT_EQ(stored("color"), "");
 }
