@@ -480,7 +480,10 @@ void MainWindow::openChooseAction() {
     }
     chooseAction_->dontShowBox()->setChecked(!settings_.showChooseAction());
     chooseAction_->adjustSize();
-    chooseAction_->move(geometry().center() - chooseAction_->rect().center());
+    // At start the window is being maximised and its geometry is not there yet: the screen's
+    // work area is where it will be.
+    const QRect area = isMaximized() && screen() ? screen()->availableGeometry() : geometry();
+    chooseAction_->move(area.center() - chooseAction_->rect().center());
     chooseAction_->show();
     chooseAction_->raise();
 }
