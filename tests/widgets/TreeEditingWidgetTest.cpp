@@ -4,14 +4,19 @@
 #include "store/Sqlite.h"
 #include "tree/ContactTreeController.h"
 #include "tree/StarLevelWidget.h"
+#include "tree/SubtreeClipboard.h"
 #include "tree/TreeEditing.h"
 #include "tree/TreeTable.h"
 
+#include <QComboBox>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProcess>
+#include <QPushButton>
 
 namespace {
 
@@ -169,6 +174,106 @@ TEST_F(TreeWidgetTest, WhatWasCopiedInOneDatabaseIsNotPastedIntoAnother) {
     select(1);
     trigger(window->itemMenu(), {"粘贴到子项"});
     EXPECT_EQ(described(), before);
+}
+
+// 改性别 shows the new gender in both gender boxes, so the next save keeps it.
+TEST_F(TreeWidgetTest, AGenderChangeFromTheTreeSurvivesTheNextSave) {
+    select(2);
+    trigger(window->itemMenu(), {"添加子级项目", "男性"});
+    typeLabel("王五");
+    select(3);
+    trigger(window->itemMenu(), {"改性别", "设为女性"});
+    for (const char* box : {"性别组合框1", "性别组合框2"})
+        EXPECT_EQ(window->findChild<QComboBox*>(box)->currentIndex(), 2) << box;
+    window->findChild<QPushButton*>("开始修改1")->click();
+    window->findChild<QPushButton*>("开始修改1")->click(); // 保存
+    store.selectTable(ContactDatabase::alias());
+    store.goToRecord(4);
+    EXPECT_EQ(store.readInt(contact::gender), 2);
+    EXPECT_EQ(model()->iconAt(3), contact::FemaleIcon);
+}
+
+// When the shown person leaves the table (a deleted group holding them, or 我 with everything)
+// the pages are cleared and the path says "无"; a cut refused for the only top item keeps them.
+TEST_F(TreeWidgetTest, PagesFollowTheShownPersonOutOfTheTable) {
+    select(2);
+    trigger(window->itemMenu(), {"添加子级项目", "男性"});
+    typeLabel("王五");
+    select(0);
+    ASSERT_EQ(window->shown().name(), "我");
+    trigger(window->itemMenu(), {"剪切此项及子项"}); // the only top item: refused
+    EXPECT_EQ(window->shown().name(), "我");
+    EXPECT_EQ(window->shown().path(), "我");
+    EXPECT_EQ(treeTexts(), QStringList({"我", "亲人", "朋友", "王五", "同事"}));
+
+    select(3);
+    ASSERT_EQ(window->shown().name(), "王五");
+    for (int deleted : {2, 0}) { // 朋友 holding 王五, then 我 with everything
+        SCOPED_TRACE(deleted);
+        select(deleted);
+        trigger(window->itemMenu(), {"删除此项及子项"});
+        EXPECT_FALSE(window->shown().isShown());
+        EXPECT_EQ(window->shown().path(), "无");
+        EXPECT_EQ(window->statusText(0), " 当前资料人物路径：无");
+    }
+}
+
+// A program folder where the clipboard cannot be made (immutable, which stops root too): said
+// when the database opens, and copy and paste refuse instead of touching the contacts table.
+TEST_F(WindowFixture, WithoutAClipboardCopyAndPasteRefuse) {
+    startWindow();
+    const QString folder = programDirectory();
+    ASSERT_TRUE(QDir().mkpath(folder + "/数据")); // a folder of its own stays writable
+    struct Immutable {
+        QString path;
+        bool set = QProcess::execute("chattr", {"+i", path}) == 0;
+        ~Immutable() {
+            if (set)
+                QProcess::execute("chattr", {"-i", path});
+        }
+    } immutable{folder};
+    if (!immutable.set)
+        GTEST_SKIP() << "chattr +i is not supported on this file system";
+    dialogs.fileAnswers.enqueue(folder + "/数据/无剪贴板.edb");
+    window->newDatabase();
+    ASSERT_TRUE(database.isOpen());
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == "NewPasswordWindow")
+            top->close();
+    EXPECT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().value(0).startsWith("无法在程序目录中建立工作表“临时库”"));
+    store.selectTable(ContactDatabase::alias());
+    const QStringList before = treetable::describeTree(store);
+    window->tree()->selectPosition(2);
+    window->treeController()->copySelected();
+    window->tree()->selectPosition(1);
+    window->treeController()->paste(SubtreeClipboard::Mode::Child);
+    store.selectTable(ContactDatabase::alias());
+    EXPECT_EQ(treetable::describeTree(store), before);
+    EXPECT_EQ(messages().value(1), "复制失败：数据库文件没有改变。|提示");
+}
+
+// A new name loses its blanks, the full-width one "　" too.
+TEST_F(TreeWidgetTest, NewNamesLoseEveryKindOfBlank) {
+    select(2);
+    trigger(window->itemMenu(), {"添加子级项目", "女性"});
+    typeLabel("　李　四 ");
+    EXPECT_EQ(model()->textAt(3), "李四");
+}
+
+// While editing, opening 个人信息 puts the cursor in its name box, not in a hidden box where
+// typed text would vanish.
+TEST_F(TreeWidgetTest, APageOpenedWhileEditingFocusesItsNameBox) {
+    select(2);
+    trigger(window->itemMenu(), {"添加子级项目", "男性"});
+    typeLabel("王五");
+    select(3);
+    QApplication::setActiveWindow(window.get());
+    window->findChild<QPushButton*>("开始修改1")->click();
+    window->tabs()->setCurrentIndex(1);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "姓名编辑框2");
+    window->findChild<QPushButton*>("开始修改1")->click();
 }
 
 TEST_F(TreeWidgetTest, ExpandCollapseWriteTheTableAndArrowKeysShowNothing) {
