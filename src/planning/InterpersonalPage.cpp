@@ -2,8 +2,7 @@
 
 #include "tree/StarLevelWidget.h"
 
-InterpersonalPage::InterpersonalPage(ContactDatabase& database, ShownPerson& shown,
-                                     QWidget* parent)
+InterpersonalPage::InterpersonalPage(ContactDatabase& database, ShownPerson& shown, QWidget* parent)
     : Page(PageId::Interpersonal, parent) {
     addStarRow(this, 4, database, shown);
 }
