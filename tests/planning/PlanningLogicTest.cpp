@@ -1,5 +1,6 @@
 #include "planning/DevelopmentAdvice.h"
 #include "planning/LevelScales.h"
+#include "planning/RelationLevels.h"
 #include "planning/SocialEnergy.h"
 #include "platform/ProgramDirectory.h"
 #include "store/ContactDatabase.h"
@@ -223,6 +224,43 @@ TEST(DevelopmentAdvice, BandsAndEndings) {
         t.debtRisks = debt;
         EXPECT_TRUE(advice::adviceText(1, t).endsWith(ending)) << legal << debt;
     }
+}
+
+TEST(RelationLevels, RecommendationsAndLevels) {
+    const levels::Values worked =
+        rated({"县处级正职", "无商业收入", "中级", "活跃分子", "基本守信", "乐于助人",
+               "负债1万～5万元", "无违法风险", "联系密切"}); // R = 936, D = 70
+    const levels::Values hostile =
+        rated({"", "", "", "弱势者", "失信", "", "", "", "亲密无间"}); // R < 0, I = 500
+    struct Case {
+        const char* name;
+        levels::Values values;
+        int direction;
+        int myEnergy;
+        double myPower;
+        const char* advice;
+    };
+    const Case cases[] = {
+        {"no own energy: all above it", worked, 1, 0, 0, "密切交往，防范风险"},
+        {"no own energy, power direction", worked, 2, 0, 0, "密切交往，防范风险"},
+        {"between half and all of it", worked, 1, 1300, 1000, "增加交往"},
+        {"the same, channel test fails", worked, 2, 1300, 1000, "一般交往"},
+        {"the same, channel test holds", worked, 2, 1300, 500, "增加交往"},
+        {"below half of it", worked, 1, 5000, 0, "一般交往"},
+        {"above it, channel test fails", worked, 2, 900, 3000, "增加交往"},
+        {"negative benefit", hostile, 3, 1000, 0, "慎重交往，防范风险"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            relationlevels::recommendation(c.values, c.direction, c.myEnergy, c.myPower, 0, 0),
+            c.advice)
+            << c.name;
+    EXPECT_EQ(relationlevels::starLevelOfChoice(6), -2); // 蓝星×2
+    EXPECT_EQ(relationlevels::starLevelOfChoice(1), 3);
+    EXPECT_EQ(relationlevels::levelChoices().value(6), "蓝星×2");
+    EXPECT_EQ(relationlevels::levelText(-2), "×2");
+    EXPECT_EQ(relationlevels::levelText(0), "零级");
+    EXPECT_EQ(relationlevels::windowTitle(3), "人员交往设置 — 商业方向发展");
 }
 
 } // namespace
