@@ -37,5 +37,10 @@ int renameItem(QStringList args);
 int deleteItem(QStringList args);
 int copyPaste(QStringList args);
 int cutPaste(QStringList args);
+int setField(QStringList args);
+int evaluate(QStringList args);
+int social(QStringList args);
+int adviceFor(QStringList args);
+int levelRows(QStringList args);
 
 } // namespace cli

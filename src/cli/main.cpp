@@ -25,6 +25,11 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("delete"), &cli::deleteItem},
         {QStringLiteral("copy-paste"), &cli::copyPaste},
         {QStringLiteral("cut-paste"), &cli::cutPaste},
+        {QStringLiteral("set"), &cli::setField},
+        {QStringLiteral("evaluate"), &cli::evaluate},
+        {QStringLiteral("social"), &cli::social},
+        {QStringLiteral("advice"), &cli::adviceFor},
+        {QStringLiteral("levels"), &cli::levelRows},
     };
     if (args.isEmpty() || !commands.contains(args.first())) {
         cli::err(QStringLiteral("用法: quelmora-cli <命令> [参数]"));
@@ -41,6 +46,12 @@ int main(int argc, char* argv[]) {
         cli::err(QStringLiteral("  delete FILE INDEX                     删除此项及子项"));
         cli::err(QStringLiteral(
             "  copy-paste|cut-paste FILE FROM TO before|after|child   复制或剪切后粘贴"));
+        cli::err(
+            QStringLiteral("  set FILE INDEX FIELD VALUE            写入此人每个项目的一个字段"));
+        cli::err(QStringLiteral("  evaluate FILE INDEX                   此人能量与交往受益"));
+        cli::err(QStringLiteral("  social FILE                           社会关系能量汇总"));
+        cli::err(QStringLiteral("  advice FILE DIRECTION                 发展意向 0–5 的交往建议"));
+        cli::err(QStringLiteral("  levels FILE DIRECTION                 人员交往级别设置的各行"));
         return 2;
     }
     const QString name = args.takeFirst();
