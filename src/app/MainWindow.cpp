@@ -224,11 +224,12 @@ void MainWindow::buildPages() {
     RecordControls controls;
     relatedFiles_ = new RelatedFilesPage(database_, *shown_);
     settingsPage_ = new SettingsPage(settings_, database_);
+    interpersonal_ = new InterpersonalPage(database_, *shown_);
     pages_ = {new GeneralPage(controls, database_, *shown_),
               new PersonalPage(controls),
               new OccupationPage(controls),
               relatedFiles_,
-              new InterpersonalPage(database_, *shown_),
+              interpersonal_,
               new CustomersPage,
               new SearchPage,
               settingsPage_,
@@ -236,6 +237,7 @@ void MainWindow::buildPages() {
               new ToolsPage,
               new ExportPage};
     editor_ = new RecordEditor(controls, database_, *shown_, this);
+    editor_->addSection(interpersonal_);
     for (Page* page : pages_) {
         Q_ASSERT(pageIndex(page->id()) == tabs_->count());
         tabs_->addTab(page, page->title());
@@ -271,6 +273,15 @@ void MainWindow::wirePages() {
     });
     connect(relatedFiles_, &RelatedFilesPage::chooseActionRequested, this,
             &MainWindow::openChooseAction);
+    connect(interpersonal_, &InterpersonalPage::editRequested, editor_, &RecordEditor::toggleEdit);
+    connect(interpersonal_, &InterpersonalPage::cancelRequested, editor_,
+            &RecordEditor::cancelEdit);
+    connect(interpersonal_, &InterpersonalPage::personRequested, this, [this](int itemNumber) {
+        const std::vector<int> positions = database_.positionsOf(itemNumber);
+        const int position = positions.empty() ? 0 : positions.front();
+        treeController_->revealPosition(position);
+        showRecord(position);
+    });
 
     connect(settingsPage_, &SettingsPage::titleChanged, this, &MainWindow::applyTitle);
     connect(settingsPage_, &SettingsPage::colourChanged, this, &MainWindow::applyColour);
@@ -496,9 +507,11 @@ void MainWindow::prepareDatabaseDialog(QString& directory) {
 }
 
 void MainWindow::resetAfterClose() {
-    // The offer to protect the previous database must not reach the next one.
+    // The offer to protect the previous database must not reach the next one, nor the level
+    // window its persons.
     if (newPassword_)
         newPassword_->close();
+    interpersonal_->closeLevelWindow();
     database_.close();
     clearRecordPages();
     shown_->setPath(QString());

@@ -12,6 +12,7 @@ class ContactDatabase;
 class ContactTreeController;
 class ContactTreeModel;
 class ContactTreeView;
+class InterpersonalPage;
 class NewPasswordWindow;
 class QLabel;
 class QLineEdit;
@@ -144,7 +145,8 @@ private:
     QLineEdit* focusBox_;
     QSystemTrayIcon* tray_ = nullptr;
     QPointer<ChooseActionWindow> chooseAction_; // gone once the user closed it
-    QPointer<NewPasswordWindow> newPassword_;   // offered for the database created last
+    QPointer<NewPasswordWindow> newPassword_;
+    InterpersonalPage* interpersonal_ = nullptr; // offered for the database created last
     bool hidden_[pageCount] = {};
     bool pagesFolded_ = false;
     bool inTray_ = false;

@@ -53,6 +53,12 @@ QPixmap starPicture(Star kind) {
 
 } // namespace
 
+QIcon starIcon(int level) {
+    if (level == 0)
+        return QIcon();
+    return QIcon(starPicture(level > 0 ? Star::Gold : Star::Blue));
+}
+
 StarLevelWidget::StarLevelWidget(const QString& namePrefix, int firstNumber, QWidget* parent)
     : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QWidget>
 
 class ContactDatabase;
@@ -29,6 +30,9 @@ private:
     QLabel* stars_[3];
     int level_ = 0;
 };
+
+// The star of a level in lists: gold above 0, blue below, none at 0.
+QIcon starIcon(int level);
 
 // The caption "星级：" and the stars of the shown person at the top left of a page. The stars
 // follow the shown person's level; a step changes it and, outside editing, writes it to every
