@@ -7,6 +7,8 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -130,6 +132,63 @@ TEST_F(InterpersonalPageTest, TheUserRatesHimself) {
 
     show(3);
     EXPECT_EQ(label("目前交往受益透明标签"), "目前交往受益：13%"); // 1000 / (6 × 4 × 320)
+}
+
+// Tab 2: the summary of the six related persons, the advice for a direction, and the level
+// window — its rows, a level set at once (蓝星×2 stores −2, the shown stars follow), "请选择"
+// changing nothing, 查看此人 showing the person, and the window closed by opening a database.
+TEST_F(InterpersonalPageTest, SummaryAdviceAndLevels) {
+    show(0);
+    page->tabs()->setCurrentIndex(InterpersonalPage::Social);
+    EXPECT_EQ(label("目前趋向透明标签"), "目前交往趋向：权力>商业=技术=人际");
+    EXPECT_EQ(label("我的权力能量透明标签"), "权力能量：乡科级正职");
+    auto* advice = find<QTextEdit>("建议超级编辑框");
+    EXPECT_EQ(advice->toPlainText(), " 选择您的意向后，系统将给出相应建议。");
+    EXPECT_FALSE(find<QPushButton>("交往级别设置按钮")->isVisibleTo(page));
+    choose("意向组合框", "权力方向");
+    EXPECT_EQ(advice->toPlainText(),
+              "已进行交往对象评估的高职位人员数量对权力发展有利，宜加深高职位人员的交往。");
+    EXPECT_EQ(advice->font().family(), "宋体");
+    EXPECT_EQ(advice->font().pointSize(), 12);
+
+    find<QPushButton>("交往级别设置按钮")->click();
+    RelationLevelWindow* levels = page->levelWindow();
+    ASSERT_NE(levels, nullptr);
+    EXPECT_EQ(levels->windowTitle(), "人员交往设置 — 权力方向发展");
+    QTreeWidget* list = levels->list();
+    ASSERT_EQ(list->topLevelItemCount(), 6);
+    QTreeWidgetItem* first = list->topLevelItem(0);
+    EXPECT_EQ(first->text(0), "人1");
+    EXPECT_EQ(first->text(1), "强人1000");
+    EXPECT_EQ(first->text(2), "有益"); // the user has not rated himself
+    EXPECT_EQ(first->text(3), "零级");
+    EXPECT_EQ(first->text(4), "密切交往");
+    EXPECT_EQ(first->text(5), "√");
+    EXPECT_EQ(levels->findChild<QLineEdit*>("职权编辑框")->text(), "县处级正职");
+    EXPECT_EQ(levels->findChild<QLineEdit*>("诚信编辑框")->text(), "未记录");
+
+    list->setCurrentItem(list->topLevelItem(1));
+    EXPECT_EQ(list->topLevelItem(1)->text(5), "√");
+    EXPECT_EQ(first->text(5), "");
+    auto* levelBox = levels->findChild<QComboBox*>("交往级别设置组合框");
+    levelBox->setCurrentIndex(6);
+    emit levelBox->activated(6); // 蓝星×2
+    EXPECT_EQ(list->topLevelItem(1)->text(3), "×2");
+    EXPECT_EQ(list->topLevelItem(1)->text(6), "已改");
+    EXPECT_EQ(stored(contact::starLevel, 4), "-2");
+    levelBox->setCurrentIndex(0);
+    emit levelBox->activated(0); // 请选择: nothing changes
+    EXPECT_EQ(stored(contact::starLevel, 4), "-2");
+
+    levels->findChild<QPushButton*>("按钮1")->click(); // 查看此人
+    EXPECT_EQ(window->shown().name(), "人2");
+    EXPECT_EQ(window->shown().starLevel(), -2);
+    EXPECT_EQ(window->tree()->currentPosition(), 4);
+
+    const QPointer<RelationLevelWindow> open = levels;
+    dialogs.fileAnswers.enqueue(database.path());
+    window->openDatabase();
+    EXPECT_TRUE(open.isNull() || !open->isVisible());
 }
 
 } // namespace
