@@ -145,6 +145,9 @@ TEST_F(InterpersonalPageTest, SummaryAdviceAndLevels) {
     auto* advice = find<QTextEdit>("建议超级编辑框");
     EXPECT_EQ(advice->toPlainText(), " 选择您的意向后，系统将给出相应建议。");
     EXPECT_FALSE(find<QPushButton>("交往级别设置按钮")->isVisibleTo(page));
+    find<QPushButton>("交往级别设置按钮")->click(); // no direction chosen yet
+    EXPECT_EQ(messages(), QStringList({"请先选择您的发展意向再进行设置。|提示"}));
+    EXPECT_EQ(page->levelWindow(), nullptr);
     choose("意向组合框", "权力方向");
     EXPECT_EQ(advice->toPlainText(),
               "已进行交往对象评估的高职位人员数量对权力发展有利，宜加深高职位人员的交往。");
