@@ -1,4 +1,5 @@
 #include "cli/CliSupport.h"
+#include "cli/OpenAsProgram.h"
 #include "planning/DevelopmentAdvice.h"
 #include "planning/LevelScales.h"
 #include "planning/RelationLevels.h"
@@ -9,9 +10,6 @@
 #include "store/NumberText.h"
 #include "store/OleDate.h"
 #include "store/RecordStore.h"
-#include "store/SettingsStore.h"
-#include "tree/TreeEditing.h"
-#include "tree/TreeTable.h"
 
 #include <QDate>
 #include <QSet>
@@ -30,20 +28,7 @@ public:
 
     // 0 when open, else the exit code.
     int open(QStringList& args, int argumentCount, const QString& usage) {
-        const std::optional<QString> password = cli::takePassword(args);
-        if (!password)
-            return usageError;
-        if (args.size() != argumentCount) {
-            cli::err(QStringLiteral("用法: quelmora-cli ") + usage);
-            return usageError;
-        }
-        const QStringList groups =
-            treetable::defaultGroupList(SettingsStore(programDirectory()).groups());
-        if (!treeedit::openDatabase(db, args.first(), *password, groups)) {
-            cli::err(db.openFailureMessage(args.first()));
-            return failure;
-        }
-        return 0;
+        return cli::openAsProgram(db, args, argumentCount, usage);
     }
 
     // The person at tree position `text`: its 项目编号 with the record current, else 0 (said).

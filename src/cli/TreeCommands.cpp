@@ -1,4 +1,5 @@
 #include "cli/CliSupport.h"
+#include "cli/OpenAsProgram.h"
 #include "platform/FileLock.h"
 #include "platform/ProgramDirectory.h"
 #include "store/ContactDatabase.h"
@@ -61,18 +62,10 @@ public:
     // 0 when the database is open, else the exit code (the reason printed).
     int open(QStringList& args, int argumentCount, const QString& usage) {
         removeStaleWorkFolders(QFileInfo(work.path()).absoluteFilePath());
-        const std::optional<QString> password = cli::takePassword(args);
-        if (!password)
-            return usageError;
-        if (args.size() != argumentCount) {
-            cli::err(QStringLiteral("用法: quelmora-cli ") + usage);
-            return usageError;
-        }
-        if (!treeedit::openDatabase(db, args.first(), *password, configuredGroups())) {
-            cli::err(db.openFailureMessage(args.first()));
-            return failure;
-        }
-        if (!db.createWorkTables(*password)) {
+        QString password;
+        if (const int code = cli::openAsProgram(db, args, argumentCount, usage, &password))
+            return code;
+        if (!db.createWorkTables(password)) {
             cli::err(QStringLiteral("无法建立剪贴板工作表。"));
             return failure;
         }
