@@ -15,6 +15,8 @@
 #include "platform/Shell.h"
 #include "printing/PrintingPage.h"
 #include "reference/ToolsPage.h"
+#include "reminders/PlanPanel.h"
+#include "reminders/PlansSection.h"
 #include "search/SearchPage.h"
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
@@ -238,6 +240,10 @@ void MainWindow::buildPages() {
               new ExportPage};
     editor_ = new RecordEditor(controls, database_, *shown_, this);
     editor_->addSection(interpersonal_);
+    plans_ = new PlansSection(*shown_, this);
+    interpersonal_->setPlanPanels(plans_->affairPanel(), plans_->affairPanel()->subjectBox(),
+                                  plans_->personPanel(), plans_->personPanel()->subjectBox());
+    editor_->addSection(plans_);
     for (Page* page : pages_) {
         Q_ASSERT(pageIndex(page->id()) == tabs_->count());
         tabs_->addTab(page, page->title());
@@ -648,6 +654,7 @@ void MainWindow::showFromSearch(int position) {
 
 void MainWindow::clearRecordPages() {
     editor_->clearRecordPages();
+    plans_->clear();
     for (Page* page : pages_)
         page->cleared();
 }

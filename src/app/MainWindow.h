@@ -14,6 +14,7 @@ class ContactTreeModel;
 class ContactTreeView;
 class InterpersonalPage;
 class NewPasswordWindow;
+class PlansSection;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -146,7 +147,8 @@ private:
     QSystemTrayIcon* tray_ = nullptr;
     QPointer<ChooseActionWindow> chooseAction_; // gone once the user closed it
     QPointer<NewPasswordWindow> newPassword_;
-    InterpersonalPage* interpersonal_ = nullptr; // offered for the database created last
+    InterpersonalPage* interpersonal_ = nullptr;
+    PlansSection* plans_ = nullptr; // offered for the database created last
     bool hidden_[pageCount] = {};
     bool pagesFolded_ = false;
     bool inTray_ = false;

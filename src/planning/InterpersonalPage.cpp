@@ -188,6 +188,29 @@ void InterpersonalPage::openLevelWindow(int direction) {
     levelWindow_->show();
 }
 
+void InterpersonalPage::setPlanPanels(QWidget* affairs, QWidget* affairsFocus, QWidget* person,
+                                      QWidget* personFocus) {
+    const QScopedValueRollback<bool> arranging(arrangingTabs_, true);
+    const int current = tabs_->currentIndex();
+    for (const auto& [index, panel] :
+         {std::pair(int(OwnAffairs), affairs), std::pair(int(PersonPlans), person)}) {
+        const QString caption = tabs_->tabText(index);
+        const bool visible = tabs_->isTabVisible(index);
+        delete tabs_->widget(index);
+        tabs_->insertTab(index, panel, caption);
+        tabs_->setTabVisible(index, visible);
+    }
+    tabs_->setCurrentIndex(current);
+    affairsFocus_ = affairsFocus;
+    personFocus_ = personFocus;
+}
+
+QWidget* InterpersonalPage::focusTarget(bool editing) const {
+    if (!editing)
+        return nullptr;
+    return showingSelf_ ? affairsFocus_ : personFocus_;
+}
+
 RelationLevelWindow* InterpersonalPage::levelWindow() const {
     return levelWindow_;
 }

@@ -26,6 +26,11 @@ public:
     InterpersonalPage(ContactDatabase& database, ShownPerson& shown, QWidget* parent = nullptr);
 
     QTabWidget* tabs() const { return tabs_; }
+    // The plan panels of the user and of a person take the places of tabs 1 and 4; while
+    // editing the keyboard goes to the given field of the one shown.
+    void setPlanPanels(QWidget* affairs, QWidget* affairsFocus, QWidget* person,
+                       QWidget* personFocus);
+    QWidget* focusTarget(bool editing) const override;
     int myEnergy() const { return myEnergy_; }
     RelationLevelWindow* levelWindow() const;
     void closeLevelWindow();
@@ -60,6 +65,8 @@ private:
     QPushButton* editButton_;
     QPushButton* cancelButton_;
     QPointer<RelationLevelWindow> levelWindow_;
+    QWidget* affairsFocus_ = nullptr;
+    QWidget* personFocus_ = nullptr;
     bool showingSelf_ = false;
     bool arrangingTabs_ = false;
     int loadedNumber_ = 0;
