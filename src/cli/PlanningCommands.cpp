@@ -124,13 +124,13 @@ int setField(QStringList args) {
         return failure;
     const QString field = args[2];
     const FieldList fields = session.store.fields();
-    const auto spec = std::find_if(fields.begin(), fields.end(),
+    const auto definition = std::find_if(fields.begin(), fields.end(),
                                    [&](const FieldSpec& f) { return f.name == field; });
-    if (spec == fields.end() || isTreeField(field)) {
+    if (definition == fields.end() || isTreeField(field)) {
         err(QStringLiteral("没有可以设置的字段：%1").arg(field));
         return failure;
     }
-    const std::optional<QVariant> value = valueFor(spec->type, args[3]);
+    const std::optional<QVariant> value = valueFor(definition->type, args[3]);
     if (!value) {
         err(QStringLiteral("字段“%1”的值不对：%2").arg(field, args[3]));
         return failure;
