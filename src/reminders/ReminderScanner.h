@@ -1,0 +1,36 @@
+#pragma once
+
+#include "reminders/PlanList.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+#include <vector>
+
+class RecordStore;
+
+// Today's plan reminders: the current plans of every person, and the user's own, that are due
+// today, due within their advance days or overdue within their delay days.
+namespace reminders {
+
+struct ReminderEntry {
+    plans::PlanEntry plan;
+    QString name; // 姓名
+    int gender = 0;
+    int itemNumber = 0;
+    QString kind; // 今日任务, 提前提醒 or 延误提醒
+};
+
+// The kind of reminder a plan gives today, none when it gives none. An anniversary (□ anywhere
+// in its body) is due on this year's day of its date (29 February: the 28th in a common year).
+// The status is not consulted.
+std::optional<QString> reminderKind(const plans::PlanEntry& plan, const QDate& today);
+
+// Earliest set date first, by the exchange procedure (equal dates end where it leaves them).
+void sortReminders(std::vector<ReminderEntry>& reminders);
+
+// The persons' plans (each 项目编号 once, not 我) and the user's own, each sorted.
+std::vector<ReminderEntry> scanPersonPlans(RecordStore& store, const QDate& today);
+std::vector<ReminderEntry> scanAffairPlans(RecordStore& store, const QDate& today);
+
+} // namespace reminders

@@ -1,0 +1,127 @@
+#include "reminders/ReminderScanner.h"
+#include "platform/ProgramDirectory.h"
+#include "store/ContactDatabase.h"
+#include "store/ContactSchema.h"
+#include "store/RecordStore.h"
+#include "support/TestFiles.h"
+#include "tree/TreeEditing.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace reminders;
+
+plans::PlanEntry plan(const QDate& date, const char* advance, const char* delay,
+                      bool anniversary = false, int status = 0, const QString& subject = {}) {
+    plans::PlanFields f;
+    f.date = date;
+    f.subject = subject;
+    f.advance = advance;
+    f.delay = delay;
+    f.anniversary = anniversary;
+    f.status = status;
+    return plans::buildEntry(f);
+}
+
+TEST(ReminderScanner, KindsAndBounds) {
+    const QDate today(2026, 3, 5);
+    struct Case {
+        const char* name;
+        plans::PlanEntry entry;
+        QDate on;
+        const char* kind; // empty: no reminder
+    };
+    const Case cases[] = {
+        {"today", plan(today, "", ""), today, "今日任务"},
+        {"within the advance days", plan(today.addDays(3), "3", ""), today, "提前提醒"},
+        {"beyond them", plan(today.addDays(3), "2", ""), today, ""},
+        {"overdue within the delay days", plan(today.addDays(-2), "", "2"), today, "延误提醒"},
+        {"empty delay", plan(today.addDays(-1), "", ""), today, ""},
+        {"completed still reminds", plan(today, "", "", false, 1), today, "今日任务"},
+        {"anniversary each year", plan(QDate(2001, 3, 5), "", "", true), today, "今日任务"},
+        {"anniversary ahead this year", plan(QDate(1990, 3, 8), "3", "", true), today, "提前提醒"},
+        {"29 February in a common year", plan(QDate(2000, 2, 29), "", "", true), QDate(2026, 2, 28),
+         "今日任务"},
+        {"29 February in a leap year", plan(QDate(2000, 2, 29), "", "", true), QDate(2028, 2, 29),
+         "今日任务"},
+        {"not the 28th in a leap year", plan(QDate(2000, 2, 29), "0", "", true), QDate(2028, 2, 28),
+         ""},
+        {"January not announced in December", plan(QDate(2000, 1, 2), "10", "", true),
+         QDate(2026, 12, 28), ""},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QString> kind = reminderKind(c.entry, c.on);
+        EXPECT_EQ(kind.value_or(QString()), c.kind) << c.name;
+    }
+}
+
+TEST(ReminderScanner, SortEarliestFirstByTheExchangeProcedure) {
+    std::vector<ReminderEntry> list;
+    for (const auto& [date, subject] :
+         {std::pair(QDate(2026, 1, 2), "x"), std::pair(QDate(2026, 1, 1), "y"),
+          std::pair(QDate(2026, 1, 2), "z")})
+        list.push_back({plan(date, "", "", false, 0, subject), {}, 0, 0, {}});
+    sortReminders(list);
+    QStringList order;
+    for (const ReminderEntry& r : list)
+        order << plans::bodyOf(r.plan).subject;
+    EXPECT_EQ(order, QStringList({"y", "x", "z"}));
+}
+
+// From a real table: each person once, not 我 (his plans are the affair list), only the
+// current plans, persons without plans skipped.
+TEST(ReminderScanner, ScansThePersonsAndTheUser) {
+    const QDate today(2026, 12, 13);
+    RecordStore store;
+    ContactDatabase db(store, programDirectory());
+    ASSERT_TRUE(treeedit::createDatabase(db, testfiles::homePath("提醒.edb"), {"朋友"}));
+    ASSERT_TRUE(db.createWorkTables());
+    auto person = [&](const char* name) {
+        const treeedit::Placement place = treeedit::lastChildOf(db, 1);
+        return treeedit::insertItemRecord(db, name, place.position, place.parent,
+                                          contact::FemaleIcon);
+    };
+    const int li = person("李四");
+    const int wang = person("王五");
+    ASSERT_NE(person("无计划"), 0);
+    ASSERT_TRUE(db.goToPerson(li));
+    ASSERT_TRUE(store.writeFields(
+        {{"姓名", "李四"},
+         {"性别", 2},
+         {"事件提醒", plans::formatPlanList({plan(today, "", "", false, 0, "今天"),
+                                             plan(today.addDays(-30), "", "", false, 0, "过期")})},
+         {"事件历史", plans::formatPlanList({plan(today, "", "", false, 0, "历史")})}}));
+    ASSERT_TRUE(db.goToPerson(wang));
+    ASSERT_TRUE(store.writeFields(
+        {{"事件提醒",
+          plans::formatPlanList({plan(today.addDays(2), "5", "", false, 0, "后天")})}}));
+    // A second item of 李四, as a copy leaves it.
+    ASSERT_TRUE(db.goToPerson(li));
+    const RecordView copy = store.currentRecord();
+    const QString plansOfLi = copy.text("事件提醒");
+    ASSERT_TRUE(store.addBlankRecord());
+    ASSERT_TRUE(store.writeFields({{contact::itemNumber, li},
+                                   {contact::itemIndex, 5},
+                                   {contact::parentIndex, 0},
+                                   {contact::itemName, "李四"},
+                                   {"事件提醒", plansOfLi}}));
+    store.goToFirst(); // 我
+    ASSERT_TRUE(store.writeFields(
+        {{"事件提醒",
+          plans::formatPlanList({plan(today.addDays(-1), "", "1", false, 0, "昨天")})}}));
+
+    const std::vector<ReminderEntry> persons = scanPersonPlans(store, today);
+    ASSERT_EQ(persons.size(), 2u);
+    EXPECT_EQ(plans::bodyOf(persons[0].plan).subject, "今天");
+    EXPECT_EQ(persons[0].name, "李四");
+    EXPECT_EQ(persons[0].gender, 2);
+    EXPECT_EQ(persons[0].kind, "今日任务");
+    EXPECT_EQ(plans::bodyOf(persons[1].plan).subject, "后天");
+    EXPECT_EQ(persons[1].kind, "提前提醒");
+    const std::vector<ReminderEntry> affairs = scanAffairPlans(store, today);
+    ASSERT_EQ(affairs.size(), 1u);
+    EXPECT_EQ(affairs[0].kind, "延误提醒");
+}
+
+} // namespace
