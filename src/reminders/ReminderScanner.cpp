@@ -1,5 +1,6 @@
 #include "reminders/ReminderScanner.h"
 
+#include "platform/LunarCalendar.h"
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
 #include "store/NumberText.h"
@@ -99,6 +100,74 @@ std::vector<ReminderEntry> scanAffairPlans(RecordStore& store, const QDate& toda
     appendReminders(store.currentRecord(), today, reminders);
     sortReminders(reminders);
     return reminders;
+}
+
+std::vector<BirthdayEntry> scanBirthdays(RecordStore& store, const QDate& today) {
+    static const char16_t* const prefixes[] = {u"今日", u"明日", u"后日", u"再过四天", u"再过五天"};
+    std::vector<BirthdayEntry> found;
+    if (!store.selectTable(ContactDatabase::alias()))
+        return found;
+    struct Candidate {
+        int itemNumber;
+        int record;
+    };
+    std::vector<Candidate> candidates;
+    for (store.goToFirst(); !store.atEnd(); store.skipRecord()) {
+        const RecordView r = store.currentRecord();
+        const QDate born = r.date(contact::birthday).date();
+        if (r.integer(contact::starLevel) > 0 && r.logical(QStringLiteral("生日准确")) &&
+            contact::isPersonIcon(r.integer(contact::iconIndex)) && born.isValid() &&
+            !r.date(contact::birthday).isNull() && born != QDate(100, 1, 1) && born != today)
+            candidates.push_back({r.integer(contact::itemNumber), store.recordNumber()});
+    }
+    std::stable_sort(
+        candidates.begin(), candidates.end(),
+        [](const Candidate& a, const Candidate& b) { return a.itemNumber < b.itemNumber; });
+    // Entries by (target day, stars); read out in the order of the groups.
+    std::vector<std::pair<std::pair<int, int>, BirthdayEntry>> matched;
+    int previous = 0;
+    for (const Candidate& c : candidates) {
+        if (c.itemNumber == previous)
+            continue;
+        previous = c.itemNumber;
+        store.goToRecord(c.record);
+        const RecordView r = store.currentRecord();
+        const int stars = r.integer(contact::starLevel);
+        if (stars < 1 || stars > 3)
+            continue;
+        const int horizon = stars == 3 ? 5 : stars == 2 ? 3 : 2;
+        const QDate born = r.date(contact::birthday).date();
+        const bool lunarBirthday = r.logical(QStringLiteral("显示农历"));
+        const lunar::Date bornLunar = lunar::fromSolar(born);
+        for (int day = 0; day < horizon; ++day) {
+            const QDate target = today.addDays(day);
+            int age = 0;
+            if (lunarBirthday) {
+                const lunar::Date t = lunar::fromSolar(target);
+                if (!bornLunar.isValid() || !t.isValid() || t.month != bornLunar.month ||
+                    t.day != bornLunar.day)
+                    continue;
+                age = t.year - bornLunar.year;
+            } else {
+                if (target.month() != born.month() || target.day() != born.day())
+                    continue;
+                age = target.year() - born.year();
+            }
+            BirthdayEntry entry{
+                r.text(contact::name), r.integer(contact::gender), stars, c.itemNumber,
+                QString::fromUtf16(prefixes[day]) + QString::number(age) +
+                    (lunarBirthday ? QStringLiteral("岁农历生日") : QStringLiteral("岁公历生日"))};
+            matched.push_back({{day, stars}, entry});
+            break;
+        }
+    }
+    static const std::pair<int, int> groups[] = {{0, 3}, {0, 2}, {0, 1}, {1, 3}, {1, 2},
+                                                 {1, 1}, {2, 3}, {2, 2}, {3, 3}, {4, 3}};
+    for (const auto& group : groups)
+        for (const auto& [key, entry] : matched)
+            if (key == group)
+                found.push_back(entry);
+    return found;
 }
 
 } // namespace reminders

@@ -33,4 +33,17 @@ void sortReminders(std::vector<ReminderEntry>& reminders);
 std::vector<ReminderEntry> scanPersonPlans(RecordStore& store, const QDate& today);
 std::vector<ReminderEntry> scanAffairPlans(RecordStore& store, const QDate& today);
 
+// A gold-starred person whose exact birthday (solar, or lunar when kept so) falls today or
+// within the days his stars look ahead: three stars five days, two three, one two.
+struct BirthdayEntry {
+    QString name;
+    int gender = 0;
+    int stars = 0;
+    int itemNumber = 0;
+    QString text; // e.g. 再过四天44岁公历生日
+};
+// In groups by target day and stars ((today, 3), (today, 2), … (today + 4, 3)), each in
+// ascending 项目编号.
+std::vector<BirthdayEntry> scanBirthdays(RecordStore& store, const QDate& today);
+
 } // namespace reminders

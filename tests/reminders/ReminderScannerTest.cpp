@@ -1,4 +1,5 @@
 #include "reminders/ReminderScanner.h"
+#include "platform/LunarCalendar.h"
 #include "platform/ProgramDirectory.h"
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
@@ -122,6 +123,72 @@ TEST(ReminderScanner, ScansThePersonsAndTheUser) {
     const std::vector<ReminderEntry> affairs = scanAffairPlans(store, today);
     ASSERT_EQ(affairs.size(), 1u);
     EXPECT_EQ(affairs[0].kind, "延误提醒");
+}
+
+class BirthdayScan : public testing::Test {
+protected:
+    RecordStore store;
+    ContactDatabase db{store, programDirectory()};
+
+    void SetUp() override {
+        ASSERT_TRUE(treeedit::createDatabase(db, testfiles::homePath("生日.edb"), {"朋友"}));
+        ASSERT_TRUE(db.createWorkTables());
+    }
+    void person(const char* name, int stars, const QDate& born, bool exact = true,
+                bool lunarBirthday = false) {
+        const treeedit::Placement place = treeedit::lastChildOf(db, 1);
+        const int number =
+            treeedit::insertItemRecord(db, name, place.position, place.parent, contact::MaleIcon);
+        ASSERT_TRUE(db.goToPerson(number));
+        ASSERT_TRUE(
+            store.writeFields({{"姓名", name},
+                               {contact::starLevel, stars},
+                               {contact::birthday, QVariant::fromValue(OleDate::fromDate(born))},
+                               {"生日准确", exact},
+                               {"显示农历", lunarBirthday}}));
+    }
+    QStringList scan(const QDate& today) {
+        QStringList lines;
+        for (const BirthdayEntry& e : scanBirthdays(store, today))
+            lines << e.name + " ×" + QString::number(e.stars) + " " + e.text;
+        return lines;
+    }
+};
+
+TEST_F(BirthdayScan, HorizonsGroupsAndExclusions) {
+    const QDate today(2024, 3, 5);
+    person("甲", 3, QDate(1980, 3, 8));        // 再过四天
+    person("乙", 1, QDate(1980, 3, 8));        // one star looks two days ahead only
+    person("丙", 2, QDate(2000, 3, 6));        // 明日
+    person("丁", 0, QDate(1980, 3, 5));        // no stars
+    person("戊", 3, QDate(1980, 3, 5), false); // not exact
+    person("己", 3, today);                    // born today
+    person("庚", 3, QDate(1990, 3, 5));        // 今日, three stars
+    person("辛", 2, QDate(1970, 3, 5));        // 今日, two stars
+    person("壬", 3, QDate(1985, 3, 5));        // 今日, three stars, after 庚
+    person("癸", -2, QDate(1985, 3, 5));       // blue stars
+    EXPECT_EQ(scan(today), QStringList({"庚 ×3 今日34岁公历生日", "壬 ×3 今日39岁公历生日",
+                                        "辛 ×2 今日54岁公历生日", "丙 ×2 明日24岁公历生日",
+                                        "甲 ×3 再过四天44岁公历生日"}));
+}
+
+TEST_F(BirthdayScan, AcrossTheYearAndOnTheLunarCalendar) {
+    person("年末", 2, QDate(1990, 1, 1));
+    EXPECT_EQ(scan(QDate(2024, 12, 31)), QStringList({"年末 ×2 明日35岁公历生日"}));
+
+    // Someone born on the lunar day that comes two days after today.
+    const QDate today(2024, 3, 5);
+    const lunar::Date target = lunar::fromSolar(today.addDays(2));
+    QDate born(1990, 1, 1);
+    while (lunar::fromSolar(born).month != target.month ||
+           lunar::fromSolar(born).day != target.day || lunar::fromSolar(born).leap)
+        born = born.addDays(1);
+    person("农历", 3, born, true, true);
+    const QStringList lines = scan(today);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith("农历 ×3 后日")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QString::number(target.year - lunar::fromSolar(born).year) +
+                                  "岁农历生日"));
 }
 
 } // namespace
