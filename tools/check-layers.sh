@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Refuses an #include that points up a layer. The layers, lowest first:
-#   platform <- store <- ui <- tree <- editor <- feature folders <- app
+#   platform <- store <- ui <- tree <- editor <- feature folders <- app <- bench
 # A folder includes only itself and the layers below it; feature folders do not include each
-# other; the command-line tool and the benchmarks sit beside app and include no ui or app code.
+# other. The window benchmark drives the real main window, so it sits on top of app. The
+# command-line tool sits beside app and includes no ui or app code; the benchmark may use its
+# sample database.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../src"
 
@@ -15,6 +17,7 @@ rank() {
         editor) echo 4 ;;
         planning | customers | reminders | search | mail | exchange | printing | reference) echo 5 ;;
         app) echo 6 ;;
+        bench) echo 7 ;;
         *) echo -1 ;;
     esac
 }
@@ -24,7 +27,7 @@ allowed() { # folder of the including file, folder of the included file
     [ "$from" = "$to" ] && return 0
     case "$from" in
         cli) [ "$(rank "$to")" -ge 0 ] && [ "$(rank "$to")" -ne 2 ] && [ "$to" != app ] && return 0 ;;
-        bench) return 0 ;;
+        bench) [ "$to" = cli ] && return 0 ;; # the sample database and the raw scan it measures against
     esac
     local a b
     a=$(rank "$from")

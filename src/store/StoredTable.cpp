@@ -84,14 +84,8 @@ std::unique_ptr<StoredTable> StoredTable::open(const TablePaths& paths, const QB
         return nullptr;
 
     // Our format, our pair: a foreign SQLite file or a mismatched companion is refused.
-    auto infoOf = [&](const char* schema, const char* name) -> QString {
-        SqlStatement q(
-            conn.handle(),
-            QStringLiteral("SELECT value FROM %1.info WHERE key = ?1").arg(QLatin1String(schema)));
-        if (!q.isValid())
-            return QString();
-        q.bindText(1, QString::fromLatin1(name));
-        return q.step() == SQLITE_ROW ? q.columnText(0) : QString();
+    auto infoOf = [&](const char* schema, const char* key) {
+        return tablefiles::infoValue(conn, schema, key);
     };
     if (infoOf("main", "format") != QStringLiteral("quelmora-table") ||
         infoOf("main", "part") != QStringLiteral("edb") ||

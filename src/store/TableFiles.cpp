@@ -24,6 +24,16 @@ TablePaths TablePaths::staging() const {
 
 namespace tablefiles {
 
+QString infoValue(SqlConnection& conn, const char* schema, const char* key) {
+    SqlStatement q(
+        conn.handle(),
+        QStringLiteral("SELECT value FROM %1.info WHERE key = ?1").arg(QLatin1String(schema)));
+    if (!q.isValid())
+        return QString();
+    q.bindText(1, QString::fromLatin1(key));
+    return q.step() == SQLITE_ROW ? q.columnText(0) : QString();
+}
+
 bool syncFile(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
     if (fd < 0)
@@ -76,20 +86,10 @@ QString pairIdOf(const QString& file, const QByteArray& key, const char* part) {
     SqlConnection conn;
     if (!conn.open(file, false, key))
         return QString();
-    SqlStatement q(conn.handle(), QStringLiteral("SELECT key, value FROM info"));
-    QString format, partName, pair;
-    while (q.isValid() && q.step() == SQLITE_ROW) {
-        const QString name = q.columnText(0);
-        if (name == QLatin1String("format"))
-            format = q.columnText(1);
-        else if (name == QLatin1String("part"))
-            partName = q.columnText(1);
-        else if (name == QLatin1String("pair"))
-            pair = q.columnText(1);
-    }
-    if (format != QLatin1String("quelmora-table") || partName != QLatin1String(part))
+    if (infoValue(conn, "main", "format") != QLatin1String("quelmora-table") ||
+        infoValue(conn, "main", "part") != QLatin1String(part))
         return QString();
-    return pair;
+    return infoValue(conn, "main", "pair");
 }
 
 QString oldCopyOf(const QString& file) {

@@ -47,6 +47,10 @@ void remove(const TablePaths& paths);
 bool exists(const TablePaths& paths);
 bool isRegularFile(const QString& path);
 
+// One value of the `info` table every file of ours carries (format, version, pair, part), read
+// from `schema` of an open connection; empty when missing or not readable.
+QString infoValue(SqlConnection& conn, const char* schema, const char* key);
+
 // Column names: fields are stored by their 1-based position, never by their name.
 inline QString columnName(int position) {
     return QStringLiteral("f%1").arg(position);

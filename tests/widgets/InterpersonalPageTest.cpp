@@ -37,16 +37,8 @@ protected:
         page = static_cast<InterpersonalPage*>(window->page(PageId::Interpersonal));
     }
 
-    void show(int position) {
-        window->tree()->selectPosition(position);
-        window->showRecord(position);
-        window->tabs()->setCurrentIndex(pageIndex(PageId::Interpersonal));
-    }
-    template <typename T> T* find(const char* name) {
-        T* found = window->findChild<T*>(QString::fromUtf8(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
+    void show(int position) { showOn(position, PageId::Interpersonal); }
+    template <typename T> T* find(const char* name) { return control<T>(name); }
     QString label(const char* name) { return find<QLabel>(name)->text(); }
     void choose(const char* box, const QString& text) {
         QComboBox* combo = find<QComboBox>(box);

@@ -29,16 +29,8 @@ protected:
         window->treeController()->buildTree();
         show(3);
     }
-    void show(int position) {
-        window->tree()->selectPosition(position);
-        window->showRecord(position);
-        window->tabs()->setCurrentIndex(pageIndex(PageId::Interpersonal));
-    }
-    template <typename T> T* find(const char* name) {
-        T* found = window->findChild<T*>(QString::fromUtf8(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
+    void show(int position) { showOn(position, PageId::Interpersonal); }
+    template <typename T> T* find(const char* name) { return control<T>(name); }
     void fill(const QString& subject, const QDate& date) {
         find<QLineEdit>("交往主题编辑框")->setText(subject);
         find<QLineEdit>("交往内容编辑框")->setText(subject + "的内容");

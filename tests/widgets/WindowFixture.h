@@ -79,6 +79,20 @@ protected:
         return nullptr;
     }
 
+    // A control of the main window by its object name; a missing one fails the test.
+    template <typename T> T* control(const char* name) const {
+        T* found = window->findChild<T*>(QString::fromUtf8(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    // The record at a tree position, shown on one of the record pages.
+    void showOn(int position, PageId page) {
+        window->tree()->selectPosition(position);
+        window->showRecord(position);
+        window->tabs()->setCurrentIndex(pageIndex(page));
+    }
+
     QStringList messages() const {
         QStringList texts;
         for (const auto& shown : dialogs.shown)
