@@ -82,11 +82,9 @@ std::vector<Row> levelRows(RecordStore& store, int direction) {
     const int energy = own.energy();
     if (!store.selectTable(ContactDatabase::alias()))
         return rows;
-    for (store.goToFirst(); !store.atEnd(); store.skipRecord()) {
+    for (int record : contact::personsOncePerNumber(store)) {
+        store.goToRecord(record);
         const RecordView r = store.currentRecord();
-        if (!contact::isPersonIcon(r.integer(contact::iconIndex)) ||
-            r.text(contact::itemName) == contact::selfName)
-            continue;
         Row row;
         row.itemNumber = r.integer(contact::itemNumber);
         row.name = r.text(contact::name);
@@ -109,11 +107,6 @@ std::vector<Row> levelRows(RecordStore& store, int direction) {
         }
         rows.push_back(std::move(row));
     }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const Row& a, const Row& b) { return a.itemNumber < b.itemNumber; });
-    rows.erase(std::unique(rows.begin(), rows.end(),
-                           [](const Row& a, const Row& b) { return a.itemNumber == b.itemNumber; }),
-               rows.end());
     return rows;
 }
 

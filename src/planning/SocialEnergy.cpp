@@ -25,10 +25,9 @@ std::vector<RatedPerson> ratedPersons(RecordStore& store) {
     if (!store.selectTable(ContactDatabase::alias()))
         return persons;
     const QString closeness = levels::fieldOf(Scale::Closeness);
-    for (store.goToFirst(); !store.atEnd(); store.skipRecord()) {
+    for (int record : contact::personsOncePerNumber(store)) {
+        store.goToRecord(record);
         const RecordView r = store.currentRecord();
-        if (!contact::isPersonIcon(r.integer(contact::iconIndex)) || isOwnRecord(r))
-            continue;
         RatedPerson person;
         person.itemNumber = r.integer(contact::itemNumber);
         person.values = levels::valuesOf(r);
@@ -36,15 +35,6 @@ std::vector<RatedPerson> ratedPersons(RecordStore& store) {
         person.related = !level.isEmpty() && level != QStringLiteral("毫无关系");
         persons.push_back(person);
     }
-    // Stable: of several records of one person the first in table order stays.
-    std::stable_sort(
-        persons.begin(), persons.end(),
-        [](const RatedPerson& a, const RatedPerson& b) { return a.itemNumber < b.itemNumber; });
-    persons.erase(std::unique(persons.begin(), persons.end(),
-                              [](const RatedPerson& a, const RatedPerson& b) {
-                                  return a.itemNumber == b.itemNumber;
-                              }),
-                  persons.end());
     return persons;
 }
 

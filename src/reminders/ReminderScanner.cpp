@@ -65,21 +65,10 @@ std::vector<ReminderEntry> scanPersonPlans(RecordStore& store, const QDate& toda
     std::vector<ReminderEntry> reminders;
     if (!store.selectTable(ContactDatabase::alias()))
         return reminders;
-    // Each person once (his first record in table order), in ascending 项目编号.
-    std::vector<std::pair<int, int>> persons; // number, record
-    for (store.goToFirst(); !store.atEnd(); store.skipRecord()) {
-        const RecordView r = store.currentRecord();
-        if (contact::isPersonIcon(r.integer(contact::iconIndex)) &&
-            r.text(contact::itemName) != contact::selfName && !r.text(currentPlans).isEmpty())
-            persons.emplace_back(r.integer(contact::itemNumber), store.recordNumber());
-    }
-    std::stable_sort(persons.begin(), persons.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    int previous = 0;
-    for (const auto& [number, record] : persons) {
-        if (number == previous)
-            continue;
-        previous = number;
+    const auto withPlans = [](const RecordView& r) {
+        return !r.text(currentPlans).isEmpty();
+    };
+    for (int record : contact::personsOncePerNumber(store, withPlans)) {
         store.goToRecord(record);
         appendReminders(store.currentRecord(), today, reminders);
     }

@@ -1,5 +1,7 @@
 #include "store/ContactSchema.h"
 
+#include <algorithm>
+
 #include "store/RecordStore.h"
 
 namespace contact {
@@ -117,6 +119,28 @@ int nextItemNumber(const RecordStore& store) {
 }
 
 namespace contact {
+
+std::vector<int> personsOncePerNumber(RecordStore& store, const Condition& keep) {
+    std::vector<std::pair<int, int>> persons; // 项目编号, record
+    for (store.goToFirst(); !store.atEnd(); store.skipRecord()) {
+        const RecordView r = store.currentRecord();
+        if (!isPersonIcon(r.integer(iconIndex)) || r.text(itemName) == selfName ||
+            (keep && !keep(r)))
+            continue;
+        persons.emplace_back(r.integer(itemNumber), store.recordNumber());
+    }
+    std::stable_sort(persons.begin(), persons.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<int> records;
+    int previous = 0;
+    for (const auto& [number, record] : persons) {
+        if (number == previous && !records.empty())
+            continue;
+        previous = number;
+        records.push_back(record);
+    }
+    return records;
+}
 
 Condition itemNumberIs(int number) {
     return [number](const RecordView& r) {

@@ -3,6 +3,8 @@
 #include "store/FieldSpec.h"
 #include "store/RecordStore.h"
 
+#include <vector>
+
 #include <QString>
 
 // The contacts table: one row per tree item (the user's own entry "我", persons and groups).
@@ -66,4 +68,8 @@ Condition itemNumberIs(int number);
 // Moves to the record of tree position i (项目索引) in the selected table; false when there is
 // none. The table is kept in tree order, so this is record i + 1 unless an edit is under way.
 bool goToIndex(RecordStore& store, int i);
+// The record numbers (1-based) of the persons of the selected table other than the user's own
+// record, each 项目编号 once — its first record in table order — in ascending 项目编号, among
+// those `keep` accepts. What the summaries and reminders go through.
+std::vector<int> personsOncePerNumber(RecordStore& store, const Condition& keep = {});
 } // namespace contact
