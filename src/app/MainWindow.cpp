@@ -11,12 +11,14 @@
 #include "editor/RelatedFilesPage.h"
 #include "exchange/ExportPage.h"
 #include "planning/InterpersonalPage.h"
+#include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
 #include "printing/PrintingPage.h"
 #include "reference/ToolsPage.h"
 #include "reminders/PlanPanel.h"
 #include "reminders/PlansSection.h"
+#include "reminders/ReminderWindow.h"
 #include "search/SearchPage.h"
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
@@ -195,7 +197,7 @@ void MainWindow::buildMenus() {
     fileMenu_->addSeparator();
     add(fileMenu_, QStringLiteral("隐藏到托盘"), &MainWindow::hideToTray);
     add(fileMenu_, QStringLiteral("搜索联系人"), [this] { showOptionalPage(PageId::Search); });
-    fileMenu_->addAction(QStringLiteral("今日提醒"));
+    add(fileMenu_, QStringLiteral("今日提醒"), &MainWindow::showTodayReminders);
     fileMenu_->addSeparator();
     fileMenu_->addAction(QStringLiteral("导入CSV通讯簿"));
     fileMenu_->addAction(QStringLiteral("导入Excel名单"));
@@ -258,6 +260,7 @@ void MainWindow::wirePages() {
         connect(page, &Page::statusMessage, this,
                 [this](const QString& text) { setStatus(0, text); });
         connect(page, &Page::focusBoxRequested, focusBox_, qOverload<>(&QWidget::setFocus));
+        connect(page, &Page::pageRequested, this, &MainWindow::showOptionalPage);
     }
     connect(shown_, &ShownPerson::pathChanged, this, [this](const QString& path) {
         setStatus(0, QStringLiteral(" 当前资料人物路径：") + path);
@@ -282,12 +285,10 @@ void MainWindow::wirePages() {
     connect(interpersonal_, &InterpersonalPage::editRequested, editor_, &RecordEditor::toggleEdit);
     connect(interpersonal_, &InterpersonalPage::cancelRequested, editor_,
             &RecordEditor::cancelEdit);
-    connect(interpersonal_, &InterpersonalPage::personRequested, this, [this](int itemNumber) {
-        const std::vector<int> positions = database_.positionsOf(itemNumber);
-        const int position = positions.empty() ? 0 : positions.front();
-        treeController_->revealPosition(position);
-        showRecord(position);
-    });
+    connect(interpersonal_, &InterpersonalPage::personRequested, this,
+            &MainWindow::showPersonByNumber);
+    auto* general = static_cast<GeneralPage*>(page(PageId::General));
+    connect(plans_, &PlansSection::reminderDueChanged, general, &GeneralPage::showPlansDue);
 
     connect(settingsPage_, &SettingsPage::titleChanged, this, &MainWindow::applyTitle);
     connect(settingsPage_, &SettingsPage::colourChanged, this, &MainWindow::applyColour);
@@ -298,6 +299,10 @@ void MainWindow::wirePages() {
     connect(settingsPage_, &SettingsPage::loginSettingChanged, this, [this](bool showAtStart) {
         if (chooseAction_)
             chooseAction_->dontShowBox()->setChecked(!showAtStart);
+    });
+    connect(settingsPage_, &SettingsPage::remindSettingChanged, this, [this](bool remind) {
+        if (reminderWindow_)
+            reminderWindow_->autoRemindOffBox()->setChecked(!remind);
     });
 }
 
@@ -518,6 +523,8 @@ void MainWindow::resetAfterClose() {
     if (newPassword_)
         newPassword_->close();
     interpersonal_->closeLevelWindow();
+    if (reminderWindow_)
+        reminderWindow_->close();
     database_.close();
     clearRecordPages();
     shown_->setPath(QString());
@@ -637,6 +644,7 @@ void MainWindow::afterDatabaseOpened() {
                 .arg(cut->topName)
                 .arg(cut->count),
             infoCaption());
+    openReminderWindow(false);
 }
 
 void MainWindow::showRecord(int position) {
@@ -644,6 +652,52 @@ void MainWindow::showRecord(int position) {
         editor_->showRecord(position))
         shown_->setPath(treetable::treeItemPath(store_, position));
     setStatus(0, QStringLiteral(" 当前资料人物路径：") + shown_->path());
+}
+
+void MainWindow::showPersonByNumber(int itemNumber) {
+    // Another person replaces the shown one: its edits are settled first.
+    if (!database_.isOpen() || !settleEdits())
+        return;
+    const std::vector<int> positions = database_.positionsOf(itemNumber);
+    const int position = positions.empty() ? 0 : positions.front();
+    treeController_->revealPosition(position);
+    showRecord(position);
+}
+
+void MainWindow::openReminderWindow(bool onRequest) {
+    if (!database_.isOpen())
+        return;
+    // Each look is a new scan: the previous window goes.
+    if (reminderWindow_)
+        reminderWindow_->close();
+    const reminders::TodayReminders found = reminders::scanToday(store_, Clock::today());
+    setStatus(1, found.any() ? QStringLiteral("有提醒") : QStringLiteral("无提醒"));
+    const bool autoRemind = settings_.remindAfterOpen();
+    if (!found.any() || (!autoRemind && !onRequest))
+        return;
+    reminderWindow_ = new ReminderWindow(this);
+    reminderWindow_->autoRemindOffBox()->setChecked(!autoRemind);
+    reminderWindow_->showReminders(found);
+    connect(reminderWindow_, &ReminderWindow::personRequested, this,
+            &MainWindow::showPersonByNumber);
+    connect(reminderWindow_, &ReminderWindow::autoRemindOffClicked, this, [this](bool off) {
+        if (!settings_.setRemindAfterOpen(!off))
+            dialogs().showMessage(unsavedSettingsMessage(settings_), infoCaption());
+        settingsPage_->setRemindBoxChecked(!off);
+    });
+    reminderWindow_->move(geometry().center() - reminderWindow_->rect().center());
+    reminderWindow_->show();
+    reminderWindow_->raise();
+}
+
+void MainWindow::showTodayReminders() {
+    if (!database_.isOpen())
+        return;
+    if (statusText(1) != QStringLiteral("有提醒")) {
+        dialogs().showMessage(QStringLiteral("今日没有提醒内容。"), infoCaption());
+        return;
+    }
+    openReminderWindow(true);
 }
 
 void MainWindow::showFromSearch(int position) {

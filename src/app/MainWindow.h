@@ -3,6 +3,7 @@
 #include "ui/Page.h"
 
 #include "app/ChooseActionWindow.h"
+#include "reminders/ReminderWindow.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -65,6 +66,13 @@ public:
     // A search result: the item selected and opened, page 一般信息 with its record.
     void showFromSearch(int position);
     void clearRecordPages();
+    // The reminder window with a fresh scan of the open database. It shows when there is
+    // something to remind of and reminding after an open is on, or when asked for.
+    void openReminderWindow(bool onRequest);
+    // Menu 今日提醒.
+    void showTodayReminders();
+    // The person with this 项目编号 selected, expanded to and shown (the root when none has it).
+    void showPersonByNumber(int itemNumber);
 
     bool pagesFolded() const { return pagesFolded_; }
     bool isInTray() const { return inTray_; }
@@ -78,6 +86,7 @@ public:
     RecordEditor* recordEditor() const { return editor_; }
     const ShownPerson& shown() const { return *shown_; }
     ChooseActionWindow* chooseActionWindow() const { return chooseAction_; }
+    ReminderWindow* reminderWindow() const { return reminderWindow_; }
     QMenu* fileMenu() const { return fileMenu_; }
     QMenu* helpMenu() const { return helpMenu_; }
     QMenu* itemMenu() const;
@@ -146,9 +155,10 @@ private:
     QLineEdit* focusBox_;
     QSystemTrayIcon* tray_ = nullptr;
     QPointer<ChooseActionWindow> chooseAction_; // gone once the user closed it
-    QPointer<NewPasswordWindow> newPassword_;
+    QPointer<NewPasswordWindow> newPassword_;   // offered for the database created last
+    QPointer<ReminderWindow> reminderWindow_;
     InterpersonalPage* interpersonal_ = nullptr;
-    PlansSection* plans_ = nullptr; // offered for the database created last
+    PlansSection* plans_ = nullptr;
     bool hidden_[pageCount] = {};
     bool pagesFolded_ = false;
     bool inTray_ = false;

@@ -185,8 +185,10 @@ SettingsPage::SettingsPage(SettingsStore& settings, ContactDatabase& database, Q
         reportUnsaved(settings_.setShowChooseAction(checked));
         emit loginSettingChanged(checked);
     });
-    connect(remindBox_, &QCheckBox::clicked, this,
-            [this](bool checked) { reportUnsaved(settings_.setRemindAfterOpen(checked)); });
+    connect(remindBox_, &QCheckBox::clicked, this, [this](bool checked) {
+        reportUnsaved(settings_.setRemindAfterOpen(checked));
+        emit remindSettingChanged(checked);
+    });
 
     // 6. Shortcuts
     auto* shortcutFrame = frame(QStringLiteral("快捷方式"));
@@ -359,6 +361,10 @@ bool SettingsPage::reportUnsaved(bool saved) {
 
 void SettingsPage::setLoginBoxChecked(bool checked) {
     loginBox_->setChecked(checked);
+}
+
+void SettingsPage::setRemindBoxChecked(bool checked) {
+    remindBox_->setChecked(checked);
 }
 
 void SettingsPage::setTitle() {

@@ -29,6 +29,7 @@ public:
     void setDatabasePath(const QString& path);
     // The ChooseActionWindow box changed the Login setting.
     void setLoginBoxChecked(bool checked);
+    void setRemindBoxChecked(bool checked);
     // The interface colour in force: 0 for the traditional colours.
     int interfaceColour() const { return colour_; }
 
@@ -38,6 +39,8 @@ signals:
     void pageHiddenChanged(int page, bool hidden);
     void chooseActionRequested();
     void loginSettingChanged(bool showAtStart);
+    // 选择框_显示提醒 clicked: whether today's reminders show after a database opens.
+    void remindSettingChanged(bool remind);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,7 +1,9 @@
 #include "cli/CliSupport.h"
 
+#include "platform/Clock.h"
 #include "store/RecordStore.h"
 
+#include <QDate>
 #include <QFile>
 #include <cstdio>
 
@@ -24,6 +26,23 @@ std::optional<QString> takeOption(QStringList& args, const QString& option) {
     const QString value = args.at(i + 1);
     args.remove(i, 2);
     return value;
+}
+
+bool takeFlag(QStringList& args, const QString& option) {
+    return args.removeAll(option) > 0;
+}
+
+bool takeToday(QStringList& args) {
+    const std::optional<QString> text = takeOption(args, QStringLiteral("--today"));
+    if (!text)
+        return true;
+    const QDate day = QDate::fromString(*text, Qt::ISODate);
+    if (!day.isValid()) {
+        err(QStringLiteral("日期应写作 YYYY-MM-DD：") + *text);
+        return false;
+    }
+    Clock::setFixed(QDateTime(day, QTime(12, 0)));
+    return true;
 }
 
 QString escaped(QString text) {

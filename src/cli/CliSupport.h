@@ -17,6 +17,13 @@ QString escaped(QString text);
 // The value after `option` in args (removed from args), if present.
 std::optional<QString> takeOption(QStringList& args, const QString& option);
 
+// Whether the flag `option` is in args (removed from args).
+bool takeFlag(QStringList& args, const QString& option);
+
+// Takes --today YYYY-MM-DD and fixes the program's clock on that day; false (said) for a
+// value that is no date.
+bool takeToday(QStringList& args);
+
 // The password from a file, or from standard input for "-"; the final line break is dropped.
 std::optional<QString> readPasswordFile(const QString& path);
 
@@ -42,5 +49,8 @@ int evaluate(QStringList args);
 int social(QStringList args);
 int adviceFor(QStringList args);
 int levelRows(QStringList args);
+int reminderLists(QStringList args);
+int planLists(QStringList args);
+int addPlan(QStringList args);
 
 } // namespace cli

@@ -3,6 +3,7 @@
 #include "cli/CliSupport.h"
 #include "platform/ProgramDirectory.h"
 #include "store/ContactDatabase.h"
+#include "store/ContactSchema.h"
 #include "store/SettingsStore.h"
 #include "tree/TreeEditing.h"
 #include "tree/TreeTable.h"
@@ -27,6 +28,31 @@ int openAsProgram(ContactDatabase& db, QStringList& args, int argumentCount, con
     if (password)
         *password = *given;
     return 0;
+}
+
+DatabaseSession::DatabaseSession() : db(store, programDirectory()) {}
+
+DatabaseSession::~DatabaseSession() {
+    db.close();
+}
+
+int DatabaseSession::open(QStringList& args, int argumentCount, const QString& usage) {
+    return openAsProgram(db, args, argumentCount, usage);
+}
+
+int DatabaseSession::personAt(const QString& text) {
+    bool ok = false;
+    const int position = text.toInt(&ok);
+    store.selectTable(ContactDatabase::alias());
+    if (!ok || !contact::goToIndex(store, position)) {
+        err(QStringLiteral("没有这个位置的项目：%1").arg(text));
+        return 0;
+    }
+    if (!contact::isPersonIcon(store.readInt(contact::iconIndex))) {
+        err(QStringLiteral("位置 %1 是分组，不是人员。").arg(text));
+        return 0;
+    }
+    return store.readInt(contact::itemNumber);
 }
 
 } // namespace cli

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "store/ContactDatabase.h"
+#include "store/RecordStore.h"
+
 #include <QString>
 #include <QStringList>
-
-class ContactDatabase;
 
 namespace cli {
 
@@ -12,5 +13,20 @@ namespace cli {
 // argument count. 0 when open, else the exit code, the reason printed.
 int openAsProgram(ContactDatabase& db, QStringList& args, int argumentCount, const QString& usage,
                   QString* password = nullptr);
+
+// A database opened as the program opens it, for one command.
+class DatabaseSession {
+public:
+    DatabaseSession();
+    ~DatabaseSession();
+
+    // 0 when open, else the exit code.
+    int open(QStringList& args, int argumentCount, const QString& usage);
+    // The person at tree position `text`: its 项目编号 with the record current, else 0 (said).
+    int personAt(const QString& text);
+
+    RecordStore store;
+    ContactDatabase db;
+};
 
 } // namespace cli

@@ -20,52 +20,21 @@ namespace {
 constexpr int failure = 1;
 constexpr int usageError = 2;
 
-// Opens FILE (the first argument) as the program does; the reason is printed when it fails.
-class OpenDatabase {
-public:
-    OpenDatabase() : db(store, programDirectory()) {}
-    ~OpenDatabase() { db.close(); }
-
-    // 0 when open, else the exit code.
-    int open(QStringList& args, int argumentCount, const QString& usage) {
-        return cli::openAsProgram(db, args, argumentCount, usage);
+// A development direction 0–5, else -1 (said).
+int directionOf(const QString& text) {
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < 0 || value > 5) {
+        cli::err(QStringLiteral("发展意向应为 0–5：%1").arg(text));
+        return -1;
     }
+    return value;
+}
 
-    // The person at tree position `text`: its 项目编号 with the record current, else 0 (said).
-    int personAt(const QString& text) {
-        bool ok = false;
-        const int position = text.toInt(&ok);
-        store.selectTable(ContactDatabase::alias());
-        if (!ok || !contact::goToIndex(store, position)) {
-            cli::err(QStringLiteral("没有这个位置的项目：%1").arg(text));
-            return 0;
-        }
-        if (!contact::isPersonIcon(store.readInt(contact::iconIndex))) {
-            cli::err(QStringLiteral("位置 %1 是分组，不是人员。").arg(text));
-            return 0;
-        }
-        return store.readInt(contact::itemNumber);
-    }
-
-    // A development direction 0–5, else -1 (said).
-    static int direction(const QString& text) {
-        bool ok = false;
-        const int value = text.toInt(&ok);
-        if (!ok || value < 0 || value > 5) {
-            cli::err(QStringLiteral("发展意向应为 0–5：%1").arg(text));
-            return -1;
-        }
-        return value;
-    }
-
-    SocialSummary summary() {
-        const OwnRatings own = ownRatings(store).value_or(OwnRatings{});
-        return computeSocialEnergy(ratedPersons(store), own);
-    }
-
-    RecordStore store;
-    ContactDatabase db;
-};
+SocialSummary summaryOf(RecordStore& store) {
+    const OwnRatings own = ownRatings(store).value_or(OwnRatings{});
+    return computeSocialEnergy(ratedPersons(store), own);
+}
 
 // The fields a save of the record pages never writes: the tree's own bookkeeping.
 bool isTreeField(const QString& field) {
@@ -114,7 +83,7 @@ namespace cli {
 
 // Writes one field into every record of the person at a tree position, as a save would.
 int setField(QStringList args) {
-    OpenDatabase session;
+    cli::DatabaseSession session;
     if (const int code = session.open(args, 4,
                                       QStringLiteral("set FILE INDEX FIELD VALUE "
                                                      "[--password-file F|-]")))
@@ -125,7 +94,7 @@ int setField(QStringList args) {
     const QString field = args[2];
     const FieldList fields = session.store.fields();
     const auto definition = std::find_if(fields.begin(), fields.end(),
-                                   [&](const FieldSpec& f) { return f.name == field; });
+                                         [&](const FieldSpec& f) { return f.name == field; });
     if (definition == fields.end() || isTreeField(field)) {
         err(QStringLiteral("没有可以设置的字段：%1").arg(field));
         return failure;
@@ -145,7 +114,7 @@ int setField(QStringList args) {
 }
 
 int evaluate(QStringList args) {
-    OpenDatabase session;
+    cli::DatabaseSession session;
     if (const int code =
             session.open(args, 2, QStringLiteral("evaluate FILE INDEX [--password-file F|-]")))
         return code;
@@ -161,10 +130,10 @@ int evaluate(QStringList args) {
 }
 
 int social(QStringList args) {
-    OpenDatabase session;
+    cli::DatabaseSession session;
     if (const int code = session.open(args, 1, QStringLiteral("social FILE [--password-file F|-]")))
         return code;
-    const SocialSummary s = session.summary();
+    const SocialSummary s = summaryOf(session.store);
     const std::pair<const char*, int> counts[] = {
         {"count_related", s.related},         {"count_power", s.powerAllies},
         {"count_business", s.businessAllies}, {"count_technical", s.technicalAllies},
@@ -181,23 +150,23 @@ int social(QStringList args) {
 }
 
 int adviceFor(QStringList args) {
-    OpenDatabase session;
+    cli::DatabaseSession session;
     if (const int code =
             session.open(args, 2, QStringLiteral("advice FILE DIRECTION [--password-file F|-]")))
         return code;
-    const int direction = OpenDatabase::direction(args[1]);
+    const int direction = directionOf(args[1]);
     if (direction < 0)
         return usageError;
-    out(advice::adviceText(direction, session.summary()));
+    out(advice::adviceText(direction, summaryOf(session.store)));
     return 0;
 }
 
 int levelRows(QStringList args) {
-    OpenDatabase session;
+    cli::DatabaseSession session;
     if (const int code =
             session.open(args, 2, QStringLiteral("levels FILE DIRECTION [--password-file F|-]")))
         return code;
-    const int direction = OpenDatabase::direction(args[1]);
+    const int direction = directionOf(args[1]);
     if (direction < 0)
         return usageError;
     // The level is named as in the level box (金星×2, 零级, 蓝星×1): the list's "×2" needs

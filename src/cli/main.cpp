@@ -30,6 +30,9 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("social"), &cli::social},
         {QStringLiteral("advice"), &cli::adviceFor},
         {QStringLiteral("levels"), &cli::levelRows},
+        {QStringLiteral("reminders"), &cli::reminderLists},
+        {QStringLiteral("plans"), &cli::planLists},
+        {QStringLiteral("add-plan"), &cli::addPlan},
     };
     if (args.isEmpty() || !commands.contains(args.first())) {
         cli::err(QStringLiteral("用法: quelmora-cli <命令> [参数]"));
@@ -52,6 +55,12 @@ int main(int argc, char* argv[]) {
         cli::err(QStringLiteral("  social FILE                           社会关系能量汇总"));
         cli::err(QStringLiteral("  advice FILE DIRECTION                 发展意向 0–5 的交往建议"));
         cli::err(QStringLiteral("  levels FILE DIRECTION                 人员交往级别设置的各行"));
+        cli::err(
+            QStringLiteral("  reminders FILE [--today YYYY-MM-DD]   今日的交往、事务与生日提醒"));
+        cli::err(
+            QStringLiteral("  plans FILE INDEX                      此人的当前计划与历史计划"));
+        cli::err(QStringLiteral("  add-plan FILE INDEX DATE SUBJECT CONTENT STRATEGY ADVANCE DELAY "
+                                "STATUS [--anniversary] [--history]   新增计划"));
         return 2;
     }
     const QString name = args.takeFirst();

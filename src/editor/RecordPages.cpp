@@ -2,6 +2,8 @@
 
 #include "editor/OccupationLabels.h"
 #include "tree/StarLevelWidget.h"
+#include "ui/AppIcons.h"
+#include "ui/PictureBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -436,6 +438,20 @@ GeneralPage::GeneralPage(RecordControls& controls, ContactDatabase& database, Sh
     connect(stars, &StarLevelWidget::hovered, this, [this] {
         emit statusMessage(QStringLiteral(" 注：双击此图标可增加星级，右击此图标可减少星级。"));
     });
+    plansPicture_ = new PictureBox(QStringLiteral("联系图片框"), this);
+    plansPicture_->setFixedSize(22, 17);
+    plansPicture_->move(stars->x() + stars->sizeHint().width() + 16, 12);
+    showPlansDue(false);
+    connect(plansPicture_, &PictureBox::hovered, this, [this] {
+        emit statusMessage(QStringLiteral(" 注：双击此图标可显示人际处理子选择夹"));
+    });
+    connect(plansPicture_, &PictureBox::doubleClicked, this,
+            [this] { emit pageRequested(PageId::Interpersonal); });
+}
+
+void GeneralPage::showPlansDue(bool due) {
+    plansDue_ = due;
+    plansPicture_->setPixmap(appicons::plansPicture(due));
 }
 
 QWidget* GeneralPage::focusTarget(bool editing) const {

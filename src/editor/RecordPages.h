@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class ContactDatabase;
+class PictureBox;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -93,9 +94,14 @@ public:
     GeneralPage(RecordControls& controls, ContactDatabase& database, ShownPerson& shown,
                 QWidget* parent = nullptr);
     QWidget* focusTarget(bool editing) const override;
+    // 联系图片框: whether a current plan of the shown person needs attention today.
+    void showPlansDue(bool due);
+    bool plansDueShown() const { return plansDue_; }
 
 private:
     QWidget* name_;
+    PictureBox* plansPicture_;
+    bool plansDue_ = false;
 };
 
 // Page 个人信息.

@@ -53,6 +53,27 @@ std::optional<QString> reminderKind(const plans::PlanEntry& plan, const QDate& t
     return std::nullopt;
 }
 
+QString subjectColumnText(const plans::PlanEntry& plan) {
+    const plans::Body body = plans::bodyOf(plan);
+    if (body.old)
+        return QStringLiteral("无标题");
+    if (!body.subject.isEmpty())
+        return body.subject;
+    return body.anniversary ? QStringLiteral("纪念日") : QStringLiteral("无标题");
+}
+
+QString detailsText(const plans::PlanEntry& plan, bool affair) {
+    const plans::Body body = plans::bodyOf(plan);
+    const QString strategy = QStringLiteral("\n[策略方法]：") + plan.strategy();
+    const QString content =
+        affair ? QStringLiteral("[计划内容]：") : QStringLiteral("[交往内容]：");
+    if (body.old)
+        return content + plan.body() + strategy;
+    const QString subject =
+        affair ? QStringLiteral("[计划主题]：") : QStringLiteral("[交往主题]：");
+    return subject + body.subject + QStringLiteral("\n") + content + body.content + strategy;
+}
+
 void sortReminders(std::vector<ReminderEntry>& a) {
     const std::size_t n = a.size();
     for (std::size_t i = 0; i < n; ++i)
@@ -156,6 +177,19 @@ std::vector<BirthdayEntry> scanBirthdays(RecordStore& store, const QDate& today)
         for (const auto& [key, entry] : matched)
             if (key == group)
                 found.push_back(entry);
+    return found;
+}
+
+TodayReminders scanToday(RecordStore& store, const QDate& today) {
+    const QString table = store.currentAlias();
+    int record = 0;
+    if (store.selectTable(ContactDatabase::alias()))
+        record = store.recordNumber();
+    TodayReminders found{scanPersonPlans(store, today), scanAffairPlans(store, today),
+                         scanBirthdays(store, today)};
+    if (store.selectTable(ContactDatabase::alias()))
+        store.goToRecord(record);
+    store.selectTable(table);
     return found;
 }
 

@@ -29,6 +29,12 @@ std::optional<QString> reminderKind(const plans::PlanEntry& plan, const QDate& t
 // Earliest set date first, by the exchange procedure (equal dates end where it leaves them).
 void sortReminders(std::vector<ReminderEntry>& reminders);
 
+// Column 主题 of a reminder: the subject, 纪念日 for an anniversary without one, else 无标题.
+QString subjectColumnText(const plans::PlanEntry& plan);
+// The detail box's text: subject, content and strategy of an interaction plan, or of one of
+// the user's own (affair) plans.
+QString detailsText(const plans::PlanEntry& plan, bool affair);
+
 // The persons' plans (each 项目编号 once, not 我) and the user's own, each sorted.
 std::vector<ReminderEntry> scanPersonPlans(RecordStore& store, const QDate& today);
 std::vector<ReminderEntry> scanAffairPlans(RecordStore& store, const QDate& today);
@@ -45,5 +51,15 @@ struct BirthdayEntry {
 // In groups by target day and stars ((today, 3), (today, 2), … (today + 4, 3)), each in
 // ascending 项目编号.
 std::vector<BirthdayEntry> scanBirthdays(RecordStore& store, const QDate& today);
+
+// All three lists of the reminder window.
+struct TodayReminders {
+    std::vector<ReminderEntry> persons;
+    std::vector<ReminderEntry> affairs;
+    std::vector<BirthdayEntry> birthdays;
+    bool any() const { return !persons.empty() || !affairs.empty() || !birthdays.empty(); }
+};
+// The three scans; the store's current table and record are where they were before.
+TodayReminders scanToday(RecordStore& store, const QDate& today);
 
 } // namespace reminders

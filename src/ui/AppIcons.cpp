@@ -148,7 +148,47 @@ QPixmap drawToolbar(int index) {
     return pixmap;
 }
 
+QPixmap drawCalendarLeaf(bool due) {
+    QPixmap pixmap(22, 17);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor header = due ? QColor(214, 48, 49) : QColor(46, 117, 182);
+    p.setPen(QPen(header.darker(130), 1));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(3.5, 1.5, 15, 14), 2, 2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(header);
+    p.drawRect(QRectF(4, 2, 14, 4));
+    if (due) {
+        p.setBrush(header);
+        p.drawRect(QRectF(10, 7.5, 2, 4.5));
+        p.drawRect(QRectF(10, 13, 2, 1.5));
+    } else {
+        p.setBrush(QColor(150, 150, 150));
+        for (int row = 0; row < 2; ++row)
+            for (int col = 0; col < 3; ++col)
+                p.drawRect(QRectF(6 + col * 4, 8 + row * 3.5, 2, 2));
+    }
+    return pixmap;
+}
+
 } // namespace
+
+QIcon genderIcon(int gender) {
+    switch (gender) {
+    case 1:
+        return QIcon(drawPerson(QColor(46, 117, 182), false));
+    case 2:
+        return QIcon(drawPerson(QColor(214, 80, 130), false));
+    default:
+        return QIcon(drawPerson(QColor(140, 140, 140), false));
+    }
+}
+
+QPixmap plansPicture(bool due) {
+    return drawCalendarLeaf(due);
+}
 
 QIcon programIcon() {
     QIcon icon;

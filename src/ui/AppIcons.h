@@ -15,6 +15,11 @@ QIcon treeIcon(int index);
 // The toolbar's strip: 0 新建, 1 打开, 2 隐藏, 3 搜索, 4 设置, 5 打印, 6 工具, 7 帮助, 8 退出.
 QIcon toolbarIcon(int index);
 
+// The reminder lists' strip: 0 gender unknown, 1 male, 2 female.
+QIcon genderIcon(int gender);
+// Page 一般信息's sign of the plans: a calendar leaf, marked red when a plan needs attention.
+QPixmap plansPicture(bool due);
+
 // Writes the icon library (the program icon in ICO form, 16 to 256 pixels) to `path`.
 bool writeIconLibrary(const QString& path);
 

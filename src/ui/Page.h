@@ -55,6 +55,8 @@ signals:
     void statusMessage(const QString& text);
     // The keyboard goes to the window's focus box.
     void focusBoxRequested();
+    // Another page is to be shown and brought to the front, even when the settings hide it.
+    void pageRequested(PageId page);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

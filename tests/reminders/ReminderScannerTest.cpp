@@ -123,6 +123,53 @@ TEST(ReminderScanner, ScansThePersonsAndTheUser) {
     const std::vector<ReminderEntry> affairs = scanAffairPlans(store, today);
     ASSERT_EQ(affairs.size(), 1u);
     EXPECT_EQ(affairs[0].kind, "延误提醒");
+
+    // The window's scan leaves the record the pages show where it was.
+    store.selectTable(ContactDatabase::alias());
+    ASSERT_TRUE(store.goToRecord(3));
+    const TodayReminders all = scanToday(store, today);
+    EXPECT_EQ(all.persons.size(), 2u);
+    EXPECT_EQ(all.affairs.size(), 1u);
+    EXPECT_TRUE(all.birthdays.empty());
+    EXPECT_EQ(store.recordNumber(), 3);
+}
+
+TEST(ReminderScanner, SubjectColumnAndDetails) {
+    const plans::PlanEntry old{{"2024年3月4日", "旧的内容", "旧策略", "0", "1", "0"}};
+    plans::PlanFields f;
+    f.date = QDate(2024, 3, 5);
+    f.content = "买书";
+    f.strategy = "电话约";
+    f.anniversary = true;
+    const plans::PlanEntry anniversary = plans::buildEntry(f);
+    f.subject = "聚会";
+    const plans::PlanEntry withSubject = plans::buildEntry(f);
+    f.subject.clear();
+    f.anniversary = false;
+    const plans::PlanEntry plain = plans::buildEntry(f);
+    struct Case {
+        const char* name;
+        plans::PlanEntry entry;
+        const char* column;
+        const char* interaction;
+        const char* affair;
+    };
+    const Case cases[] = {
+        {"older layout", old, "无标题", "[交往内容]：旧的内容\n[策略方法]：旧策略",
+         "[计划内容]：旧的内容\n[策略方法]：旧策略"},
+        {"subject", withSubject, "聚会", "[交往主题]：聚会\n[交往内容]：买书\n[策略方法]：电话约",
+         "[计划主题]：聚会\n[计划内容]：买书\n[策略方法]：电话约"},
+        {"anniversary without subject", anniversary, "纪念日",
+         "[交往主题]：\n[交往内容]：买书\n[策略方法]：电话约",
+         "[计划主题]：\n[计划内容]：买书\n[策略方法]：电话约"},
+        {"neither", plain, "无标题", "[交往主题]：\n[交往内容]：买书\n[策略方法]：电话约",
+         "[计划主题]：\n[计划内容]：买书\n[策略方法]：电话约"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(subjectColumnText(c.entry), c.column) << c.name;
+        EXPECT_EQ(detailsText(c.entry, false), c.interaction) << c.name;
+        EXPECT_EQ(detailsText(c.entry, true), c.affair) << c.name;
+    }
 }
 
 class BirthdayScan : public testing::Test {
