@@ -440,7 +440,8 @@ GeneralPage::GeneralPage(RecordControls& controls, ContactDatabase& database, Sh
     });
     plansPicture_ = new PictureBox(QStringLiteral("联系图片框"), this);
     plansPicture_->setFixedSize(22, 17);
-    plansPicture_->move(stars->x() + stars->sizeHint().width() + 16, 12);
+    // Beyond the whole star row as placed (its width is not its hint: it has no layout).
+    plansPicture_->move(stars->geometry().right() + 12, 12);
     showPlansDue(false);
     connect(plansPicture_, &PictureBox::hovered, this, [this] {
         emit statusMessage(QStringLiteral(" 注：双击此图标可显示人际处理子选择夹"));
