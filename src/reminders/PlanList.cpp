@@ -2,6 +2,7 @@
 
 #include "store/ListText.h"
 #include "store/NumberText.h"
+#include "store/OleDate.h"
 
 #include <QRegularExpression>
 #include <utility>
@@ -73,16 +74,11 @@ QString statusText(const QString& status) {
 }
 
 QDate dateOf(const QString& text) {
-    static const QRegularExpression form(
-        QStringLiteral("^\\s*(\\d{1,4})年(\\d{1,2})月(\\d{1,2})日"));
-    const QRegularExpressionMatch m = form.match(text);
-    if (!m.hasMatch())
-        return QDate();
-    return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    return dateFromText(text);
 }
 
 QString dateText(const QDate& date) {
-    return QStringLiteral("%1年%2月%3日").arg(date.year()).arg(date.month()).arg(date.day());
+    return ::dateText(date);
 }
 
 int dateKey(const QString& text) {
@@ -92,7 +88,7 @@ int dateKey(const QString& text) {
 
 PlanEntry buildEntry(const PlanFields& f) {
     PlanEntry entry;
-    entry.fields[0] = dateText(f.date);
+    entry.fields[0] = ::dateText(f.date);
     entry.fields[1] = withoutMarks(f.content) + bodyMark + withoutMarks(f.subject) + bodyMark +
                       (f.anniversary ? QString(anniversaryMark) : QString()) + bodyMark;
     entry.fields[2] = withoutMarks(f.strategy);

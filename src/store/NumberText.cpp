@@ -64,3 +64,14 @@ double roundHalfAway(double value, int places) {
     const double magnitude = std::floor(std::fabs(value) * scale + 1e-12 + 0.5) / scale;
     return value < 0 ? -magnitude : magnitude;
 }
+
+QString toHalfWidth(QString text) {
+    for (QChar& c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E)
+            c = QChar(static_cast<char16_t>(u - 0xFEE0));
+        else if (u == 0x3000)
+            c = QChar(u' ');
+    }
+    return text;
+}

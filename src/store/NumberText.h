@@ -16,6 +16,10 @@ double textToNumber(QStringView text);
 // that values such as 2.675 that are stored just below the half still round up.
 double roundHalfAway(double value, int places);
 
+// Full-width letters, digits and signs (U+FF01…U+FF5E) and the ideographic space as their
+// half-width forms.
+QString toHalfWidth(QString text);
+
 constexpr double comparisonTolerance = 1e-7;
 inline bool approxEqual(double x, double t) {
     return x - t <= comparisonTolerance && t - x <= comparisonTolerance;

@@ -1,5 +1,7 @@
 #include "store/OleDate.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace {
@@ -87,6 +89,15 @@ QString OleDate::text() const {
 
 int dayKey(const QDate& date) {
     return date.year() * 10000 + date.month() * 100 + date.day();
+}
+
+QDate dateFromText(const QString& text) {
+    static const QRegularExpression form(
+        QStringLiteral("^\\s*(\\d{1,4})年(\\d{1,2})月(\\d{1,2})日"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        return QDate();
+    return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
 }
 
 QString dateText(const QDate& date) {

@@ -39,3 +39,5 @@ Q_DECLARE_METATYPE(OleDate)
 
 int dayKey(const QDate& date);
 QString dateText(const QDate& date);
+// The date at the start of a date text ("2013年5月1日…"); invalid for a text of another form.
+QDate dateFromText(const QString& text);

@@ -1,0 +1,130 @@
+#include "customers/ProductList.h"
+
+#include "store/ListText.h"
+
+namespace products {
+
+namespace {
+
+constexpr int fieldCount = 8;
+constexpr std::size_t pathField = 6;
+
+QString trimmedEnd(QString text) {
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == u' ')
+        --end;
+    text.truncate(end);
+    return text;
+}
+
+} // namespace
+
+QList<ProductEntry> parseProductList(QStringView text) {
+    QList<ProductEntry> entries;
+    for (const QStringList& fields : listtext::splitEntries(text, fieldCount)) {
+        ProductEntry entry;
+        for (int i = 0; i < fieldCount; ++i)
+            entry.fields[static_cast<std::size_t>(i)] = fields.value(i);
+        entries << entry;
+    }
+    return entries;
+}
+
+QString formatProductList(const QList<ProductEntry>& entries) {
+    QList<QStringList> rows;
+    for (const ProductEntry& entry : entries)
+        rows << QStringList(entry.fields.begin(), entry.fields.end());
+    return listtext::joinEntries(rows);
+}
+
+ProductEntry buildProduct(const std::array<QString, 8>& typed) {
+    ProductEntry entry;
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        QString text = i == pathField ? typed[i] : trimmedEnd(typed[i]);
+        entry.fields[i] =
+            text.replace(listtext::fieldMark, u'▇').replace(listtext::entryMark, u'⊚');
+    }
+    return entry;
+}
+
+QString fieldOf(int kind) {
+    static const char16_t* const fields[kindCount] = {u"需求商品", u"经销商品", u"供货商品"};
+    return QString::fromUtf16(fields[kind]);
+}
+
+void ProductLists::load(const std::array<QString, kindCount>& texts, bool otherPerson) {
+    for (int k = 0; k < kindCount; ++k)
+        lists_[static_cast<std::size_t>(k)].load(
+            parseProductList(texts[static_cast<std::size_t>(k)]));
+    if (!otherPerson)
+        return;
+    shown_ = Needed;
+    for (int k = 0; k < kindCount; ++k)
+        if (!list(k).working().isEmpty()) {
+            shown_ = k;
+            break;
+        }
+}
+
+void ProductLists::commit() {
+    for (auto& l : lists_)
+        l.commit();
+}
+
+void ProductLists::revert() {
+    for (auto& l : lists_)
+        l.revert();
+}
+
+const ListBuffer<ProductEntry>& ProductLists::list(int kind) const {
+    return lists_[static_cast<std::size_t>(kind)];
+}
+
+ListBuffer<ProductEntry>& ProductLists::mutableList(int kind) {
+    return lists_[static_cast<std::size_t>(kind)];
+}
+
+void ProductLists::pick(int position) {
+    mutableList(shown_).setPosition(position);
+}
+
+std::array<QString, kindCount> ProductLists::encode() const {
+    std::array<QString, kindCount> texts;
+    for (int k = 0; k < kindCount; ++k)
+        texts[static_cast<std::size_t>(k)] = formatProductList(list(k).working());
+    return texts;
+}
+
+void ProductLists::add(int kind, const ProductEntry& entry) {
+    ListBuffer<ProductEntry>& target = mutableList(kind);
+    target.working() << entry;
+    target.setPosition(static_cast<int>(target.working().size()));
+    shown_ = kind;
+}
+
+void ProductLists::modify(int kind, const ProductEntry& entry) {
+    ListBuffer<ProductEntry>& source = mutableList(shown_);
+    if (kind == shown_) {
+        if (source.working().isEmpty()) {
+            source.working() << entry;
+            source.setPosition(1);
+        } else if (source.position() >= 1 && source.position() <= source.working().size()) {
+            source.working()[source.position() - 1] = entry;
+        }
+        return;
+    }
+    if (source.position() >= 1 && source.position() <= source.working().size())
+        source.working().removeAt(source.position() - 1);
+    source.setPosition(source.working().isEmpty() ? 0 : 1);
+    add(kind, entry);
+}
+
+void ProductLists::remove() {
+    ListBuffer<ProductEntry>& shown = mutableList(shown_);
+    if (shown.position() < 1 || shown.position() > shown.working().size())
+        return;
+    shown.working().removeAt(shown.position() - 1);
+    shown.setPosition(shown.working().isEmpty() ? 0 : 1);
+}
+
+} // namespace products

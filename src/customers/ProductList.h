@@ -1,0 +1,64 @@
+#pragma once
+
+#include "editor/ListBuffer.h"
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <array>
+
+// The three product lists of a person (需求商品, 经销商品, 供货商品): eight texts per product —
+// number, name, specification, cost, quoted price, unit, picture path, description — each
+// followed by ■, each product by ◎.
+namespace products {
+
+struct ProductEntry {
+    std::array<QString, 8> fields;
+    const QString& picture() const { return fields[6]; }
+    friend bool operator==(const ProductEntry&, const ProductEntry&) = default;
+};
+
+QList<ProductEntry> parseProductList(QStringView text);
+QString formatProductList(const QList<ProductEntry>& entries);
+
+// A product from the edit controls: trailing spaces dropped (the path is kept as it is), and
+// ■ and ◎ typed by the user replaced by look-alikes (▇, ⊚) so the stored list stays whole.
+ProductEntry buildProduct(const std::array<QString, 8>& typed);
+
+enum Kind { Needed, Distributed, Supplied };
+inline constexpr int kindCount = 3;
+// 需求商品, 经销商品, 供货商品.
+QString fieldOf(int kind);
+
+// The working lists of the shown person and which one is shown (its radio button checked).
+class ProductLists {
+public:
+    // Reads the three fields; for another person the shown list becomes the first non-empty
+    // one (需求 when all are empty).
+    void load(const std::array<QString, kindCount>& texts, bool otherPerson);
+    void commit();
+    void revert();
+
+    int shown() const { return shown_; }
+    void show(int kind) { shown_ = kind; }
+    const ListBuffer<ProductEntry>& list(int kind) const;
+    const QList<ProductEntry>& shownList() const { return list(shown_).working(); }
+    int shownPosition() const { return list(shown_).position(); }
+    void pick(int position); // 1-based in the shown list
+    std::array<QString, kindCount> encode() const;
+
+    // 新增: appended to `kind`, which is shown with the new product current.
+    void add(int kind, const ProductEntry& entry);
+    // 修改: the shown list's current product replaced, or moved to `kind` when that differs.
+    void modify(int kind, const ProductEntry& entry);
+    // 删除: the shown list's current product removed.
+    void remove();
+
+private:
+    ListBuffer<ProductEntry>& mutableList(int kind);
+
+    std::array<ListBuffer<ProductEntry>, kindCount> lists_;
+    int shown_ = Needed;
+};
+
+} // namespace products
