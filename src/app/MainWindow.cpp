@@ -234,7 +234,7 @@ void MainWindow::buildPages() {
               new OccupationPage(controls),
               relatedFiles_,
               interpersonal_,
-              new CustomersPage,
+              customers_ = new CustomersPage(settings_, *shown_),
               new SearchPage,
               settingsPage_,
               new PrintingPage,
@@ -246,6 +246,7 @@ void MainWindow::buildPages() {
     interpersonal_->setPlanPanels(plans_->affairPanel(), plans_->affairPanel()->subjectBox(),
                                   plans_->personPanel(), plans_->personPanel()->subjectBox());
     editor_->addSection(plans_);
+    editor_->addSection(customers_);
     for (Page* page : pages_) {
         Q_ASSERT(pageIndex(page->id()) == tabs_->count());
         tabs_->addTab(page, page->title());
@@ -289,6 +290,9 @@ void MainWindow::wirePages() {
             &MainWindow::showPersonByNumber);
     auto* general = static_cast<GeneralPage*>(page(PageId::General));
     connect(plans_, &PlansSection::reminderDueChanged, general, &GeneralPage::showPlansDue);
+    connect(customers_, &CustomersPage::customerShown, general, &GeneralPage::showCustomer);
+    connect(customers_, &CustomersPage::editRequested, editor_, &RecordEditor::toggleEdit);
+    connect(customers_, &CustomersPage::cancelRequested, editor_, &RecordEditor::cancelEdit);
 
     connect(settingsPage_, &SettingsPage::titleChanged, this, &MainWindow::applyTitle);
     connect(settingsPage_, &SettingsPage::colourChanged, this, &MainWindow::applyColour);

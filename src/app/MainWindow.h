@@ -10,6 +10,7 @@
 #include <array>
 
 class ContactDatabase;
+class CustomersPage;
 class ContactTreeController;
 class ContactTreeModel;
 class ContactTreeView;
@@ -159,6 +160,7 @@ private:
     QPointer<ReminderWindow> reminderWindow_;
     InterpersonalPage* interpersonal_ = nullptr;
     PlansSection* plans_ = nullptr;
+    CustomersPage* customers_ = nullptr;
     bool hidden_[pageCount] = {};
     bool pagesFolded_ = false;
     bool inTray_ = false;

@@ -476,8 +476,3 @@ void SettingsPage::changePassword() {
     newPassword_->clear();
     repeatPassword_->clear();
 }
-
-QString unsavedSettingsMessage(const SettingsStore& settings) {
-    return QStringLiteral("设置未能保存：无法写入 %1。")
-        .arg(QDir::toNativeSeparators(settings.path()));
-}

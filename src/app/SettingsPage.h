@@ -84,6 +84,3 @@ private:
     QLabel* passwordCover_;
     QWidget* passwordArea_;
 };
-
-// What the user is told when SET.INI could not be written.
-QString unsavedSettingsMessage(const SettingsStore& settings);

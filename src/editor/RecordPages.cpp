@@ -448,6 +448,20 @@ GeneralPage::GeneralPage(RecordControls& controls, ContactDatabase& database, Sh
     });
     connect(plansPicture_, &PictureBox::doubleClicked, this,
             [this] { emit pageRequested(PageId::Interpersonal); });
+    customerPicture_ = new PictureBox(QStringLiteral("客户图片框"), this);
+    customerPicture_->setFixedSize(22, 17);
+    customerPicture_->move(plansPicture_->x() + 30, 12);
+    showCustomer(false);
+    connect(customerPicture_, &PictureBox::hovered, this, [this] {
+        emit statusMessage(QStringLiteral(" 注：双击此图标可显示客户处理子选择夹"));
+    });
+    connect(customerPicture_, &PictureBox::doubleClicked, this,
+            [this] { emit pageRequested(PageId::Customers); });
+}
+
+void GeneralPage::showCustomer(bool customer) {
+    customer_ = customer;
+    customerPicture_->setPixmap(appicons::customerPicture(customer));
 }
 
 void GeneralPage::showPlansDue(bool due) {

@@ -97,11 +97,16 @@ public:
     // 联系图片框: whether a current plan of the shown person needs attention today.
     void showPlansDue(bool due);
     bool plansDueShown() const { return plansDue_; }
+    // 客户图片框: whether the shown person is a customer.
+    void showCustomer(bool customer);
+    bool customerShown() const { return customer_; }
 
 private:
     QWidget* name_;
     PictureBox* plansPicture_;
+    PictureBox* customerPicture_;
     bool plansDue_ = false;
+    bool customer_ = false;
 };
 
 // Page 个人信息.

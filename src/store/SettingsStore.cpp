@@ -162,3 +162,8 @@ QString SettingsStore::normaliseGroups(const QString& text) {
         result.chop(1);
     return result;
 }
+
+QString unsavedSettingsMessage(const SettingsStore& settings) {
+    return QStringLiteral("设置未能保存：无法写入 %1。")
+        .arg(QDir::toNativeSeparators(settings.path()));
+}

@@ -57,3 +57,6 @@ private:
 
     IniFile ini_;
 };
+
+// What the user is told when a setting could not be written.
+QString unsavedSettingsMessage(const SettingsStore& settings);

@@ -190,6 +190,29 @@ QPixmap plansPicture(bool due) {
     return drawCalendarLeaf(due);
 }
 
+QPixmap customerPicture(bool customer) {
+    QPixmap pixmap(22, 17);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (customer) {
+        p.setPen(QPen(QColor(170, 120, 0), 1));
+        p.setBrush(QColor(255, 196, 0));
+    } else {
+        p.setPen(QPen(QColor(170, 170, 170), 1, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+    }
+    p.drawEllipse(QRectF(4.5, 1.5, 14, 14));
+    p.setPen(QPen(customer ? QColor(140, 90, 0) : QColor(170, 170, 170), 1.4));
+    // ¥: two arms, the stem and its two bars.
+    p.drawLine(QPointF(8, 4.5), QPointF(11.5, 8.5));
+    p.drawLine(QPointF(15, 4.5), QPointF(11.5, 8.5));
+    p.drawLine(QPointF(11.5, 8.5), QPointF(11.5, 13));
+    p.drawLine(QPointF(9, 9.5), QPointF(14, 9.5));
+    p.drawLine(QPointF(9, 11.5), QPointF(14, 11.5));
+    return pixmap;
+}
+
 QIcon programIcon() {
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64, 128, 256})

@@ -19,6 +19,8 @@ QIcon toolbarIcon(int index);
 QIcon genderIcon(int gender);
 // Page 一般信息's sign of the plans: a calendar leaf, marked red when a plan needs attention.
 QPixmap plansPicture(bool due);
+// Page 一般信息's sign of a customer: a coin when the person is one, a faint outline when not.
+QPixmap customerPicture(bool customer);
 
 // Writes the icon library (the program icon in ICO form, 16 to 256 pixels) to `path`.
 bool writeIconLibrary(const QString& path);

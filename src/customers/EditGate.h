@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+
+class QWidget;
+
+// The customer page's inputs outside editing: choices take no clicks, wheel or keys and text
+// boxes are read-only; while editing a double-click empties a text box.
+class EditGate : public QObject {
+    Q_OBJECT
+public:
+    explicit EditGate(QObject* parent = nullptr);
+
+    // A check box, combo box, radio button or date box that only works while editing.
+    void guard(QWidget* choice);
+    // A line or plain-text box.
+    void textBox(QWidget* box);
+    void setEditing(bool editing);
+    bool editing() const { return editing_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QList<QWidget*> choices_;
+    QList<QWidget*> boxes_;
+    bool editing_ = false;
+};

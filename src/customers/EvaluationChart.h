@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QWidget>
+
+// The eight evaluation bars (0–100, labelled by item) with the colour mark to their right.
+// It draws what it is given and reports where it was clicked.
+class EvaluationChart : public QWidget {
+    Q_OBJECT
+public:
+    explicit EvaluationChart(QWidget* parent = nullptr);
+
+    void setValues(const QList<int>& values);
+    const QList<int>& values() const { return values_; }
+    void setColour(const QColor& colour);
+    QColor colour() const { return colour_; }
+    QSize sizeHint() const override;
+
+signals:
+    void clicked(QPointF position);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QList<int> values_;
+    QColor colour_;
+};
