@@ -52,5 +52,6 @@ int levelRows(QStringList args);
 int reminderLists(QStringList args);
 int planLists(QStringList args);
 int addPlan(QStringList args);
+int customer(QStringList args);
 
 } // namespace cli

@@ -33,6 +33,7 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("reminders"), &cli::reminderLists},
         {QStringLiteral("plans"), &cli::planLists},
         {QStringLiteral("add-plan"), &cli::addPlan},
+        {QStringLiteral("customer"), &cli::customer},
     };
     if (args.isEmpty() || !commands.contains(args.first())) {
         cli::err(QStringLiteral("用法: quelmora-cli <命令> [参数]"));
@@ -61,6 +62,8 @@ int main(int argc, char* argv[]) {
             QStringLiteral("  plans FILE INDEX                      此人的当前计划与历史计划"));
         cli::err(QStringLiteral("  add-plan FILE INDEX DATE SUBJECT CONTENT STRATEGY ADVANCE DELAY "
                                 "STATUS [--anniversary] [--history]   新增计划"));
+        cli::err(QStringLiteral(
+            "  customer FILE INDEX                   此人的客户类别、评估、商品与订单"));
         return 2;
     }
     const QString name = args.takeFirst();
