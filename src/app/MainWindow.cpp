@@ -49,6 +49,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 namespace {
 
@@ -235,7 +236,7 @@ void MainWindow::buildPages() {
               relatedFiles_,
               interpersonal_,
               customers_ = new CustomersPage(settings_, *shown_),
-              new SearchPage,
+              search_ = new SearchPage(database_),
               settingsPage_,
               new PrintingPage,
               new ToolsPage,
@@ -291,6 +292,7 @@ void MainWindow::wirePages() {
     auto* general = static_cast<GeneralPage*>(page(PageId::General));
     connect(plans_, &PlansSection::reminderDueChanged, general, &GeneralPage::showPlansDue);
     connect(customers_, &CustomersPage::customerShown, general, &GeneralPage::showCustomer);
+    connect(search_, &SearchPage::personRequested, this, &MainWindow::showFromSearch);
     connect(customers_, &CustomersPage::editRequested, editor_, &RecordEditor::toggleEdit);
     connect(customers_, &CustomersPage::cancelRequested, editor_, &RecordEditor::cancelEdit);
 
@@ -529,6 +531,8 @@ void MainWindow::resetAfterClose() {
     interpersonal_->closeLevelWindow();
     if (reminderWindow_)
         reminderWindow_->close();
+    // The hits name items of the database that is going.
+    search_->results()->clear();
     database_.close();
     clearRecordPages();
     shown_->setPath(QString());
@@ -705,6 +709,8 @@ void MainWindow::showTodayReminders() {
 }
 
 void MainWindow::showFromSearch(int position) {
+    if (!database_.isOpen() || !settleEdits())
+        return;
     treeController_->revealPosition(position);
     tabs_->setCurrentIndex(pageIndex(PageId::General));
     showRecord(position);

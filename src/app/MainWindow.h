@@ -27,6 +27,7 @@ class QTabWidget;
 class QToolBar;
 class RecordEditor;
 class RelatedFilesPage;
+class SearchPage;
 class RecordStore;
 class SelectionTreeView;
 class SettingsPage;
@@ -161,6 +162,7 @@ private:
     InterpersonalPage* interpersonal_ = nullptr;
     PlansSection* plans_ = nullptr;
     CustomersPage* customers_ = nullptr;
+    SearchPage* search_ = nullptr;
     bool hidden_[pageCount] = {};
     bool pagesFolded_ = false;
     bool inTray_ = false;

@@ -53,5 +53,7 @@ int reminderLists(QStringList args);
 int planLists(QStringList args);
 int addPlan(QStringList args);
 int customer(QStringList args);
+int searchContacts(QStringList args);
+int benchSearch(QStringList args);
 
 } // namespace cli

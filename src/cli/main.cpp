@@ -34,6 +34,8 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("plans"), &cli::planLists},
         {QStringLiteral("add-plan"), &cli::addPlan},
         {QStringLiteral("customer"), &cli::customer},
+        {QStringLiteral("search"), &cli::searchContacts},
+        {QStringLiteral("bench-search"), &cli::benchSearch},
     };
     if (args.isEmpty() || !commands.contains(args.first())) {
         cli::err(QStringLiteral("用法: quelmora-cli <命令> [参数]"));

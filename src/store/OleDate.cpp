@@ -100,6 +100,38 @@ QDate dateFromText(const QString& text) {
     return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
 }
 
+std::optional<OleDate> dateTimeFromText(const QString& text) {
+    static const QRegularExpression own(
+        QStringLiteral("^(\\d{1,4})年(\\d{1,2})月(\\d{1,2})日(?:(\\d{1,2})时(?:(\\d{1,2})分(?:(\\d{"
+                       "1,2})秒)?)?)?$"));
+    static const QRegularExpression numeric(QStringLiteral(
+        "^(\\d{4})([-/.])(\\d{1,2})\\2(\\d{1,2})(?:[ T]?(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
+    QRegularExpressionMatch m = own.match(text);
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (m.hasMatch()) {
+        year = m.captured(1).toInt();
+        month = m.captured(2).toInt();
+        day = m.captured(3).toInt();
+        hour = m.captured(4).toInt();
+        minute = m.captured(5).toInt();
+        second = m.captured(6).toInt();
+    } else if (m = numeric.match(text); m.hasMatch()) {
+        year = m.captured(1).toInt();
+        month = m.captured(3).toInt();
+        day = m.captured(4).toInt();
+        hour = m.captured(5).toInt();
+        minute = m.captured(6).toInt();
+        second = m.captured(7).toInt();
+    } else {
+        return std::nullopt;
+    }
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return OleDate::fromDateTime(QDateTime(date, time));
+}
+
 QString dateText(const QDate& date) {
     return QString::number(date.year()) + QStringLiteral("年") + QString::number(date.month()) +
            QStringLiteral("月") + QString::number(date.day()) + QStringLiteral("日");

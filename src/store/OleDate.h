@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QMetaType>
 #include <QString>
+#include <optional>
 
 // A date-time held as days since 1899-12-30 00:00. That instant itself means "no date".
 // Before the epoch the whole part counts days back and the fraction is still the time of day
@@ -41,3 +42,6 @@ int dayKey(const QDate& date);
 QString dateText(const QDate& date);
 // The date at the start of a date text ("2013年5月1日…"); invalid for a text of another form.
 QDate dateFromText(const QString& text);
+// A whole text read as a date-time: the program's own form (2013年5月1日, optionally 8时5分3秒)
+// and the usual numeric forms 2013-5-1, 2013/5/1 and 2013.5.1 (optionally with 8:05[:03]).
+std::optional<OleDate> dateTimeFromText(const QString& text);

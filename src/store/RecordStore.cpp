@@ -350,6 +350,29 @@ std::vector<int> RecordStore::readIntColumn(const QString& name) const {
     return values;
 }
 
+void RecordStore::scanTexts(
+    const std::vector<int>& fieldNumbers,
+    const std::function<void(int record, int field, const QString& text)>& visit) const {
+    const StoredTable* t = d->current;
+    if (!t)
+        return;
+    for (int n : fieldNumbers)
+        t->visitTexts(n - 1, [&](int row, const QString& text) { visit(row + 1, n, text); });
+}
+
+bool RecordStore::scanMemoTexts(
+    const std::vector<int>& fieldNumbers,
+    const std::function<void(int record, int field, QByteArrayView utf8)>& visit) const {
+    const StoredTable* t = d->current;
+    if (!t)
+        return false;
+    std::vector<int> fields;
+    for (int n : fieldNumbers)
+        fields.push_back(n - 1);
+    return t->scanLongTexts(
+        fields, [&](int row, int field, QByteArrayView utf8) { visit(row + 1, field + 1, utf8); });
+}
+
 QVariant RecordStore::readField(const QString& name) const {
     return currentRecord().value(name);
 }

@@ -5,6 +5,7 @@
 #include "store/RecordView.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -116,6 +117,18 @@ public:
     // One numeric field of every row of the current table, in record order (a whole column
     // at once, for indexes over large tables).
     std::vector<int> readIntColumn(const QString& name) const;
+
+    // The non-empty texts of the text fields (held in memory) among `fieldNumbers` (1-based),
+    // field by field: record number, field number, text.
+    void
+    scanTexts(const std::vector<int>& fieldNumbers,
+              const std::function<void(int record, int field, const QString& text)>& visit) const;
+    // The stored memo texts among `fieldNumbers` (1-based) of the current table, read in one pass
+    // in no particular order: record number, field number, the text as UTF-8 (valid during the
+    // call). False when the read failed.
+    bool scanMemoTexts(
+        const std::vector<int>& fieldNumbers,
+        const std::function<void(int record, int field, QByteArrayView utf8)>& visit) const;
 
     QVariant readField(const QString& name) const;
     QVariant readFieldAt(int fieldNumber) const;

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringView>
@@ -39,6 +40,11 @@ public:
     qint64 columnInt(int column) const { return sqlite3_column_int64(stmt_, column); }
     double columnDouble(int column) const { return sqlite3_column_double(stmt_, column); }
     QString columnText(int column) const;
+    // A text column's UTF-8 bytes, valid until the next step or reset.
+    QByteArrayView columnUtf8(int column) const {
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return QByteArrayView(data, data ? sqlite3_column_bytes(stmt_, column) : 0);
+    }
     QByteArray columnBlob(int column) const;
     sqlite3_value* columnValue(int column) const { return sqlite3_column_value(stmt_, column); }
 

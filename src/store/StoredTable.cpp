@@ -648,6 +648,58 @@ bool StoredTable::commit() {
     return false;
 }
 
+void StoredTable::visitTexts(int field,
+                             const std::function<void(int row, const QString& text)>& visit) const {
+    if (field < 0 || field >= static_cast<int>(columns_.size()))
+        return;
+    const Column& c = columns_[static_cast<std::size_t>(field)];
+    if (c.type != FieldType::Text)
+        return;
+    for (std::size_t row = 0; row < c.texts.size(); ++row)
+        if (!c.texts[row].isEmpty())
+            visit(static_cast<int>(row), c.texts[row]);
+}
+
+bool StoredTable::scanLongTexts(
+    const std::vector<int>& fields,
+    const std::function<void(int row, int field, QByteArrayView utf8)>& visit) const {
+    std::vector<int> memo;
+    QString columns;
+    for (int f : fields) {
+        if (f < 0 || f >= static_cast<int>(columns_.size()) ||
+            columns_[static_cast<std::size_t>(f)].type != FieldType::Memo)
+            continue;
+        memo.push_back(f);
+        columns += QStringLiteral(", ") + tablefiles::columnName(f + 1);
+    }
+    if (memo.empty())
+        return true;
+    std::vector<int> rowOfSeq(static_cast<std::size_t>(maxSeq_) + 1, -1);
+    for (int row = 0; row < rowCount(); ++row)
+        rowOfSeq[static_cast<std::size_t>(seqs_[static_cast<std::size_t>(row)])] = row;
+    SqlStatement q(conn_.handle(), QStringLiteral("SELECT seq%1 FROM edt.longs").arg(columns));
+    if (!q.isValid())
+        return false;
+    int rc;
+    while ((rc = q.step()) == SQLITE_ROW) {
+        const qint64 seq = q.columnInt(0);
+        if (seq < 0 || seq > maxSeq_)
+            continue;
+        const int row = rowOfSeq[static_cast<std::size_t>(seq)];
+        if (row < 0)
+            continue;
+        const quint64 mask = longMask_[static_cast<std::size_t>(row)];
+        for (std::size_t k = 0; k < memo.size(); ++k) {
+            const Column& c = columns_[static_cast<std::size_t>(memo[k])];
+            if (!(mask & (quint64(1) << c.longSlot)) ||
+                q.columnType(static_cast<int>(k) + 1) == SQLITE_NULL)
+                continue;
+            visit(row, memo[k], q.columnUtf8(static_cast<int>(k) + 1));
+        }
+    }
+    return rc == SQLITE_DONE;
+}
+
 SqlStatement* StoredTable::longRow(int row) {
     QString columns;
     for (int i = 0; i < static_cast<int>(columns_.size()); ++i)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/FileLock.h"
 #include "store/FieldSpec.h"
 #include "store/Sqlite.h"
@@ -41,6 +43,14 @@ public:
     bool isEmpty(int row, int field) const;
     // The long values of a row as stored, for copying them unchanged.
     SqlStatement* longRow(int row);
+    // The non-empty values of a text field held in memory, row by row.
+    void visitTexts(int field,
+                    const std::function<void(int row, const QString& text)>& visit) const;
+    // The stored memo values among `fields` (0-based) of every row, read in one pass in no
+    // particular order, as UTF-8. False when the read failed.
+    bool
+    scanLongTexts(const std::vector<int>& fields,
+                  const std::function<void(int row, int field, QByteArrayView utf8)>& visit) const;
 
     // The prepared statements for writing a set of fields, built once for many rows.
     struct UpdatePlan {
