@@ -13,6 +13,8 @@ packages=(
     qt6-base-dev libxkbcommon-dev libgl-dev qt6-translations-l10n
     libsqlcipher-dev
     libgtest-dev libgmock-dev
+    libgmime-3.0-dev libcurl4-openssl-dev qtkeychain-qt6-dev
+    python3-aiosmtpd openssl gnome-keyring dbus-x11
     fonts-noto-cjk adwaita-icon-theme
 )
 

@@ -1,0 +1,98 @@
+// GMime's GLib headers come before any Qt header: Qt's keyword macros would rewrite them.
+#include <gmime/gmime.h>
+
+#include "mail/MailMessage.h"
+
+#include <QMimeDatabase>
+#include <QUuid>
+#include <mutex>
+
+namespace mail {
+
+namespace {
+
+void initialiseGMime() {
+    static std::once_flag once;
+    std::call_once(once, [] { g_mime_init(); });
+}
+
+// Releases a GObject at the end of the scope.
+template <typename T> struct Owned {
+    T* p;
+    explicit Owned(T* object) : p(object) {}
+    ~Owned() {
+        if (p)
+            g_object_unref(p);
+    }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+};
+
+QByteArray utf8(const QString& text) {
+    return text.toUtf8();
+}
+
+GMimePart* attachmentPart(const Attachment& a) {
+    const QMimeType type = QMimeDatabase().mimeTypeForFileNameAndData(a.fileName, a.content);
+    const QStringList parts = type.name().split(u'/');
+    GMimePart* part = g_mime_part_new_with_type(utf8(parts.value(0, "application")).constData(),
+                                                utf8(parts.value(1, "octet-stream")).constData());
+    Owned<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(
+        a.content.constData(), static_cast<size_t>(a.content.size())));
+    Owned<GMimeDataWrapper> wrapper(
+        g_mime_data_wrapper_new_with_stream(stream.p, GMIME_CONTENT_ENCODING_DEFAULT));
+    g_mime_part_set_content(part, wrapper.p);
+    // Sets Content-Disposition: attachment with the name encoded as RFC 2231 wants it.
+    g_mime_part_set_filename(part, utf8(a.fileName).constData());
+    g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
+    return part;
+}
+
+} // namespace
+
+QByteArray formatMessage(const Message& m) {
+    initialiseGMime();
+    Owned<GMimeMessage> message(g_mime_message_new(TRUE));
+    g_mime_message_add_mailbox(message.p, GMIME_ADDRESS_TYPE_FROM, utf8(m.from.name).constData(),
+                               utf8(m.from.address).constData());
+    g_mime_message_add_mailbox(message.p, GMIME_ADDRESS_TYPE_TO, utf8(m.to.name).constData(),
+                               utf8(m.to.address).constData());
+    g_mime_message_set_subject(message.p, utf8(m.subject).constData(), "utf-8");
+    GDateTime* date = g_date_time_new_from_unix_utc(m.date.toSecsSinceEpoch());
+    g_mime_message_set_date(message.p, date);
+    g_date_time_unref(date);
+    const QString domain = m.from.address.mid(m.from.address.indexOf(u'@') + 1);
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces) + u'@' +
+                       (domain.isEmpty() ? QStringLiteral("localhost") : domain);
+    g_mime_message_set_message_id(message.p, utf8(id).constData());
+
+    GMimeTextPart* text = g_mime_text_part_new_with_subtype("plain");
+    g_mime_text_part_set_text(text, utf8(m.body).constData());
+    g_mime_text_part_set_charset(text, "utf-8");
+    g_mime_part_set_content_encoding(GMIME_PART(text), GMIME_CONTENT_ENCODING_BASE64);
+    if (m.attachments.isEmpty()) {
+        g_mime_message_set_mime_part(message.p, GMIME_OBJECT(text));
+        g_object_unref(text);
+    } else {
+        Owned<GMimeMultipart> mixed(g_mime_multipart_new_with_subtype("mixed"));
+        g_mime_multipart_add(mixed.p, GMIME_OBJECT(text));
+        g_object_unref(text);
+        for (const Attachment& a : m.attachments) {
+            GMimePart* part = attachmentPart(a);
+            g_mime_multipart_add(mixed.p, GMIME_OBJECT(part));
+            g_object_unref(part);
+        }
+        g_mime_message_set_mime_part(message.p, GMIME_OBJECT(mixed.p));
+    }
+
+    Owned<GMimeStream> out(g_mime_stream_mem_new());
+    GMimeFormatOptions* options = g_mime_format_options_new();
+    g_mime_format_options_set_newline_format(options, GMIME_NEWLINE_FORMAT_DOS);
+    g_mime_object_write_to_stream(GMIME_OBJECT(message.p), options, out.p);
+    g_mime_format_options_free(options);
+    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(out.p));
+    return QByteArray(reinterpret_cast<const char*>(bytes->data),
+                      static_cast<qsizetype>(bytes->len));
+}
+
+} // namespace mail

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "mail/MailMessage.h"
+
+#include <QString>
+#include <memory>
+
+// One connection to the outgoing server, kept open for the mails sent through it: TLS on port
+// 465, STARTTLS whenever the server offers it elsewhere, certificates and host names always
+// verified, AUTH with the login name and password.
+class SmtpSession {
+public:
+    struct Options {
+        int connectTimeoutMs = 5000;
+        int stallSeconds = 60; // a transfer that moves nothing this long fails
+        QString caFile;        // extra trusted certificates (empty: the system's)
+    };
+
+    explicit SmtpSession(Options options);
+    SmtpSession() : SmtpSession(Options{}) {}
+    ~SmtpSession();
+    SmtpSession(const SmtpSession&) = delete;
+    SmtpSession& operator=(const SmtpSession&) = delete;
+
+    // Connects and logs in; false (with lastError) when either fails.
+    bool connect(const QString& host, int port, const QString& login, const QString& password);
+    // Attached to every mail sent on this connection; false when the file cannot be read.
+    bool addAttachment(const QString& path);
+    void clearAttachments();
+    // The server's refusal or the failure as text; empty when the mail was accepted.
+    QString sendMail(const QString& subject, const QString& body, const mail::Recipient& to,
+                     const mail::Recipient& from);
+    void disconnect();
+    QString lastError() const { return lastError_; }
+
+private:
+    struct Curl;
+    Options options_;
+    std::unique_ptr<Curl> curl_;
+    QList<mail::Attachment> attachments_;
+    QString lastError_;
+};

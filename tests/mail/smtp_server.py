@@ -1,0 +1,105 @@
+#!/usr/bin/python3
+"""A real SMTP server on 127.0.0.1 for the mail tests (aiosmtpd).
+
+Prints "READY <port>" once it listens. Every accepted message is written to OUT/<n>.json with
+what the tests look at (decoded subject, names, body, attachments and their digests, the
+connection it came on); the raw bytes go to OUT/<n>.eml.
+"""
+import argparse
+import email
+import email.policy
+import hashlib
+import json
+import os
+import socket
+import ssl
+import sys
+import time
+
+from aiosmtpd.controller import Controller
+from aiosmtpd.smtp import AuthResult, LoginPassword
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Handler:
+    def __init__(self, out, refuse):
+        self.out = out
+        self.refuse = set(refuse)
+        self.count = 0
+        self.sessions = {}
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address in self.refuse:
+            return "550 5.1.1 mailbox unavailable"
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
+    async def handle_DATA(self, server, session, envelope):
+        self.count += 1
+        connection = self.sessions.setdefault(id(session), len(self.sessions) + 1)
+        raw = envelope.original_content or envelope.content
+        with open(os.path.join(self.out, "%d.eml" % self.count), "wb") as f:
+            f.write(raw)
+        msg = email.message_from_bytes(raw, policy=email.policy.default)
+        body = msg.get_body(preferencelist=("plain",))
+        summary = {
+            "connection": connection,
+            "from": str(msg["From"]),
+            "to": str(msg["To"]),
+            "to_name": msg["To"].addresses[0].display_name,
+            "subject": str(msg["Subject"]),
+            "has_date": msg["Date"] is not None,
+            "has_message_id": msg["Message-ID"] is not None,
+            "body": body.get_content() if body is not None else "",
+            "rcpt": envelope.rcpt_tos,
+            "attachments": [
+                {"name": part.get_filename(),
+                 "sha256": hashlib.sha256(part.get_payload(decode=True)).hexdigest()}
+                for part in msg.iter_attachments()
+            ],
+        }
+        with open(os.path.join(self.out, "%d.json" % self.count), "w", encoding="utf-8") as f:
+            json.dump(summary, f, ensure_ascii=False)
+        return "250 Message accepted"
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--out", required=True)
+    p.add_argument("--user", default="user")
+    p.add_argument("--password", default="secret")
+    p.add_argument("--cert")
+    p.add_argument("--key")
+    p.add_argument("--refuse", action="append", default=[])
+    args = p.parse_args()
+
+    def authenticate(server, session, envelope, mechanism, auth_data):
+        ok = (isinstance(auth_data, LoginPassword)
+              and auth_data.login == args.user.encode()
+              and auth_data.password == args.password.encode())
+        return AuthResult(success=ok)
+
+    tls = None
+    if args.cert:
+        tls = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        tls.load_cert_chain(args.cert, args.key)
+    port = free_port()
+    controller = Controller(
+        Handler(args.out, args.refuse), hostname="127.0.0.1", port=port,
+        tls_context=tls, require_starttls=tls is not None,
+        auth_require_tls=tls is not None, authenticator=authenticate, auth_required=True)
+    controller.start()
+    print("READY %d" % port, flush=True)
+    try:
+        sys.stdin.read()  # runs until the test closes its end
+    finally:
+        controller.stop()
+
+
+if __name__ == "__main__":
+    main()
