@@ -1,0 +1,102 @@
+#include "mail/MailPass.h"
+
+#include <cmath>
+
+namespace mail {
+
+int portOf(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return 25;
+    return trimmed.toInt();
+}
+
+QString personalised(const QString& body, const QString& name) {
+    return QString(body).replace(placeholder, name);
+}
+
+std::vector<Recipient> runPass(const PassInput& in, const PassSettings& settings,
+                               const PassEvents& events) {
+    std::vector<Recipient> failed;
+    const std::size_t n = in.recipients.size();
+    SmtpSession session(settings.smtp);
+    const Recipient from{in.account.name, in.account.address};
+    bool reconnect = false;
+    for (std::size_t j = 1; j <= n; ++j) {
+        if (j % 10 == 0) {
+            events.progress(in.resend ? QStringLiteral("保护性暂停5秒… ")
+                                      : QStringLiteral("保护性暂停5秒…  "));
+            session.clearAttachments();
+            session.disconnect();
+            events.sleep(settings.pauseMs);
+            reconnect = true;
+        }
+        if (j == 1 || reconnect) {
+            reconnect = false;
+            if (!session.connect(in.account.server, in.account.port, in.account.login(),
+                                 in.account.password)) {
+                failed.insert(failed.end(), in.recipients.begin() + static_cast<long>(j - 1),
+                              in.recipients.end());
+                events.message(QStringLiteral("连接发信服务器失败，请检查网络及配置是否正确。"),
+                               QStringLiteral("连接失败"));
+                break;
+            }
+            // A file that cannot be read goes without; the mails still go.
+            for (const QString& path : in.attachments)
+                (void)session.addAttachment(path);
+        }
+        events.progress(QStringLiteral("正在发送邮件 %1/%2").arg(j).arg(n));
+        const Recipient& to = in.recipients[j - 1];
+        if (!session.sendMail(in.subject, personalised(in.body, to.name), to, from).isEmpty())
+            failed.push_back(to);
+        if (j == n)
+            events.progress(QStringLiteral("发送完毕 %1/%2").arg(n).arg(n));
+    }
+    session.clearAttachments();
+    session.disconnect();
+    return failed;
+}
+
+PassEnd endOf(std::size_t failed, std::size_t total) {
+    if (failed == 0)
+        return PassEnd::AllSent;
+    return failed == total ? PassEnd::AllFailed : PassEnd::SomeFailed;
+}
+
+QString attachmentSizeText(qint64 s) {
+    if (s <= 0)
+        return QString();
+    // Rounded to one decimal, then cut to a whole number, as the list has always shown it.
+    const auto wholeOfRounded = [](double v) {
+        return static_cast<qint64>(std::round(v * 10.0) / 10.0);
+    };
+    const qint64 k = wholeOfRounded(static_cast<double>(s) / 1024.0);
+    if (k == 0)
+        return QString::number(s) + QStringLiteral("字节");
+    const qint64 m = wholeOfRounded(static_cast<double>(k) / 1024.0);
+    return m != 0 ? QString::number(m) + QStringLiteral("MB")
+                  : QString::number(k) + QStringLiteral("KB");
+}
+
+int attachmentIcon(const QString& fileName) {
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    const QString extension = dot < 0 ? QString() : fileName.mid(dot + 1);
+    static const QList<QStringList> groups = {
+        {"jpg", "jpeg", "bmp", "gif", "png", "psd", "ico"},
+        {"avi", "mp3", "rm", "rmvb", "mov", "3gp", "flv", "wma", "wmv", "mp4", "fla", "swf"},
+        {"rar", "zip"},
+        {"txt"},
+        {"doc"},
+        {"xls"},
+        {"pdf", "ppt"},
+        {"htm", "html"},
+        {"chm"},
+        {"reg", "key"},
+        {"exe", "com", "bat"}};
+    for (int i = 0; i < groups.size(); ++i)
+        if (groups[i].contains(extension))
+            return i;
+    return 11;
+}
+
+} // namespace mail

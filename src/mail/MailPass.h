@@ -1,0 +1,65 @@
+#pragma once
+
+#include "mail/Recipients.h"
+#include "mail/SmtpSession.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+// One sending pass: a mail to every recipient in list order through one account, with a pause
+// and a fresh connection before every tenth mail. It runs on a worker thread; what it has to
+// say goes out through the callbacks.
+namespace mail {
+
+struct Account {
+    QString name;    // shown to the recipients
+    QString address; // the sender's mailbox; its part before "@" is the login name
+    QString password;
+    QString server;
+    int port = 25;
+    QString login() const { return address.left(address.indexOf(u'@')); }
+};
+// The port as the settings hold it: its number, 25 when empty.
+int portOf(const QString& text);
+
+inline const QString placeholder = QStringLiteral("<自动替换为收件人>");
+// The body for one recipient: every placeholder replaced by the name.
+QString personalised(const QString& body, const QString& name);
+
+struct PassSettings {
+    int pauseMs = 5000;         // before every tenth mail
+    int allFailedWaitMs = 1000; // before the all-failed message
+    SmtpSession::Options smtp;
+};
+
+struct PassEvents {
+    std::function<void(const QString& text)> progress;
+    std::function<void(const QString& text, const QString& caption)> message;
+    std::function<void(int ms)> sleep; // the pauses; blocking the worker only
+};
+
+struct PassInput {
+    Account account;
+    QString subject;
+    QString body;
+    std::vector<Recipient> recipients;
+    QStringList attachments; // full paths, in list order
+    bool resend = false;     // the progress goes to the failed-mail window
+};
+
+// Sends; returns the recipients whose mail was not sent, in the order they failed.
+std::vector<Recipient> runPass(const PassInput& input, const PassSettings& settings,
+                               const PassEvents& events);
+
+// What the end of a pass says, with F failed of n.
+enum class PassEnd { AllSent, AllFailed, SomeFailed };
+PassEnd endOf(std::size_t failed, std::size_t total);
+
+// The size shown beside an attachment: "972字节", "1KB", "3MB"; empty for 0 or unreadable.
+QString attachmentSizeText(qint64 bytes);
+// The icon group of a file by its extension as written (0 pictures … 11 anything else).
+int attachmentIcon(const QString& fileName);
+
+} // namespace mail
