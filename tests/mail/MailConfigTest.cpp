@@ -21,7 +21,7 @@ TEST(MailConfig, ServerSuggestion) {
     EXPECT_EQ(suggestedServer("li@163.com").value_or(""), "smtp.163.com");
     EXPECT_EQ(suggestedServer("li＠ｆｏｘｍａｉｌ．ｃｏｍ").value_or(""), "smtp.qq.com");
     EXPECT_EQ(suggestedServer("gmail.com").value_or(""), "smtp.gmail.com"); // no "@": all of it
-    EXPECT_FALSE(suggestedServer("li@QQ.com").has_value()); // compared as typed
+    EXPECT_FALSE(suggestedServer("li@QQ.com").has_value());                 // compared as typed
     EXPECT_FALSE(suggestedServer("li@example.com").has_value());
     const auto table = smtpHostTable();
     EXPECT_EQ(table.size(), 21);
