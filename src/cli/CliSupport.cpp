@@ -28,6 +28,13 @@ std::optional<QString> takeOption(QStringList& args, const QString& option) {
     return value;
 }
 
+QString tabLine(const QStringList& texts) {
+    QStringList escapedTexts;
+    for (const QString& text : texts)
+        escapedTexts << escaped(text);
+    return escapedTexts.join(u'\t');
+}
+
 bool takeFlag(QStringList& args, const QString& option) {
     return args.removeAll(option) > 0;
 }

@@ -13,6 +13,8 @@ void err(const QString& line); // one line to standard error
 
 // Backslash, tab and line breaks written as \\, \t, \n, \r: one record or item per line.
 QString escaped(QString text);
+// The texts escaped and joined by tabs: one output line.
+QString tabLine(const QStringList& texts);
 
 // The value after `option` in args (removed from args), if present.
 std::optional<QString> takeOption(QStringList& args, const QString& option);

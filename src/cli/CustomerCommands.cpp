@@ -9,13 +9,6 @@ namespace {
 
 constexpr int failure = 1;
 
-QString line(const QStringList& texts) {
-    QStringList escapedTexts;
-    for (const QString& text : texts)
-        escapedTexts << cli::escaped(text);
-    return escapedTexts.join(u'\t');
-}
-
 template <typename Fields> QStringList textsOf(const Fields& fields, std::size_t count) {
     return QStringList(fields.begin(), fields.begin() + static_cast<qsizetype>(count));
 }
@@ -40,15 +33,15 @@ int customer(QStringList args) {
     for (const QChar c : toHalfWidth(categories))
         if (c >= u'0' && c <= u'9' && !names.contains(customers::categoryName(c.unicode() - u'0')))
             names << customers::categoryName(c.unicode() - u'0');
-    out(line({QStringLiteral("categories"), categories, names.join(u',')}));
-    out(line(QStringList{QStringLiteral("evaluation")} +
-             customers::parseEvaluation(record.text(QStringLiteral("客户评估")))));
+    out(tabLine({QStringLiteral("categories"), categories, names.join(u',')}));
+    out(tabLine(QStringList{QStringLiteral("evaluation")} +
+                customers::parseEvaluation(record.text(QStringLiteral("客户评估")))));
 
     static const char* const kinds[] = {"needed", "distributed", "supplied"};
     for (int k = 0; k < products::kindCount; ++k)
         for (const products::ProductEntry& p :
              products::parseProductList(record.text(products::fieldOf(k))))
-            out(line(QStringList{QString::fromLatin1(kinds[k])} + textsOf(p.fields, 8)));
+            out(tabLine(QStringList{QString::fromLatin1(kinds[k])} + textsOf(p.fields, 8)));
 
     static const char* const lists[] = {"open", "closed"};
     for (int which : {orders::Open, orders::Closed}) {
@@ -56,11 +49,11 @@ int customer(QStringList args) {
         for (const orders::OrderEntry& o :
              orders::parseOrderList(record.text(orders::fieldOf(which)))) {
             ++n;
-            out(line(QStringList{QString::fromLatin1(lists[which]), QString::number(n)} +
-                     textsOf(o.fields, 7)));
+            out(tabLine(QStringList{QString::fromLatin1(lists[which]), QString::number(n)} +
+                        textsOf(o.fields, 7)));
             for (const orders::OrderItem& item : orders::parseOrderItems(o.itemText()))
-                out(line(QStringList{QStringLiteral("item"), QString::number(n)} +
-                         textsOf(item.fields, 7)));
+                out(tabLine(QStringList{QStringLiteral("item"), QString::number(n)} +
+                            textsOf(item.fields, 7)));
         }
     }
     return 0;

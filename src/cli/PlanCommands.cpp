@@ -13,13 +13,6 @@ constexpr int usageError = 2;
 const QString currentField = QStringLiteral("事件提醒");
 const QString historyField = QStringLiteral("事件历史");
 
-QString line(const QStringList& texts) {
-    QStringList escapedTexts;
-    for (const QString& text : texts)
-        escapedTexts << cli::escaped(text);
-    return escapedTexts.join(u'\t');
-}
-
 // A status as the status box offers it: its code (−1 for none, 0–3) or its word.
 std::optional<int> statusOf(const QString& text) {
     const qsizetype word = plans::statusChoices().indexOf(text);
@@ -46,14 +39,14 @@ int reminderLists(QStringList args) {
     const reminders::TodayReminders found = reminders::scanToday(session.store, Clock::today());
     const auto planLines = [](const QString& kind, const auto& entries) {
         for (const reminders::ReminderEntry& e : entries)
-            out(line(
+            out(tabLine(
                 {kind, e.name, reminders::subjectColumnText(e.plan), e.kind, e.plan.dateText()}));
     };
     planLines(QStringLiteral("person"), found.persons);
     planLines(QStringLiteral("affair"), found.affairs);
     for (const reminders::BirthdayEntry& e : found.birthdays)
-        out(line({QStringLiteral("birthday"), e.name,
-                  QStringLiteral("×") + QString::number(e.stars), e.text}));
+        out(tabLine({QStringLiteral("birthday"), e.name,
+                     QStringLiteral("×") + QString::number(e.stars), e.text}));
     return 0;
 }
 
@@ -71,7 +64,7 @@ int planLists(QStringList args) {
             QStringList texts{name};
             for (const QString& text : entry.fields)
                 texts << text;
-            out(line(texts));
+            out(tabLine(texts));
         }
     return 0;
 }

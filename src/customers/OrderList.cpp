@@ -12,16 +12,10 @@ namespace {
 constexpr int orderFields = 8;
 constexpr int itemFields = 7;
 
-QString trimmedEnd(QString text) {
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1) == u' ')
-        --end;
-    text.truncate(end);
-    return text;
-}
-
 QString orderText(const QString& typed) {
-    return trimmedEnd(typed).replace(listtext::fieldMark, u'▇').replace(listtext::entryMark, u'⊚');
+    return listtext::withoutTrailingSpaces(typed)
+        .replace(listtext::fieldMark, u'▇')
+        .replace(listtext::entryMark, u'⊚');
 }
 
 QString itemTextOf(const QString& typed) {

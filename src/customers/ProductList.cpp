@@ -9,14 +9,6 @@ namespace {
 constexpr int fieldCount = 8;
 constexpr std::size_t pathField = 6;
 
-QString trimmedEnd(QString text) {
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1) == u' ')
-        --end;
-    text.truncate(end);
-    return text;
-}
-
 } // namespace
 
 QList<ProductEntry> parseProductList(QStringView text) {
@@ -40,7 +32,7 @@ QString formatProductList(const QList<ProductEntry>& entries) {
 ProductEntry buildProduct(const std::array<QString, 8>& typed) {
     ProductEntry entry;
     for (std::size_t i = 0; i < typed.size(); ++i) {
-        QString text = i == pathField ? typed[i] : trimmedEnd(typed[i]);
+        QString text = i == pathField ? typed[i] : listtext::withoutTrailingSpaces(typed[i]);
         entry.fields[i] =
             text.replace(listtext::fieldMark, u'▇').replace(listtext::entryMark, u'⊚');
     }

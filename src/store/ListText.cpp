@@ -47,4 +47,12 @@ QString joinEntries(const QList<QStringList>& entries, QChar fieldSep, QChar ent
     return text;
 }
 
+QString withoutTrailingSpaces(QString text) {
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == u' ')
+        --end;
+    text.truncate(end);
+    return text;
+}
+
 } // namespace listtext

@@ -28,4 +28,7 @@ QList<QStringList> splitEntries(QStringView text, qsizetype fieldCount, QChar fi
 QString joinEntries(const QList<QStringList>& entries, QChar fieldSep = fieldMark,
                     QChar entrySep = entryMark);
 
+// A text taken from an edit box for a list: its trailing spaces dropped.
+QString withoutTrailingSpaces(QString text);
+
 } // namespace listtext
