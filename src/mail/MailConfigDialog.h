@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDialog>
+
+class PasswordVault;
+class QLabel;
+class QLineEdit;
+class SettingsStore;
+
+// The dialog "发件箱配置": who the mails come from and how the outgoing server is reached. The
+// account goes to section mail of SET.INI, the password to the keyring.
+class MailConfigDialog : public QDialog {
+    Q_OBJECT
+public:
+    MailConfigDialog(SettingsStore& settings, PasswordVault& vault, QWidget* parent = nullptr);
+
+    // 确定: writes the account and the password, then closes.
+    void confirm();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    SettingsStore& settings_;
+    PasswordVault& vault_;
+    QLineEdit* name_;
+    QLineEdit* mailbox_;
+    QLineEdit* password_;
+    QLineEdit* port_;
+    QLineEdit* server_;
+};
