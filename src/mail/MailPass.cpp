@@ -57,6 +57,30 @@ std::vector<Recipient> runPass(const PassInput& in, const PassSettings& settings
     return failed;
 }
 
+QStringList letterTemplate(const QString& senderName, const QString& senderAddress,
+                           const QDate& today, bool withPlaceholder) {
+    const auto wide = [](int n) {
+        return QString(n, QChar(0x3000));
+    };
+    const QString date =
+        QStringLiteral("%1年%2月%3日").arg(today.year()).arg(today.month()).arg(today.day());
+    return {(withPlaceholder ? placeholder : QString(6, u' ')) + QStringLiteral("，您好！"),
+            QString(),
+            wide(4),
+            QString(),
+            QString(),
+            QString(),
+            QString(),
+            wide(8) + QStringLiteral(" 致"),
+            QString(),
+            QStringLiteral("礼！"),
+            QString(),
+            QString(),
+            wide(8) + QStringLiteral("   ") + senderName,
+            wide(8) + QStringLiteral("   ") + senderAddress,
+            wide(9) + QStringLiteral("  ") + wide(1) + QStringLiteral("  ") + date};
+}
+
 PassEnd endOf(std::size_t failed, std::size_t total) {
     if (failed == 0)
         return PassEnd::AllSent;

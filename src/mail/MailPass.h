@@ -3,6 +3,7 @@
 #include "mail/Recipients.h"
 #include "mail/SmtpSession.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -52,6 +53,11 @@ struct PassInput {
 // Sends; returns the recipients whose mail was not sent, in the order they failed.
 std::vector<Recipient> runPass(const PassInput& input, const PassSettings& settings,
                                const PassEvents& events);
+
+// The letter template put into the body: a greeting to the placeholder (or six spaces), room
+// for the text, the closing 致礼, the sender's name and address and today's date.
+QStringList letterTemplate(const QString& senderName, const QString& senderAddress,
+                           const QDate& today, bool withPlaceholder);
 
 // What the end of a pass says, with F failed of n.
 enum class PassEnd { AllSent, AllFailed, SomeFailed };

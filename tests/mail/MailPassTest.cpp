@@ -99,6 +99,18 @@ TEST(MailPass, RefusedLoginFailsEveryone) {
     EXPECT_TRUE(server.messages().isEmpty());
 }
 
+TEST(MailLetter, TemplateLines) {
+    const QStringList lines = letterTemplate("陈明", "chen@example.com", QDate(2026, 1, 5), true);
+    ASSERT_EQ(lines.size(), 15);
+    EXPECT_EQ(lines[0], "<自动替换为收件人>，您好！");
+    EXPECT_EQ(lines[2], QString(4, QChar(0x3000)));
+    EXPECT_EQ(lines[7], QString(8, QChar(0x3000)) + " 致");
+    EXPECT_EQ(lines[9], "礼！");
+    EXPECT_EQ(lines[12], QString(8, QChar(0x3000)) + "   陈明");
+    EXPECT_EQ(lines[14], QString(9, QChar(0x3000)) + "  " + QChar(0x3000) + "  2026年1月5日");
+    EXPECT_EQ(letterTemplate("", "", QDate(2026, 1, 5), false)[0], "      ，您好！");
+}
+
 TEST(MailAttachments, SizeTextAndIcons) {
     const std::pair<qint64, const char*> sizes[] = {
         {0, ""},       {-1, ""},         {972, "972字节"},  {973, "1KB"},
