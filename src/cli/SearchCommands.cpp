@@ -77,6 +77,10 @@ int searchContacts(QStringList args) {
     }
     const search::Result result =
         search::searchContacts(&session.store, args[2], *scope, Clock::today());
+    if (result.outcome == search::Outcome::ReadFailed) {
+        err(result.message);
+        return 1;
+    }
     if (result.outcome != search::Outcome::Found) {
         out(result.message);
         return 0;
