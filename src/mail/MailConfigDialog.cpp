@@ -18,6 +18,7 @@ namespace {
 QLineEdit* box(const char16_t* name, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromUtf16(name));
+    edit->setMinimumWidth(200); // a whole mailbox address stays readable
     return edit;
 }
 
@@ -61,7 +62,7 @@ MailConfigDialog::MailConfigDialog(SettingsStore& settings, PasswordVault& vault
     column->addLayout(grid);
     column->addStretch(1);
     column->addLayout(buttons);
-    resize(360, 240);
+    resize(440, 250);
     connect(ok, &QPushButton::clicked, this, &MailConfigDialog::confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
