@@ -8,7 +8,7 @@
 #include <array>
 
 // The three product lists of a person (需求商品, 经销商品, 供货商品): eight texts per product —
-// number, name, specification, cost, quoted price, unit, picture path, description — each
+// number, name, size or model, cost, quoted price, unit, picture path, description — each
 // followed by ■, each product by ◎.
 namespace products {
 
