@@ -63,7 +63,9 @@ TEST(DatabaseLock, AKilledHolderNeverBlocks) {
     QProcess holder;
     holder.start("flock", {"-o", FileLock::lockFileOf(path), "sleep", "30"});
     ASSERT_TRUE(holder.waitForStarted());
-    for (int i = 0; i < 100 && !RecordStore::isInUse(path); ++i)
+    // A loaded machine (the sanitized suite runs two tests at once) may take a while to start
+    // the holder: up to ten seconds.
+    for (int i = 0; i < 500 && !RecordStore::isInUse(path); ++i)
         QThread::msleep(20);
     ASSERT_TRUE(RecordStore::isInUse(path));
     EXPECT_EQ(runCli({"tree", path}).exitCode, 1);
