@@ -13,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -61,12 +60,11 @@ TEST(DatabaseLock, ASecondProcessIsRefusedWhileTheDatabaseIsOpen) {
 TEST(DatabaseLock, AKilledHolderNeverBlocks) {
     const QString path = newDatabase("遗留.edb");
     QProcess holder;
-    holder.start("flock", {"-o", FileLock::lockFileOf(path), "sleep", "30"});
+    // The holder says when it has the lock. Probing in a loop instead would race with it: a
+    // probe that wins releases by unlinking the file, and the holder then locks the old inode.
+    holder.start("flock", {"-o", FileLock::lockFileOf(path), "sh", "-c", "echo held; sleep 30"});
     ASSERT_TRUE(holder.waitForStarted());
-    // A loaded machine (the sanitized suite runs two tests at once) may take a while to start
-    // the holder: up to ten seconds.
-    for (int i = 0; i < 500 && !RecordStore::isInUse(path); ++i)
-        QThread::msleep(20);
+    ASSERT_TRUE(holder.waitForReadyRead(60000));
     ASSERT_TRUE(RecordStore::isInUse(path));
     EXPECT_EQ(runCli({"tree", path}).exitCode, 1);
     holder.kill();
