@@ -10,6 +10,7 @@
 #include "editor/RecordPages.h"
 #include "editor/RelatedFilesPage.h"
 #include "exchange/ExportPage.h"
+#include "mail/MailFrame.h"
 #include "planning/InterpersonalPage.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -239,8 +240,10 @@ void MainWindow::buildPages() {
               search_ = new SearchPage(database_),
               settingsPage_,
               new PrintingPage,
-              new ToolsPage,
-              new ExportPage};
+              tools_ = new ToolsPage,
+              export_ = new ExportPage};
+    mailFrame_ = new MailFrame(store_, settings_);
+    tools_->setMailFrame(mailFrame_);
     editor_ = new RecordEditor(controls, database_, *shown_, this);
     editor_->addSection(interpersonal_);
     plans_ = new PlansSection(*shown_, this);
@@ -295,6 +298,18 @@ void MainWindow::wirePages() {
     connect(search_, &SearchPage::personRequested, this, &MainWindow::showFromSearch);
     connect(customers_, &CustomersPage::editRequested, editor_, &RecordEditor::toggleEdit);
     connect(customers_, &CustomersPage::cancelRequested, editor_, &RecordEditor::cancelEdit);
+
+    connect(tools_, &ToolsPage::mailFrameToggled, this, [this](bool shown) {
+        if (shown)
+            mailFrame_->prepareShown();
+        showSelectionTree(shown);
+    });
+    connect(selectionTree_, &SelectionTreeView::addressesRequested, mailFrame_,
+            &MailFrame::addAddressesOf);
+    connect(selectionTree_, &SelectionTreeView::scopeRequested, this,
+            [this](int position, exportscope::Command command) {
+                export_->setScope(exportscope::scopeOf(store_, position, command));
+            });
 
     connect(settingsPage_, &SettingsPage::titleChanged, this, &MainWindow::applyTitle);
     connect(settingsPage_, &SettingsPage::colourChanged, this, &MainWindow::applyColour);
@@ -473,15 +488,7 @@ void MainWindow::onPageChanged(int index) {
     editor_->setCurrentPage(id);
     Page* current = page(id);
     current->opened();
-    if (id == PageId::Export) {
-        tree_->hide();
-        selectionTree_->fill();
-        selectionTree_->show();
-    } else {
-        tree_->show();
-        selectionTree_->hide();
-        selectionTree_->empty();
-    }
+    showSelectionTree(id == PageId::Export);
     QWidget* target = current->focusTarget(shown_->editing());
     (target ? target : focusBox_)->setFocus();
 }
@@ -489,10 +496,25 @@ void MainWindow::onPageChanged(int index) {
 void MainWindow::showOptionalPage(PageId page) {
     restorePageVisibility(page);
     tabs_->setTabVisible(pageIndex(page), true);
+    // Already the current page: it is reset all the same.
+    if (tabs_->currentIndex() == pageIndex(page) && page == PageId::Tools)
+        tools_->reset();
     tabs_->setCurrentIndex(pageIndex(page));
-    tree_->show();
-    selectionTree_->hide();
-    selectionTree_->empty();
+    showSelectionTree(false);
+}
+
+void MainWindow::showSelectionTree(bool shown) {
+    if (shown) {
+        tree_->hide();
+        selectionTree_->fill(tabs_->currentIndex() == pageIndex(PageId::Export)
+                                 ? SelectionTreeView::Purpose::Export
+                                 : SelectionTreeView::Purpose::Mail);
+        selectionTree_->show();
+    } else {
+        tree_->show();
+        selectionTree_->hide();
+        selectionTree_->empty();
+    }
 }
 
 void MainWindow::openChooseAction() {

@@ -11,10 +11,12 @@
 
 class ContactDatabase;
 class CustomersPage;
+class ExportPage;
 class ContactTreeController;
 class ContactTreeModel;
 class ContactTreeView;
 class InterpersonalPage;
+class MailFrame;
 class NewPasswordWindow;
 class PlansSection;
 class QLabel;
@@ -33,6 +35,7 @@ class SelectionTreeView;
 class SettingsPage;
 class SettingsStore;
 class ShownPerson;
+class ToolsPage;
 
 // The program's only main window: menus, toolbar, the contact tree, the eleven pages, the
 // status bar and the tray icon. It composes the pages and routes between them; it knows none
@@ -89,6 +92,7 @@ public:
     const ShownPerson& shown() const { return *shown_; }
     ChooseActionWindow* chooseActionWindow() const { return chooseAction_; }
     ReminderWindow* reminderWindow() const { return reminderWindow_; }
+    MailFrame* mailFrame() const { return mailFrame_; }
     QMenu* fileMenu() const { return fileMenu_; }
     QMenu* helpMenu() const { return helpMenu_; }
     QMenu* itemMenu() const;
@@ -114,6 +118,8 @@ private:
     void layoutWindow();
     void onPageChanged(int index);
     void onEditingChanged(bool editing);
+    // 树型框2 in the place of 树型框1 (filled for the mail frame or the export page), or back.
+    void showSelectionTree(bool shown);
     void openChooseAction();
     void prepareDatabaseDialog(QString& directory);
     void resetAfterClose();
@@ -163,6 +169,9 @@ private:
     PlansSection* plans_ = nullptr;
     CustomersPage* customers_ = nullptr;
     SearchPage* search_ = nullptr;
+    ToolsPage* tools_ = nullptr;
+    ExportPage* export_ = nullptr;
+    MailFrame* mailFrame_ = nullptr;
     bool hidden_[pageCount] = {};
     bool pagesFolded_ = false;
     bool inTray_ = false;

@@ -23,6 +23,8 @@ std::vector<Recipient> runPass(const PassInput& in, const PassSettings& settings
     const Recipient from{in.account.name, in.account.address};
     bool reconnect = false;
     for (std::size_t j = 1; j <= n; ++j) {
+        if (events.stopRequested && events.stopRequested())
+            break;
         if (j % 10 == 0) {
             events.progress(in.resend ? QStringLiteral("保护性暂停5秒… ")
                                       : QStringLiteral("保护性暂停5秒…  "));

@@ -39,6 +39,8 @@ struct PassEvents {
     std::function<void(const QString& text)> progress;
     std::function<void(const QString& text, const QString& caption)> message;
     std::function<void(int ms)> sleep; // the pauses; blocking the worker only
+    // When it answers true the pass ends before its next mail (the program is closing).
+    std::function<bool()> stopRequested;
 };
 
 struct PassInput {

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QThread>
+#include <atomic>
 #include <vector>
 
 // Runs sending passes on a worker thread, one at a time; what a pass says arrives as signals in
@@ -18,8 +19,11 @@ public:
     bool isRunning() const { return running_; }
     // False (and nothing starts) while a pass runs.
     bool start(mail::PassInput input);
-    // Blocks until the running pass has ended (for the end of the program and for tests).
+    // Blocks until the running pass has ended (for tests).
     void wait();
+    // Ends the running pass before its next mail (at once in a pause) and waits for it; no
+    // pass starts after (the program is closing).
+    void stop();
 
 signals:
     void progress(const QString& text, bool resend);
@@ -31,4 +35,6 @@ private:
     mail::PassSettings settings_;
     QPointer<QThread> thread_;
     bool running_ = false;
+    std::vector<mail::Recipient> failed_; // written by the worker, read once it has ended
+    std::atomic<bool> stopping_ = false;
 };

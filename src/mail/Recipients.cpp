@@ -2,12 +2,10 @@
 
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
+#include "store/KeptPlace.h"
 #include "store/NumberText.h"
 #include "store/RecordStore.h"
 #include "tree/TreeTable.h"
-
-#include <algorithm>
-#include <functional>
 
 namespace mail {
 
@@ -16,29 +14,9 @@ namespace {
 const QString firstAddress = QStringLiteral("个人电邮1");
 const QString secondAddress = QStringLiteral("个人电邮2");
 
-// An icon below 4 is a person (or 我); 4 and above a group.
-bool isPersonOrSelf(int icon) {
-    return icon >= 0 && icon < 4;
-}
-
 bool goToItem(RecordStore& store, int index) {
     store.selectTable(ContactDatabase::alias());
     return contact::goToIndex(store, index);
-}
-
-void add(std::vector<int>& scope, int number) {
-    if (std::find(scope.begin(), scope.end(), number) == scope.end())
-        scope.push_back(number);
-}
-
-// The records (table order) that satisfy `keep`, as 项目编号.
-void addWhere(RecordStore& store, std::vector<int>& scope,
-              const std::function<bool(const RecordView&)>& keep) {
-    for (store.goToFirst(); !store.atEnd(); store.skipRecord()) {
-        const RecordView r = store.currentRecord();
-        if (isPersonOrSelf(r.integer(contact::iconIndex)) && keep(r))
-            add(scope, r.integer(contact::itemNumber));
-    }
 }
 
 } // namespace
@@ -57,6 +35,7 @@ std::optional<Recipient> parseTypedAddress(const QString& typed) {
 
 std::vector<Recipient> harvestPerson(RecordStore& store, int index, bool both) {
     std::vector<Recipient> found;
+    const KeptPlace kept(store);
     if (!goToItem(store, index))
         return found;
     QString name = store.readText(contact::name);
@@ -74,37 +53,16 @@ std::vector<Recipient> harvestPerson(RecordStore& store, int index, bool both) {
 
 std::vector<Recipient> harvestGroup(RecordStore& store, int index, bool both) {
     std::vector<Recipient> found;
+    const KeptPlace kept(store);
     store.selectTable(ContactDatabase::alias());
     const int last = treetable::lastIndexInSubtree(store, index);
     for (int i = index + 1; i <= last; ++i) {
-        if (!goToItem(store, i) || !isPersonOrSelf(store.readInt(contact::iconIndex)))
+        if (!goToItem(store, i) || !contact::countsAsPerson(store.readInt(contact::iconIndex)))
             continue;
         const std::vector<Recipient> person = harvestPerson(store, i, both);
         found.insert(found.end(), person.begin(), person.end());
     }
     return found;
-}
-
-std::vector<int> exportScope(RecordStore& store, int index, ScopeCommand command) {
-    std::vector<int> scope;
-    if (!goToItem(store, index))
-        return scope;
-    const bool fromPerson = command == ScopeCommand::OnlyThis ||
-                            command == ScopeCommand::ThisAndChildren ||
-                            command == ScopeCommand::ThisAndBranch;
-    if (fromPerson)
-        add(scope, store.readInt(contact::itemNumber));
-    if (command == ScopeCommand::ThisAndChildren || command == ScopeCommand::Children)
-        addWhere(store, scope,
-                 [index](const RecordView& r) { return r.integer(contact::parentIndex) == index; });
-    if (command == ScopeCommand::ThisAndBranch || command == ScopeCommand::Branch) {
-        const int last = treetable::lastIndexInSubtree(store, index);
-        addWhere(store, scope, [index, last](const RecordView& r) {
-            const int i = r.integer(contact::itemIndex);
-            return i > index && i <= last;
-        });
-    }
-    return scope;
 }
 
 } // namespace mail

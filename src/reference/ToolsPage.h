@@ -2,9 +2,35 @@
 
 #include "ui/Page.h"
 
-// Page 工具: the reference pages and the mass e-mail tool.
+#include <array>
+
+class QRadioButton;
+class QStackedLayout;
+class QTextBrowser;
+
+// Page 工具: the reference pages and the mass e-mail tool, chosen in the frame 工具外形框.
 class ToolsPage : public Page {
     Q_OBJECT
 public:
     explicit ToolsPage(QWidget* parent = nullptr);
+
+    // The mass e-mail frame, shown in the page's work area while 电子邮件群发 is chosen.
+    void setMailFrame(QWidget* frame);
+    // 各国首都名称 chosen, the mail frame hidden.
+    void reset();
+    bool mailFrameShown() const;
+
+    void opened() override;
+
+signals:
+    // The mail frame was shown (电子邮件群发) or hidden (another tool).
+    void mailFrameToggled(bool shown);
+
+private:
+    void choose(int tool);
+
+    std::array<QRadioButton*, 6> tools_{};
+    QStackedLayout* area_;
+    QTextBrowser* browser_;
+    QWidget* mailFrame_ = nullptr;
 };

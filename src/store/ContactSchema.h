@@ -50,6 +50,11 @@ enum Icon : int { MaleIcon = 0, FemaleIcon = 2, GroupIcon = 4, OpenGroupIcon = 6
 inline bool isPersonIcon(int icon) {
     return icon == MaleIcon || icon == FemaleIcon;
 }
+// What the selection tree and its readers take for a person: any icon below the group icons
+// (我 included).
+inline bool countsAsPerson(int icon) {
+    return icon >= 0 && icon < GroupIcon;
+}
 inline bool isGroupIcon(int icon) {
     return icon == GroupIcon || icon == OpenGroupIcon;
 }

@@ -18,6 +18,8 @@ public:
     static constexpr int iconRole = Qt::UserRole + 1;
 
     explicit ContactTreeModel(QObject* parent = nullptr);
+    // An item's picture: `icon` normally, `selectedIcon` while selected.
+    static QIcon iconPair(int icon, int selectedIcon);
     ~ContactTreeModel() override;
 
     // Every item anew, in pre-order (the table's order).
@@ -63,7 +65,6 @@ private:
     std::vector<Node*>& childrenOf(Node* parent);
     void renumberFrom(int position);
     static void renumberRows(std::vector<Node*>& siblings, std::size_t from);
-    static QIcon iconPair(int icon, int selectedIcon);
 
     std::vector<std::unique_ptr<Node>> byPosition_;
     std::vector<Node*> top_;

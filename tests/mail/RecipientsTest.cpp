@@ -5,6 +5,7 @@
 #include "store/ContactSchema.h"
 #include "store/RecordStore.h"
 #include "support/TestFiles.h"
+#include "tree/ExportScope.h"
 #include "tree/TreeEditing.h"
 
 #include <gtest/gtest.h>
@@ -90,17 +91,19 @@ TEST_F(HarvestTest, PersonsAndGroups) {
 
 TEST_F(HarvestTest, ExportScopes) {
     using V = std::vector<int>;
-    EXPECT_EQ(exportScope(store, 3, ScopeCommand::OnlyThis), V({numberOf[3]}));
-    EXPECT_EQ(exportScope(store, 3, ScopeCommand::ThisAndChildren), V({numberOf[3], numberOf[4]}));
-    EXPECT_EQ(exportScope(store, 2, ScopeCommand::Children), V({numberOf[3]}));
-    EXPECT_EQ(exportScope(store, 2, ScopeCommand::Branch),
-              V({numberOf[3], numberOf[4], numberOf[6]}));
-    EXPECT_EQ(exportScope(store, 5, ScopeCommand::Branch), V({numberOf[6]}));
-    EXPECT_EQ(exportScope(store, 3, ScopeCommand::ThisAndBranch), V({numberOf[3], numberOf[4]}));
+    using namespace exportscope;
+    EXPECT_EQ(scopeOf(store, 3, Command::OnlyThis), V({numberOf[3]}));
+    EXPECT_EQ(scopeOf(store, 3, Command::ThisAndChildren), V({numberOf[3], numberOf[4]}));
+    EXPECT_EQ(scopeOf(store, 2, Command::Children), V({numberOf[3]}));
+    EXPECT_EQ(scopeOf(store, 2, Command::Branch), V({numberOf[3], numberOf[4], numberOf[6]}));
+    EXPECT_EQ(scopeOf(store, 5, Command::Branch), V({numberOf[6]}));
+    EXPECT_EQ(scopeOf(store, 3, Command::ThisAndBranch), V({numberOf[3], numberOf[4]}));
     // 同事 (7), holding only groups, has no persons directly under it.
     add(7, "空组", contact::GroupIcon, {});
     add(7, "子组", contact::GroupIcon, {});
-    EXPECT_TRUE(exportScope(store, 7, ScopeCommand::Children).empty());
+    store.goToRecord(2); // the record the pages show stays current
+    EXPECT_TRUE(scopeOf(store, 7, Command::Children).empty());
+    EXPECT_EQ(store.recordNumber(), 2);
 }
 
 } // namespace

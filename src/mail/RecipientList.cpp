@@ -1,0 +1,66 @@
+#include "mail/RecipientList.h"
+
+#include <QMouseEvent>
+
+RecipientList::RecipientList(QWidget* parent) : QTreeWidget(parent) {
+    setObjectName(QStringLiteral("收件人超级列表框"));
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setHeaderLabels({QString(), QStringLiteral("收件人"), QStringLiteral("E-mail")});
+    setColumnWidth(0, 15);
+    setColumnWidth(1, 60);
+    setColumnWidth(2, 200);
+    // Its right-click opens the frame's menu, never a parent's.
+    setContextMenuPolicy(Qt::PreventContextMenu);
+}
+
+void RecipientList::append(const std::vector<mail::Recipient>& recipients) {
+    QList<QTreeWidgetItem*> rows;
+    for (const mail::Recipient& r : recipients)
+        rows << new QTreeWidgetItem({QString(), r.name, r.address});
+    addTopLevelItems(rows);
+}
+
+std::vector<mail::Recipient> RecipientList::recipients() const {
+    std::vector<mail::Recipient> all;
+    all.reserve(static_cast<std::size_t>(topLevelItemCount()));
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        all.push_back({topLevelItem(i)->text(1), topLevelItem(i)->text(2)});
+    return all;
+}
+
+int RecipientList::markedRow() const {
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        if (!topLevelItem(i)->text(0).isEmpty())
+            return i;
+    return -1;
+}
+
+void RecipientList::markRow(int row) {
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        topLevelItem(i)->setText(0, i == row ? QStringLiteral("√") : QString());
+    if (row >= 0)
+        setCurrentItem(topLevelItem(row));
+    else
+        clearSelection();
+}
+
+bool RecipientList::deleteMarkedRow() {
+    const int row = markedRow();
+    if (row < 0)
+        return false;
+    delete takeTopLevelItem(row);
+    markRow(-1);
+    return true;
+}
+
+void RecipientList::mousePressEvent(QMouseEvent* event) {
+    QTreeWidget::mousePressEvent(event);
+    QTreeWidgetItem* item = itemAt(event->position().toPoint());
+    markRow(item ? indexOfTopLevelItem(item) : -1);
+    if (event->button() == Qt::RightButton)
+        emit menuRequested(event->globalPosition().toPoint(), item != nullptr);
+    else if (event->button() == Qt::LeftButton)
+        emit rowClicked(item != nullptr);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "mail/Recipients.h"
+
+#include <QTreeWidget>
+#include <vector>
+
+// 收件人超级列表框: one row per recipient in the order added (the same address may stand twice
+// and is then mailed twice); "√" marks the row the user last clicked.
+class RecipientList : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit RecipientList(QWidget* parent = nullptr);
+
+    void append(const std::vector<mail::Recipient>& recipients);
+    std::vector<mail::Recipient> recipients() const;
+    // The first row marked "√"; -1 when none is.
+    int markedRow() const;
+    // Marks `row` alone (-1: no row), selecting it.
+    void markRow(int row);
+    // Deletes the first marked row; false when none is marked.
+    bool deleteMarkedRow();
+
+signals:
+    // A click of the left button: whether it hit a row.
+    void rowClicked(bool hit);
+    // A click of the right button at `pointer` (global), after the marks were set.
+    void menuRequested(const QPoint& pointer, bool hit);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+};
