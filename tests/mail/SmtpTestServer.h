@@ -20,6 +20,7 @@ public:
         QString password = QStringLiteral("secret");
         bool tls = false; // STARTTLS with a certificate of a CA made for the test
         QStringList refuse;
+        QStringList refuseOnce; // refused the first time only
     };
 
     explicit SmtpTestServer(const Setup& setup) {
@@ -37,6 +38,8 @@ public:
         }
         for (const QString& r : setup.refuse)
             args << QStringLiteral("--refuse") << r;
+        for (const QString& r : setup.refuseOnce)
+            args << QStringLiteral("--refuse-once") << r;
         // Debian's interpreter: the one on PATH may be another without aiosmtpd.
         process_.start(QStringLiteral("/usr/bin/python3"), args);
         if (!process_.waitForStarted(10000))

@@ -27,15 +27,19 @@ def free_port():
 
 
 class Handler:
-    def __init__(self, out, refuse):
+    def __init__(self, out, refuse, refuse_once):
         self.out = out
         self.refuse = set(refuse)
+        self.refuse_once = set(refuse_once)
         self.count = 0
         self.sessions = {}
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if address in self.refuse:
             return "550 5.1.1 mailbox unavailable"
+        if address in self.refuse_once:
+            self.refuse_once.discard(address)
+            return "450 4.2.1 mailbox busy, try again later"
         envelope.rcpt_tos.append(address)
         return "250 OK"
 
@@ -76,6 +80,7 @@ def main():
     p.add_argument("--cert")
     p.add_argument("--key")
     p.add_argument("--refuse", action="append", default=[])
+    p.add_argument("--refuse-once", action="append", default=[])
     args = p.parse_args()
 
     def authenticate(server, session, envelope, mechanism, auth_data):
@@ -90,7 +95,7 @@ def main():
         tls.load_cert_chain(args.cert, args.key)
     port = free_port()
     controller = Controller(
-        Handler(args.out, args.refuse), hostname="127.0.0.1", port=port,
+        Handler(args.out, args.refuse, args.refuse_once), hostname="127.0.0.1", port=port,
         tls_context=tls, require_starttls=tls is not None,
         auth_require_tls=tls is not None, authenticator=authenticate, auth_required=True)
     controller.start()

@@ -1,0 +1,336 @@
+#include "WindowFixture.h"
+
+#include "../mail/SmtpTestServer.h"
+#include "exchange/ExportPage.h"
+#include "mail/AttachmentList.h"
+#include "mail/FailedMailWindow.h"
+#include "mail/MailFrame.h"
+#include "mail/MailSender.h"
+#include "mail/RecipientList.h"
+#include "store/ContactSchema.h"
+#include "tree/SelectionTreeView.h"
+#include "tree/TreeEditing.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+class MailFrameTest : public WindowFixture {
+protected:
+    void SetUp() override {
+        // No keyring in these tests: the password is kept for the session.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+        startWindow();
+        createPlainDatabase("群发.edb");
+        // 朋友 (2) holds 王芳 (3) with 张伟 (4) under her, and an unnamed person (5).
+        numbers[3] = addPerson(2, "王芳", "wangfang@163.com", "");
+        numbers[4] = addPerson(3, "张伟", "zhangwei@126.com", "zw@qq.com");
+        numbers[5] = addPerson(2, "", "", "anon@example.com");
+        window->treeController()->buildTree();
+        frame = window->mailFrame();
+    }
+
+    int addPerson(int parent, const QString& name, const QString& first, const QString& second) {
+        const treeedit::Placement place = treeedit::lastChildOf(database, parent);
+        const int number =
+            treeedit::insertItemRecord(database, name.isEmpty() ? QStringLiteral("某人") : name,
+                                       place.position, place.parent, contact::MaleIcon);
+        EXPECT_TRUE(database.goToPerson(number));
+        EXPECT_TRUE(
+            store.writeFields({{"姓名", name}, {"个人电邮1", first}, {"个人电邮2", second}}));
+        return number;
+    }
+
+    void chooseMail() {
+        window->showOptionalPage(PageId::Tools);
+        control<QRadioButton>("邮件群发单选框")->click();
+    }
+
+    QStringList recipientRows() const {
+        QStringList rows;
+        RecipientList* list = frame->recipientList();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            rows << list->topLevelItem(i)->text(0) + "|" + list->topLevelItem(i)->text(1) + "|" +
+                        list->topLevelItem(i)->text(2);
+        return rows;
+    }
+
+    QAction* menuItem(QMenu* menu, const QString& text) const {
+        for (QAction* a : menu->actions())
+            if (a->text() == text)
+                return a;
+        ADD_FAILURE() << text.toStdString();
+        return nullptr;
+    }
+
+    // 树型框2's menu for the item at `position`, opened and left to the caller to use.
+    QMenu* treeMenuOn(int position) {
+        SelectionTreeView* tree = window->selectionTree();
+        tree->selectPosition(position);
+        tree->openMenu(tree->mapToGlobal(QPoint(20, 20)));
+        return tree->menu();
+    }
+
+    void click(QAbstractItemView* list, const QModelIndex& index, Qt::MouseButton button) {
+        const QPoint at = index.isValid() ? list->visualRect(index).center()
+                                          : QPoint(5, list->viewport()->height() - 5);
+        QTest::mouseClick(list->viewport(), button, {}, at);
+    }
+
+    static bool waitUntil(const std::function<bool()>& done) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+
+    std::map<int, int> numbers; // 项目编号 by tree position
+    MailFrame* frame = nullptr;
+};
+
+// The tools page puts 树型框2 in the place of 树型框1 for the mail frame; its menu offers what
+// suits the page and the item, harvests addresses, and on the export page chooses the persons.
+TEST_F(MailFrameTest, SelectionTreeFillsTheRecipientsAndChoosesTheExportScope) {
+    window->showOptionalPage(PageId::Tools);
+    EXPECT_TRUE(control<QRadioButton>("各国首都单选框")->isChecked());
+    EXPECT_FALSE(frame->isVisible());
+    chooseMail();
+    SelectionTreeView* tree = window->selectionTree();
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(tree->isVisible() && tree->isFilled());
+    EXPECT_FALSE(window->tree()->isVisible());
+    EXPECT_EQ(control<QPlainTextEdit>("邮件正文超级编辑框")->font().pointSize(), 11);
+    EXPECT_EQ(control<QLineEdit>("邮件主题超级编辑框")->font().family(), "宋体");
+
+    // Person items offer the person's addresses, groups their persons'; nothing for export.
+    QMenu* menu = treeMenuOn(4);
+    const QStringList personItems{"添加个人主邮箱", "添加全部个人邮箱"};
+    const QStringList groupItems{"添加分组人员个人主邮箱", "添加分组人员全部个人邮箱"};
+    const QStringList scopeItems{"仅选择此人", "选择此人及子项人员", "选择此人及所有分枝人员",
+                                 "选择其子项人员", "选择其所有分枝人员"};
+    for (const QString& t : personItems)
+        EXPECT_TRUE(menuItem(menu, t)->isEnabled()) << t.toStdString();
+    for (const QString& t : groupItems + scopeItems)
+        EXPECT_FALSE(menuItem(menu, t)->isEnabled()) << t.toStdString();
+    menuItem(menu, "添加全部个人邮箱")->trigger();
+    menu->close();
+    menu = treeMenuOn(2);
+    EXPECT_FALSE(menuItem(menu, "添加个人主邮箱")->isEnabled());
+    EXPECT_TRUE(menuItem(menu, "添加分组人员全部个人邮箱")->isEnabled());
+    menuItem(menu, "添加分组人员全部个人邮箱")->trigger();
+    menu->close();
+    // The same person twice is two rows; the unnamed one is named by the address.
+    EXPECT_EQ(recipientRows(),
+              QStringList({"|张伟|zhangwei@126.com", "|张伟|zw@qq.com", "|王芳|wangfang@163.com",
+                           "|张伟|zhangwei@126.com", "|张伟|zw@qq.com", "|anon|anon@example.com"}));
+
+    // The menu opens 5 pixels right of the pointer, 22 below the top of its 30-pixel band.
+    const QPoint pointer = tree->mapToGlobal(QPoint(40, 75));
+    EXPECT_EQ(tree->menuPosition(pointer),
+              QPoint(pointer.x() + 5, tree->mapToGlobal(QPoint(0, 60 + 22)).y()));
+
+    // Groups open and close in this tree alone; 树型框1 keeps its pictures.
+    const int stored = window->treeModel()->iconAt(2);
+    const QModelIndex friends =
+        tree->checkableModel()->mapFromSource(window->treeModel()->indexAt(2));
+    tree->collapse(friends);
+    EXPECT_EQ(friends.data(ContactTreeModel::iconRole).toInt(), contact::GroupIcon);
+    tree->expand(friends);
+    EXPECT_EQ(friends.data(ContactTreeModel::iconRole).toInt(), contact::OpenGroupIcon);
+    tree->collapse(friends);
+    EXPECT_EQ(window->treeModel()->iconAt(2), stored);
+
+    // Another tool brings 树型框1 back; the recipients stay.
+    control<QRadioButton>("国际区号单选框")->click();
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_TRUE(window->tree()->isVisible());
+    EXPECT_FALSE(tree->isVisible() || tree->isFilled());
+    chooseMail();
+    EXPECT_EQ(recipientRows().size(), 6);
+
+    window->fileMenu()->actions().at(9)->trigger(); // 导出EXCEL 、CSV文件
+    EXPECT_TRUE(tree->isVisible());
+    menu = treeMenuOn(3);
+    for (const QString& t : personItems + groupItems)
+        EXPECT_FALSE(menuItem(menu, t)->isEnabled()) << t.toStdString();
+    EXPECT_FALSE(menuItem(menu, "选择其子项人员")->isEnabled());
+    menuItem(menu, "选择此人及所有分枝人员")->trigger();
+    menu->close();
+    auto* exportPage = static_cast<ExportPage*>(window->page(PageId::Export));
+    EXPECT_EQ(exportPage->scope(), std::vector<int>({numbers[3], numbers[4]}));
+    menu = treeMenuOn(2);
+    menuItem(menu, "选择其子项人员")->trigger();
+    menu->close();
+    EXPECT_EQ(exportPage->scope(), std::vector<int>({numbers[3], numbers[5]}));
+}
+
+// Typed addresses, the button's two captions, the marks, the menu "删除收件人" on the list it
+// was opened on, attachments with their size texts, and the reset ">".
+TEST_F(MailFrameTest, TypedAddressesAttachmentsAndTheDeleteMenu) {
+    chooseMail();
+    auto* typed = control<QLineEdit>("指定邮箱编辑框");
+    auto* button = control<QPushButton>("邮箱增删按钮");
+    typed->setText("Zhang San <Zhang.San@Example.COM>");
+    button->click();
+    typed->setText("wang@");
+    button->click();
+    EXPECT_EQ(messages(), QStringList({"电子邮箱书写格式有误。|提示"}));
+    EXPECT_EQ(typed->text(), "wang@");
+    typed->setText("li@qq.com");
+    button->click();
+    EXPECT_EQ(recipientRows(), QStringList({"|zhangsan|zhang.san@example.com", "|li|li@qq.com"}));
+    EXPECT_TRUE(typed->text().isEmpty());
+
+    RecipientList* recipients = frame->recipientList();
+    click(recipients, recipients->model()->index(1, 0), Qt::LeftButton);
+    EXPECT_EQ(recipientRows(), QStringList({"|zhangsan|zhang.san@example.com", "√|li|li@qq.com"}));
+    EXPECT_EQ(button->text(), "删除邮箱");
+    button->click();
+    EXPECT_EQ(recipientRows(), QStringList({"|zhangsan|zhang.san@example.com"}));
+    EXPECT_EQ(button->text(), "添加邮箱");
+
+    const QString dir = testfiles::homePath("附件");
+    QDir().mkpath(dir);
+    auto file = [&](const QString& name, qsizetype size) {
+        QFile f(QDir(dir).filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(size, 'x'));
+        return f.fileName();
+    };
+    auto* attachButton = control<QPushButton>("附件增删按钮");
+    for (const QString& path : {file("报价单.XLS", 973), file("空.txt", 0), file("图.png", 972)}) {
+        dialogs.fileAnswers.enqueue(path);
+        attachButton->click();
+    }
+    EXPECT_EQ(dialogs.shown.last().text, "添加附件");
+    AttachmentList* attachments = frame->attachmentList();
+    ASSERT_EQ(attachments->count(), 3);
+    EXPECT_EQ(attachments->item(0)->text(), "报价单.XLS  1KB");
+    EXPECT_EQ(attachments->item(1)->text(), "空.txt  ");
+    EXPECT_EQ(attachments->item(2)->text(), "图.png  972字节");
+
+    // The menu opened on the attachments deletes an attachment, never a recipient.
+    click(recipients, recipients->model()->index(0, 0), Qt::LeftButton);
+    click(attachments, attachments->model()->index(1, 0), Qt::RightButton);
+    EXPECT_EQ(attachButton->text(), "删除附件");
+    QAction* deleteThis = menuItem(frame->deleteMenu(), "删除此项");
+    EXPECT_TRUE(deleteThis->isEnabled());
+    deleteThis->trigger();
+    frame->deleteMenu()->close();
+    EXPECT_EQ(recipientRows().size(), 1);
+    ASSERT_EQ(attachments->paths().size(), 2);
+    EXPECT_TRUE(attachments->paths().at(1).endsWith("图.png"));
+    EXPECT_EQ(attachButton->text(), "添加附件");
+    // A right-click beside the rows leaves 删除此项 unavailable.
+    click(recipients, QModelIndex(), Qt::RightButton);
+    EXPECT_FALSE(deleteThis->isEnabled());
+    menuItem(frame->deleteMenu(), "删除全部")->trigger();
+    frame->deleteMenu()->close();
+    EXPECT_TRUE(recipientRows().isEmpty());
+    EXPECT_EQ(attachments->count(), 2);
+
+    // The letter template: the whole body on a double-click.
+    auto* body = control<QPlainTextEdit>("邮件正文超级编辑框");
+    body->setPlainText("草稿");
+    QTest::mouseDClick(body->viewport(), Qt::LeftButton);
+    EXPECT_TRUE(body->toPlainText().startsWith("<自动替换为收件人>，您好！\n"));
+    EXPECT_FALSE(body->toPlainText().contains("草稿"));
+
+    typed->setText("x@y.cn");
+    button->click();
+    control<QLineEdit>("邮件主题超级编辑框")->setText("主题");
+    control<QPushButton>("群发邮件开关按钮")->click();
+    EXPECT_TRUE(recipientRows().isEmpty());
+    EXPECT_EQ(attachments->count(), 0);
+    EXPECT_TRUE(attachments->paths().isEmpty());
+    EXPECT_TRUE(body->toPlainText().isEmpty());
+    EXPECT_TRUE(control<QLineEdit>("邮件主题超级编辑框")->text().isEmpty());
+}
+
+// 发送 with its checks; a pass through a real server where one mailbox is busy: the failed
+// window, 再次发送 reaching it, the window closing; then a wrong password failing everyone.
+TEST_F(MailFrameTest, SendsFromTheWindowAndResendsWhatFailed) {
+    SmtpTestServer server({.refuseOnce = {"p2@example.com"}});
+    ASSERT_NE(server.port(), 0);
+    chooseMail();
+    auto* subject = control<QLineEdit>("邮件主题超级编辑框");
+    auto* body = control<QPlainTextEdit>("邮件正文超级编辑框");
+    auto* send = control<QPushButton>("发送邮件按钮");
+    const struct {
+        const char* subject;
+        const char* body;
+        const char* message;
+    } checks[] = {{"", "正文", "请填写邮件主题。"},
+                  {"主题", "", "请填写邮件内容。"},
+                  {"", "", "请填写邮件主题和内容。"},
+                  {"主题", "正文", "请添加收件人电子邮箱。"}};
+    for (const auto& c : checks) {
+        subject->setText(c.subject);
+        body->setPlainText(c.body);
+        send->click();
+        EXPECT_EQ(messages().last(), QString(c.message) + "|提示：");
+    }
+    EXPECT_FALSE(frame->isSending());
+
+    ASSERT_TRUE(settings->setMailAccount(
+        {"陈明", "user@example.com", QString(), QString::number(server.port()), "127.0.0.1"}));
+    EXPECT_FALSE(frame->vault().write("user@example.com", "secret"));
+    subject->setText("新年问候");
+    body->setPlainText("<自动替换为收件人>，您好！");
+    frame->recipientList()->append(
+        {{"人1", "p1@example.com"}, {"人2", "p2@example.com"}, {"人3", "p3@example.com"}});
+    const QString attachment = testfiles::homePath("贺卡.txt");
+    QFile card(attachment);
+    ASSERT_TRUE(card.open(QIODevice::WriteOnly));
+    card.write("新年快乐");
+    card.close();
+    frame->attachmentList()->addFile(attachment);
+
+    const qsizetype before = messages().size();
+    send->click();
+    ASSERT_TRUE(frame->isSending());
+    EXPECT_FALSE(send->isEnabled());
+    EXPECT_FALSE(control<QPushButton>("附件增删按钮")->isEnabled());
+    FailedMailWindow* failed = frame->failedWindow();
+    ASSERT_TRUE(waitUntil([&] { return !frame->isSending(); }));
+    EXPECT_TRUE(send->isEnabled());
+    EXPECT_TRUE(failed->isVisible());
+    EXPECT_TRUE(frame->isResending());
+    EXPECT_EQ(failed->failed(), std::vector<mail::Recipient>({{"人2", "p2@example.com"}}));
+    EXPECT_TRUE(control<QLabel>("邮件发送过程标签")->text().isEmpty());
+    EXPECT_EQ(messages().size(), before);
+    QList<QJsonObject> delivered = server.messages();
+    ASSERT_EQ(delivered.size(), 2);
+    EXPECT_EQ(delivered[0]["body"].toString().trimmed(), "人1，您好！");
+    EXPECT_EQ(delivered[0]["attachments"].toArray().size(), 1);
+
+    failed->findChild<QPushButton*>("再次发送按钮")->click();
+    ASSERT_TRUE(frame->isSending());
+    ASSERT_TRUE(waitUntil([&] { return !frame->isSending(); }));
+    EXPECT_FALSE(failed->isVisible());
+    EXPECT_FALSE(frame->isResending());
+    EXPECT_EQ(messages().last(), "邮件已全部发送完毕|发送完毕");
+    delivered = server.messages();
+    ASSERT_EQ(delivered.size(), 3);
+    EXPECT_EQ(delivered[2]["rcpt"].toArray().at(0).toString(), "p2@example.com");
+    EXPECT_EQ(delivered[2]["subject"].toString(), "新年问候");
+
+    EXPECT_FALSE(frame->vault().write("user@example.com", "wrong"));
+    send->click();
+    ASSERT_TRUE(waitUntil([&] { return !frame->isSending(); }));
+    EXPECT_EQ(messages().mid(messages().size() - 2),
+              QStringList({"连接发信服务器失败，请检查网络及配置是否正确。|连接失败",
+                           "所有邮件均未发送成功，请通过其他方式联系收件人。|发送失败"}));
+    EXPECT_FALSE(failed->isVisible());
+    EXPECT_EQ(server.messages().size(), 3);
+}
+
+} // namespace
