@@ -57,5 +57,9 @@ int addPlan(QStringList args);
 int customer(QStringList args);
 int searchContacts(QStringList args);
 int benchSearch(QStringList args);
+int importCsv(QStringList args);
+int importXls(QStringList args);
+int exportCsv(QStringList args);
+int exportXls(QStringList args);
 
 } // namespace cli

@@ -36,6 +36,10 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("customer"), &cli::customer},
         {QStringLiteral("search"), &cli::searchContacts},
         {QStringLiteral("bench-search"), &cli::benchSearch},
+        {QStringLiteral("import-csv"), &cli::importCsv},
+        {QStringLiteral("import-xls"), &cli::importXls},
+        {QStringLiteral("export-csv"), &cli::exportCsv},
+        {QStringLiteral("export-xls"), &cli::exportXls},
     };
     if (args.isEmpty() || !commands.contains(args.first())) {
         cli::err(QStringLiteral("用法: quelmora-cli <命令> [参数]"));
@@ -66,6 +70,14 @@ int main(int argc, char* argv[]) {
                                 "STATUS [--anniversary] [--history]   新增计划"));
         cli::err(QStringLiteral(
             "  customer FILE INDEX                   此人的客户类别、评估、商品与订单"));
+        cli::err(QStringLiteral("  search FILE SCOPE KEYWORD             按关键字搜索人员"));
+        cli::err(QStringLiteral("  bench-search N                        测量 N 人时的搜索速度"));
+        cli::err(QStringLiteral("  import-csv FILE CSV                   导入CSV通讯簿"));
+        cli::err(QStringLiteral("  import-xls FILE XLS|XLSX              导入Excel名单"));
+        cli::err(QStringLiteral(
+            "  export-csv FILE OUT --items 姓名,… --scope 项目编号,…   导出CSV文件"));
+        cli::err(
+            QStringLiteral("  export-xls FILE OUT.xls|OUT.xlsx --items … --scope …   导出EXCEL"));
         return 2;
     }
     const QString name = args.takeFirst();

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class RecordStore;
+
+// Chosen fields of chosen persons as a table: the export page's 54 items, the values as a
+// person reads them, and the CSV text of it.
+namespace contactexport {
+
+struct Item {
+    QString text; // the column's header
+    int number;   // the field's position (1-based), or ageItem
+};
+inline constexpr int ageItem = 10000;
+
+// The 54 items in list order.
+const std::vector<Item>& items();
+// The items whose texts are given (in list order); unknown texts are left out.
+std::vector<Item> itemsNamed(const QStringList& texts);
+
+// The value of one item for the store's current record.
+QString valueOf(const RecordStore& store, int number, const QDate& today);
+
+// The header row, then one row per entry of `scope` (项目编号) whose record is still there: the
+// first record with that number. No rows at all when no item is chosen.
+std::vector<QStringList> rowsOf(RecordStore& store, const std::vector<int>& scope,
+                                const std::vector<Item>& chosen, const QDate& today,
+                                const std::function<void(int done, int total)>& progress = {});
+
+// The rows as CSV (a field with a comma, quote or line break between quotes), lines joined by
+// CRLF without a final line break, in GB18030.
+QByteArray csvBytes(const std::vector<QStringList>& rows);
+// Writes the CSV bytes, replacing the file only once they are all written.
+bool writeCsv(const QString& path, const std::vector<QStringList>& rows, QString* error);
+
+} // namespace contactexport

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+// The first worksheet of an Excel workbook (.xls or .xlsx) as the texts a person sees in its
+// cells: numbers as written, dates in the program's date form. Columns A to Z only.
+namespace sheetreader {
+
+inline constexpr int maxColumns = 26;
+
+// Rows from row 1 on, each with up to 26 cell texts (shorter rows end at their last cell).
+using Cells = std::vector<QStringList>;
+
+// Nothing when the file cannot be read as a workbook.
+std::optional<Cells> readFirstSheet(const QString& path);
+
+// A number as a spreadsheet shows it in a general cell: whole numbers without a fraction,
+// others with up to 15 significant digits.
+QString numberText(double value);
+
+} // namespace sheetreader
