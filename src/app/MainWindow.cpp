@@ -10,6 +10,7 @@
 #include "editor/RecordPages.h"
 #include "editor/RelatedFilesPage.h"
 #include "exchange/ExportPage.h"
+#include "exchange/ImportCommand.h"
 #include "mail/MailFrame.h"
 #include "planning/InterpersonalPage.h"
 #include "platform/Clock.h"
@@ -201,8 +202,10 @@ void MainWindow::buildMenus() {
     add(fileMenu_, QStringLiteral("搜索联系人"), [this] { showOptionalPage(PageId::Search); });
     add(fileMenu_, QStringLiteral("今日提醒"), &MainWindow::showTodayReminders);
     fileMenu_->addSeparator();
-    fileMenu_->addAction(QStringLiteral("导入CSV通讯簿"));
-    fileMenu_->addAction(QStringLiteral("导入Excel名单"));
+    add(fileMenu_, QStringLiteral("导入CSV通讯簿"),
+        [this] { importContacts(importrules::Source::Csv); });
+    add(fileMenu_, QStringLiteral("导入Excel名单"),
+        [this] { importContacts(importrules::Source::Excel); });
     add(fileMenu_, QStringLiteral("导出EXCEL 、CSV文件"), [this] {
         tabs_->setTabVisible(pageIndex(PageId::Export), true);
         tabs_->setCurrentIndex(pageIndex(PageId::Export));
@@ -241,7 +244,7 @@ void MainWindow::buildPages() {
               settingsPage_,
               new PrintingPage,
               tools_ = new ToolsPage,
-              export_ = new ExportPage};
+              export_ = new ExportPage(database_)};
     mailFrame_ = new MailFrame(store_, settings_);
     tools_->setMailFrame(mailFrame_);
     editor_ = new RecordEditor(controls, database_, *shown_, this);
@@ -501,6 +504,17 @@ void MainWindow::showOptionalPage(PageId page) {
         tools_->reset();
     tabs_->setCurrentIndex(pageIndex(page));
     showSelectionTree(false);
+}
+
+void MainWindow::importContacts(importrules::Source source) {
+    if (!database_.isOpen()) {
+        openChooseAction();
+        return;
+    }
+    if (!settleEdits())
+        return;
+    if (::importContacts(database_, source, this) >= 0)
+        treeController_->buildTree();
 }
 
 void MainWindow::showSelectionTree(bool shown) {

@@ -3,6 +3,7 @@
 #include "ui/Page.h"
 
 #include "app/ChooseActionWindow.h"
+#include "exchange/ImportRules.h"
 #include "reminders/ReminderWindow.h"
 
 #include <QPointer>
@@ -76,6 +77,8 @@ public:
     void openReminderWindow(bool onRequest);
     // Menu 今日提醒.
     void showTodayReminders();
+    // 导入CSV通讯簿 / 导入Excel名单: a new group of the persons in the chosen file.
+    void importContacts(importrules::Source source);
     // The person with this 项目编号 selected, expanded to and shown (the root when none has it).
     void showPersonByNumber(int itemNumber);
 

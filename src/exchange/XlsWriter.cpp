@@ -253,9 +253,9 @@ bool writeXls(const QString& path, const std::vector<QStringList>& rows, QString
                               reinterpret_cast<const guint8*>(stream.constData()));
         ok = gsf_output_close(workbook) && ok;
         g_object_unref(workbook);
+        // Closing the compound file closes the file under it too.
         ok = gsf_output_close(GSF_OUTPUT(ole)) && ok;
         g_object_unref(ole);
-        ok = gsf_output_close(sink) && ok;
         g_object_unref(sink);
     }
     if (!ok) {
