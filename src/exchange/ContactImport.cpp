@@ -110,7 +110,7 @@ Outcome importTable(ContactDatabase& database, Source source, const Table& table
         person.fields.prepend({contact::itemIndex, group + k});
         person.fields.prepend({contact::parentIndex, group});
         person.fields.prepend({contact::itemNumber, ++number});
-        ok = store.addBlankRecord() && store.writeFields(person.fields);
+        ok = store.addRecord(person.fields);
         if (progress && (k % 500 == 0 || k == total))
             progress(k, total);
     }

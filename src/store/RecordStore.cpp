@@ -9,6 +9,7 @@
 #include <QSet>
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 namespace {
 
@@ -385,18 +386,43 @@ bool RecordStore::writeField(const QString& name, const QVariant& value) {
     return writeFields({{name, value}});
 }
 
+namespace {
+
+// The values by field position, converted to the fields' types; nothing for an unknown field.
+std::optional<std::vector<StoredTable::Assignment>>
+convertedValues(const StoredTable& t, const QList<std::pair<QString, QVariant>>& values) {
+    std::vector<StoredTable::Assignment> converted;
+    converted.reserve(static_cast<std::size_t>(values.size()));
+    for (const auto& [name, value] : values) {
+        const int field = t.fieldIndex(name);
+        if (field < 0)
+            return std::nullopt;
+        converted.emplace_back(field, convertForField(value, t.fields()[field].type));
+    }
+    return converted;
+}
+
+} // namespace
+
 bool RecordStore::writeFields(const QList<std::pair<QString, QVariant>>& values) {
     StoredTable* t = d->current;
     if (!t || atEnd())
         return d->refuse();
-    std::vector<StoredTable::Assignment> converted;
-    for (const auto& [name, value] : values) {
-        const int field = t->fieldIndex(name);
-        if (field < 0)
-            return d->refuse();
-        converted.emplace_back(field, convertForField(value, t->fields()[field].type));
-    }
-    return d->write(*t, [&] { return t->update(t->current, converted); });
+    const auto converted = convertedValues(*t, values);
+    if (!converted)
+        return d->refuse();
+    return d->write(*t, [&] { return t->update(t->current, *converted); });
+}
+
+bool RecordStore::addRecord(const QList<std::pair<QString, QVariant>>& values) {
+    StoredTable* t = d->current;
+    if (!t)
+        return d->refuse();
+    const auto converted = convertedValues(*t, values);
+    if (!converted || !d->write(*t, [&] { return t->append(*converted); }))
+        return d->refuse();
+    t->current = t->rowCount() - 1;
+    return true;
 }
 
 bool RecordStore::addBlankRecord() {

@@ -143,6 +143,9 @@ public:
     // Several fields of the current record in one write.
     [[nodiscard]] bool writeFields(const QList<std::pair<QString, QVariant>>& values);
     [[nodiscard]] bool addBlankRecord();
+    // A new record holding `values` (the rest blank), made current: one write instead of two,
+    // for bulk work such as an import.
+    [[nodiscard]] bool addRecord(const QList<std::pair<QString, QVariant>>& values);
     [[nodiscard]] bool appendFrom(const QString& alias, const Condition& condition = {});
     [[nodiscard]] bool replaceWhere(const Condition& condition,
                                     const QList<Assignment>& assignments);

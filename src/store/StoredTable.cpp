@@ -398,7 +398,10 @@ bool StoredTable::update(int row, const std::vector<Assignment>& assignments) {
         fields.push_back(field);
         values.push_back(v);
     }
-    return update(row, planFor(fields), values);
+    auto plan = plans_.find(fields);
+    if (plan == plans_.end())
+        plan = plans_.emplace(fields, planFor(fields)).first;
+    return update(row, plan->second, values);
 }
 
 bool StoredTable::update(int row, const UpdatePlan& plan, const std::vector<QVariant>& values) {

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QVariant>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -124,4 +125,7 @@ private:
     SqlConnection conn_;
     bool inTransaction_ = false;
     mutable bool readFailed_ = false;
+    // Plans by field set: bulk writers (an import) write the same fields row after row. The
+    // statements they point to live as long as the connection.
+    std::map<std::vector<int>, UpdatePlan> plans_;
 };
