@@ -20,3 +20,17 @@ inline CliRun runCli(const QStringList& args, const QByteArray& input = QByteArr
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
 }
+
+// Runs the CLI under a file-size limit (the shell's ulimit blocks), as on a full disk.
+inline CliRun runCliLimited(int blocks, const QStringList& args) {
+    QStringList quoted;
+    for (const QString& arg : args)
+        quoted << "'" + arg + "'";
+    QProcess p;
+    p.start("sh", {"-c", QStringLiteral("ulimit -f %1; exec '%2' %3")
+                             .arg(blocks)
+                             .arg(QStringLiteral(CLI_PATH), quoted.join(' '))});
+    p.waitForFinished(60000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}

@@ -117,20 +117,6 @@ TEST(DatabaseLock, TwoConcurrentWritersLoseNothing) {
 
 namespace {
 
-// Runs the CLI under a file-size limit (the shell's ulimit blocks), as on a full disk.
-CliRun runCliLimited(int blocks, const QStringList& args) {
-    QStringList quoted;
-    for (const QString& arg : args)
-        quoted << "'" + arg + "'";
-    QProcess p;
-    p.start("sh", {"-c", QStringLiteral("ulimit -f %1; exec '%2' %3")
-                             .arg(blocks)
-                             .arg(QStringLiteral(CLI_PATH), quoted.join(' '))});
-    p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
 // What killed runs leave is cleared by the next one: a work folder of the command-line tool
 // whose clipboard no process holds (a folder younger than a minute, or a held one, stays) and
 // the master journals beside the database.
