@@ -17,6 +17,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
 #include "printing/PrintingPage.h"
+#include "printing/SheetPrinter.h"
 #include "reference/ToolsPage.h"
 #include "reminders/PlanPanel.h"
 #include "reminders/PlansSection.h"
@@ -242,7 +243,7 @@ void MainWindow::buildPages() {
               customers_ = new CustomersPage(settings_, *shown_),
               search_ = new SearchPage(database_),
               settingsPage_,
-              new PrintingPage,
+              printing_ = new PrintingPage(database_, *shown_),
               tools_ = new ToolsPage,
               export_ = new ExportPage(database_)};
     mailFrame_ = new MailFrame(store_, settings_);
@@ -302,6 +303,9 @@ void MainWindow::wirePages() {
     connect(customers_, &CustomersPage::editRequested, editor_, &RecordEditor::toggleEdit);
     connect(customers_, &CustomersPage::cancelRequested, editor_, &RecordEditor::cancelEdit);
 
+    connect(
+        printing_, &PrintingPage::printRequested, this,
+        [this](const sheet::Layout& layout, bool preview) { printSheet(layout, preview, this); });
     connect(tools_, &ToolsPage::mailFrameToggled, this, [this](bool shown) {
         if (shown)
             mailFrame_->prepareShown();

@@ -20,6 +20,7 @@ class InterpersonalPage;
 class MailFrame;
 class NewPasswordWindow;
 class PlansSection;
+class PrintingPage;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -173,6 +174,7 @@ private:
     CustomersPage* customers_ = nullptr;
     SearchPage* search_ = nullptr;
     ToolsPage* tools_ = nullptr;
+    PrintingPage* printing_ = nullptr;
     ExportPage* export_ = nullptr;
     MailFrame* mailFrame_ = nullptr;
     bool hidden_[pageCount] = {};

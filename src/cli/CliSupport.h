@@ -61,5 +61,7 @@ int importCsv(QStringList args);
 int importXls(QStringList args);
 int exportCsv(QStringList args);
 int exportXls(QStringList args);
+int printPerson(QStringList args);
+int printPictures(QStringList args);
 
 } // namespace cli

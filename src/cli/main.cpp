@@ -1,8 +1,11 @@
 #include "cli/CliSupport.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMap>
 #include <csignal>
+#include <cstring>
+#include <memory>
 #include <sys/stat.h>
 
 int main(int argc, char* argv[]) {
@@ -11,7 +14,17 @@ int main(int argc, char* argv[]) {
     std::signal(SIGXFSZ, SIG_IGN);
     // Every file the program makes holds private records: readable by its owner only.
     ::umask(077);
-    QCoreApplication app(argc, argv);
+    // Printing draws text and pictures: it needs the font machinery, not a display.
+    const bool draws = argc > 1 && (std::strcmp(argv[1], "print") == 0 ||
+                                    std::strcmp(argv[1], "print-pictures") == 0);
+    std::unique_ptr<QCoreApplication> app;
+    if (draws) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QStringList args = QCoreApplication::arguments().mid(1);
     const QMap<QString, cli::Command> commands = {
         {QStringLiteral("dump"), &cli::dump},
@@ -40,6 +53,8 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("import-xls"), &cli::importXls},
         {QStringLiteral("export-csv"), &cli::exportCsv},
         {QStringLiteral("export-xls"), &cli::exportXls},
+        {QStringLiteral("print"), &cli::printPerson},
+        {QStringLiteral("print-pictures"), &cli::printPictures},
     };
     if (args.isEmpty() || !commands.contains(args.first())) {
         cli::err(QStringLiteral("用法: quelmora-cli <命令> [参数]"));

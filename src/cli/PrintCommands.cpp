@@ -1,0 +1,99 @@
+#include "cli/CliSupport.h"
+#include "cli/OpenAsProgram.h"
+#include "editor/RelatedFiles.h"
+#include "platform/Clock.h"
+#include "printing/PersonSheet.h"
+#include "printing/PictureSheet.h"
+#include "printing/PrintGrid.h"
+#include "printing/SheetPainter.h"
+
+namespace {
+
+constexpr int usageError = 2;
+
+int writeSheet(const sheet::Layout& layout, const QString& pdf) {
+    if (!sheetpainter::writePdf(layout, pdf)) {
+        cli::err(QStringLiteral("无法写入文件：") + pdf);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+namespace cli {
+
+int printPerson(QStringList args) {
+    const QString usage = QStringLiteral("print FILE INDEX --items 出生日,爱好,… --pdf OUT.pdf "
+                                         "[--today YYYY-MM-DD] [--password-file F|-]");
+    if (!takeToday(args))
+        return usageError;
+    const std::optional<QString> items = takeOption(args, QStringLiteral("--items"));
+    const std::optional<QString> pdf = takeOption(args, QStringLiteral("--pdf"));
+    if (!items || !pdf) {
+        err(QStringLiteral("用法: quelmora-cli ") + usage);
+        return usageError;
+    }
+    DatabaseSession session;
+    if (const int code = session.open(args, 2, usage))
+        return code;
+    if (session.personAt(args[1]) == 0)
+        return 1;
+    // Every item of the grid can be named; they print in the grid's order.
+    const RecordView record = session.store.currentRecord();
+    const std::vector<printgrid::Row> rows = printgrid::buildGrid(record, true);
+    const QStringList wanted = items->split(u',', Qt::SkipEmptyParts);
+    printgrid::Ticks ticks = printgrid::defaultTicks(rows);
+    QStringList known;
+    for (std::size_t p = 3; p < ticks.size(); ++p) {
+        const std::optional<printgrid::Item>& item =
+            p % 2 == 0 ? rows[p / 2].left : rows[p / 2].right;
+        if (item && wanted.contains(item->label)) {
+            ticks[p] = true;
+            known << item->label;
+        }
+    }
+    for (const QString& w : wanted)
+        if (!known.contains(w)) {
+            err(QStringLiteral("没有这个打印项目：") + w);
+            return usageError;
+        }
+    return writeSheet(
+        personsheet::layout(record, printgrid::tickedItems(rows, ticks), Clock::today()), *pdf);
+}
+
+int printPictures(QStringList args) {
+    const QString usage = QStringLiteral(
+        "print-pictures FILE INDEX --pick 1,3,4 --pdf OUT.pdf [--password-file F|-]");
+    const std::optional<QString> pick = takeOption(args, QStringLiteral("--pick"));
+    const std::optional<QString> pdf = takeOption(args, QStringLiteral("--pdf"));
+    if (!pick || !pdf) {
+        err(QStringLiteral("用法: quelmora-cli ") + usage);
+        return usageError;
+    }
+    DatabaseSession session;
+    if (const int code = session.open(args, 2, usage))
+        return code;
+    if (session.personAt(args[1]) == 0)
+        return 1;
+    const QStringList pictures =
+        relatedfiles::paths(session.store.currentRecord(), relatedfiles::Pictures);
+    QStringList chosen;
+    for (const QString& n : pick->split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int k = n.toInt(&ok);
+        if (!ok || k < 1 || k > pictures.size()) {
+            err(QStringLiteral("没有第 %1 张图片").arg(n));
+            return usageError;
+        }
+        chosen << pictures[k - 1];
+    }
+    if (const std::optional<QString> message =
+            picturesheet::refusal(static_cast<int>(chosen.size()))) {
+        err(*message);
+        return 1;
+    }
+    return writeSheet(picturesheet::layout(chosen), *pdf);
+}
+
+} // namespace cli
