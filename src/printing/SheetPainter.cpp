@@ -11,6 +11,15 @@ namespace sheetpainter {
 
 namespace {
 
+// 宋体 where it is installed, else a Ming face of the same style. The fonts whose character map
+// also covers the CJK radical blocks would make a PDF's text read 马 as the radical ⻢.
+QFont sheetFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"),
+                      QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC")});
+    return font;
+}
+
 // Grid positions covered by a cell that starts elsewhere.
 std::vector<std::vector<bool>> coveredPositions(const sheet::Layout& layout) {
     std::vector<std::vector<bool>> covered(layout.heights.size(),
@@ -45,7 +54,7 @@ void paint(QPainter& painter, const sheet::Layout& layout) {
     const double dpi = painter.device()->logicalDpiY();
     double top = 0;
     if (!layout.title.isEmpty()) {
-        QFont title(QStringLiteral("宋体"));
+        QFont title = sheetFont();
         title.setPixelSize(static_cast<int>(40.0 * dpi / 72.0));
         painter.setFont(title);
         const QRectF titleArea(0, 0, page.width(), QFontMetricsF(title).height() * 1.6);
@@ -70,7 +79,7 @@ void paint(QPainter& painter, const sheet::Layout& layout) {
         return QRectF(QPointF(x[c0], y[r0]), QPointF(x[c1], y[r1]));
     };
 
-    QFont text(QStringLiteral("宋体"));
+    QFont text = sheetFont();
     text.setPixelSize(std::max(1, static_cast<int>(layout.fontHeight * scale * 0.8)));
     QFont bold = text;
     bold.setBold(true);
