@@ -86,7 +86,6 @@ PrintingPage::PrintingPage(ContactDatabase& database, const ShownPerson& shown, 
     dataGrid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     nonEmptyMode_ = radio(QStringLiteral("只显示非空资料"), u"非空资料单选框", this);
     allMode_ = radio(QStringLiteral("显示所有资料"), u"所有资料单选框", this);
-    nonEmptyMode_->setChecked(true);
     tickAll_ = new QCheckBox(QStringLiteral("勾选全部"), this);
     tickAll_->setObjectName(QStringLiteral("资料全选选择框"));
     tickNone_ = new QCheckBox(QStringLiteral("清空选择"), this);
@@ -101,7 +100,6 @@ PrintingPage::PrintingPage(ContactDatabase& database, const ShownPerson& shown, 
     pictureGrid_->setIconSize(QSize(96, 96));
     noPictures_ = radio(QStringLiteral("我不打印图片"), u"不印图片单选框", this);
     withPictures_ = radio(QStringLiteral("我要打印图片"), u"打印图片单选框", this);
-    noPictures_->setChecked(true);
     auto* previewPictures = button(QStringLiteral("打印预览"), u"图片打印预览按钮", this);
     auto* printPicturesButton = button(QStringLiteral("打印图片"), u"打印图片按钮", this);
 
@@ -111,6 +109,9 @@ PrintingPage::PrintingPage(ContactDatabase& database, const ShownPerson& shown, 
     auto* pictureModes = new QButtonGroup(this);
     pictureModes->addButton(noPictures_);
     pictureModes->addButton(withPictures_);
+    // Checked once grouped: before, all four radio buttons of the page exclude each other.
+    nonEmptyMode_->setChecked(true);
+    noPictures_->setChecked(true);
 
     auto* dataBar = new QHBoxLayout;
     dataBar->addWidget(new QLabel(QStringLiteral("选择要打印资料："), this));

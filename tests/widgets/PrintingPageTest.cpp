@@ -58,6 +58,8 @@ protected:
 // locked; 勾选全部 and a single untick; the all mode drops the ticks; the sheet takes the ticked.
 TEST_F(PrintingPageTest, SelectionGrid) {
     EXPECT_EQ(gridLabels(), QStringList({"姓名", "性别", "照片", "星级", "婚姻", "爱好"}));
+    EXPECT_TRUE(control<QRadioButton>("非空资料单选框")->isChecked());
+    EXPECT_TRUE(control<QRadioButton>("不印图片单选框")->isChecked());
     EXPECT_EQ(page->dataGrid()->item(2, 5)->text(), "有数据");
     EXPECT_EQ(page->dataGrid()->item(0, 1)->text(), "默认项目");
     EXPECT_EQ(box(0, 2)->checkState(), Qt::Checked);
