@@ -18,6 +18,7 @@
 #include "platform/Shell.h"
 #include "printing/PrintingPage.h"
 #include "printing/SheetPrinter.h"
+#include "reference/ReferencePages.h"
 #include "reference/ToolsPage.h"
 #include "reminders/PlanPanel.h"
 #include "reminders/PlansSection.h"
@@ -244,7 +245,7 @@ void MainWindow::buildPages() {
               search_ = new SearchPage(database_),
               settingsPage_,
               printing_ = new PrintingPage(database_, *shown_),
-              tools_ = new ToolsPage,
+              tools_ = new ToolsPage(database_.programDirectory()),
               export_ = new ExportPage(database_)};
     mailFrame_ = new MailFrame(store_, settings_);
     tools_->setMailFrame(mailFrame_);
@@ -385,7 +386,9 @@ bool MainWindow::start() {
 
     // First activation.
     readSettings();
-    QDir().mkpath(home.filePath(QStringLiteral("相关工具")));
+    // A page that cannot be written says so when it is chosen.
+    (void)referencepages::writeFolderIfMissing(database_.programDirectory());
+    tools_->reset();
     if (!database_.createWorkTables())
         dialogs().showMessage(workTableFailure(), infoCaption());
     settingsPage_->setPasswordCovered(true);

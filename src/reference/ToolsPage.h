@@ -4,6 +4,8 @@
 
 #include <array>
 
+class QComboBox;
+class QLabel;
 class QRadioButton;
 class QStackedLayout;
 class QTextBrowser;
@@ -12,13 +14,15 @@ class QTextBrowser;
 class ToolsPage : public Page {
     Q_OBJECT
 public:
-    explicit ToolsPage(QWidget* parent = nullptr);
+    explicit ToolsPage(QString programDirectory, QWidget* parent = nullptr);
 
     // The mass e-mail frame, shown in the page's work area while 电子邮件群发 is chosen.
     void setMailFrame(QWidget* frame);
-    // 各国首都名称 chosen, the mail frame hidden.
+    // 各国首都名称 chosen and shown, the mail frame hidden.
     void reset();
     bool mailFrameShown() const;
+    bool browserCovered() const;
+    QTextBrowser* browser() const { return browser_; }
 
     void opened() override;
 
@@ -28,9 +32,15 @@ signals:
 
 private:
     void choose(int tool);
+    void chooseProvince(int index);
+    void showPage(const QString& fileName);
+    void hideMailFrame();
 
+    QString programDirectory_;
     std::array<QRadioButton*, 6> tools_{};
+    QComboBox* provinces_;
     QStackedLayout* area_;
     QTextBrowser* browser_;
+    QLabel* cover_;
     QWidget* mailFrame_ = nullptr;
 };
