@@ -58,6 +58,7 @@ ToolsPage::ToolsPage(QString programDirectory, QWidget* parent)
     provinces_->setObjectName(QStringLiteral("省巿组合框"));
     provinces_->addItem(QStringLiteral("请选择省巿"));
     provinces_->addItems(referencepages::provinces());
+    provinces_->setMinimumWidth(140);
     provinces_->hide();
     connect(provinces_, &QComboBox::activated, this, &ToolsPage::chooseProvince);
 
@@ -72,12 +73,14 @@ ToolsPage::ToolsPage(QString programDirectory, QWidget* parent)
     area_->addWidget(browser_);
     area_->addWidget(cover_);
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(frame, 1);
-    top->addWidget(provinces_);
+    // The province box on a line of its own: beside the six choices it would squeeze them.
+    auto* provinceLine = new QHBoxLayout;
+    provinceLine->addStretch(1);
+    provinceLine->addWidget(provinces_);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(6, 6, 6, 6);
-    column->addLayout(top);
+    column->addWidget(frame);
+    column->addLayout(provinceLine);
     column->addLayout(area_, 1);
 }
 
