@@ -83,6 +83,15 @@ def capitals(data):
     return page("各国首都名称", table(["首都名称", "相应国家"], rows))
 
 
+def paired_rows(entries):
+    """(name, value) entries two to a row: name, value, name, value."""
+    rows = []
+    for i in range(0, len(entries), 2):
+        pair = entries[i:i + 2] + [("", "")] * (2 - len(entries[i:i + 2]))
+        rows.append([pair[0][0], pair[0][1], pair[1][0], pair[1][1]])
+    return rows
+
+
 def dialing(data):
     continents = [("亚洲", "亚 洲"), ("欧洲", "欧 洲"), ("非洲", "非 洲"), ("北美洲", "北 美 洲"),
                   ("南美洲", "南 美 洲"), ("大洋洲", "大 洋 洲")]
@@ -91,12 +100,8 @@ def dialing(data):
     for key, title in continents:
         entries = [(REGION_NAMES.get(r["iso2"], r["name_zh"]), "00" + r["calling_code"])
                    for r in source if r["continent"] == key]
-        rows = []
-        for i in range(0, len(entries), 2):
-            pair = entries[i:i + 2] + [("", "")] * (2 - len(entries[i:i + 2]))
-            rows.append([pair[0][0], pair[0][1], pair[1][0], pair[1][1]])
         body.append("<h3>%s</h3>\n" % e(title))
-        body.append(table(["国家或地区", "区号", "国家或地区", "区号"], rows))
+        body.append(table(["国家或地区", "区号", "国家或地区", "区号"], paired_rows(entries)))
     return page("国际长途区号", "".join(body))
 
 
@@ -119,12 +124,8 @@ def service_numbers(data):
     other = [(r["name_zh"], r["number"]) for r in source if (r["name_zh"], r["number"]) not in urgent]
     body = []
     for title, entries in (("紧急求助", urgent), ("公共服务", other)):
-        rows = []
-        for i in range(0, len(entries), 2):
-            pair = entries[i:i + 2] + [("", "")] * (2 - len(entries[i:i + 2]))
-            rows.append([pair[0][0], pair[0][1], pair[1][0], pair[1][1]])
         body.append("<h3>%s</h3>\n" % e(title))
-        body.append(table(["服务", "号码", "服务", "号码"], rows))
+        body.append(table(["服务", "号码", "服务", "号码"], paired_rows(entries)))
     return page("国内求助电话列表(来源于网络)", "".join(body))
 
 

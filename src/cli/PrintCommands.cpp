@@ -7,6 +7,8 @@
 #include "printing/PrintGrid.h"
 #include "printing/SheetPainter.h"
 
+#include <variant>
+
 namespace {
 
 constexpr int usageError = 2;
@@ -19,6 +21,24 @@ int writeSheet(const sheet::Layout& layout, const QString& pdf) {
     return 0;
 }
 
+// Takes `choice` (--items or --pick) and --pdf, opens FILE and finds the person at INDEX, its
+// record current. The two option values, or the exit code.
+std::variant<std::pair<QString, QString>, int> openPerson(QStringList& args, const QString& choice,
+                                                          const QString& usage,
+                                                          cli::DatabaseSession& session) {
+    const std::optional<QString> chosen = cli::takeOption(args, choice);
+    const std::optional<QString> pdf = cli::takeOption(args, QStringLiteral("--pdf"));
+    if (!chosen || !pdf) {
+        cli::err(QStringLiteral("用法: quelmora-cli ") + usage);
+        return usageError;
+    }
+    if (const int code = session.open(args, 2, usage))
+        return code;
+    if (session.personAt(args[1]) == 0)
+        return 1;
+    return std::pair(*chosen, *pdf);
+}
+
 } // namespace
 
 namespace cli {
@@ -28,21 +48,15 @@ int printPerson(QStringList args) {
                                          "[--today YYYY-MM-DD] [--password-file F|-]");
     if (!takeToday(args))
         return usageError;
-    const std::optional<QString> items = takeOption(args, QStringLiteral("--items"));
-    const std::optional<QString> pdf = takeOption(args, QStringLiteral("--pdf"));
-    if (!items || !pdf) {
-        err(QStringLiteral("用法: quelmora-cli ") + usage);
-        return usageError;
-    }
     DatabaseSession session;
-    if (const int code = session.open(args, 2, usage))
-        return code;
-    if (session.personAt(args[1]) == 0)
-        return 1;
+    const auto opened = openPerson(args, QStringLiteral("--items"), usage, session);
+    if (const int* code = std::get_if<int>(&opened))
+        return *code;
+    const auto& [items, pdf] = std::get<std::pair<QString, QString>>(opened);
     // Every item of the grid can be named; they print in the grid's order.
     const RecordView record = session.store.currentRecord();
     const std::vector<printgrid::Row> rows = printgrid::buildGrid(record, true);
-    const QStringList wanted = items->split(u',', Qt::SkipEmptyParts);
+    const QStringList wanted = items.split(u',', Qt::SkipEmptyParts);
     printgrid::Ticks ticks = printgrid::defaultTicks(rows);
     QStringList known;
     for (std::size_t p = 3; p < ticks.size(); ++p) {
@@ -59,27 +73,21 @@ int printPerson(QStringList args) {
             return usageError;
         }
     return writeSheet(
-        personsheet::layout(record, printgrid::tickedItems(rows, ticks), Clock::today()), *pdf);
+        personsheet::layout(record, printgrid::tickedItems(rows, ticks), Clock::today()), pdf);
 }
 
 int printPictures(QStringList args) {
     const QString usage = QStringLiteral(
         "print-pictures FILE INDEX --pick 1,3,4 --pdf OUT.pdf [--password-file F|-]");
-    const std::optional<QString> pick = takeOption(args, QStringLiteral("--pick"));
-    const std::optional<QString> pdf = takeOption(args, QStringLiteral("--pdf"));
-    if (!pick || !pdf) {
-        err(QStringLiteral("用法: quelmora-cli ") + usage);
-        return usageError;
-    }
     DatabaseSession session;
-    if (const int code = session.open(args, 2, usage))
-        return code;
-    if (session.personAt(args[1]) == 0)
-        return 1;
+    const auto opened = openPerson(args, QStringLiteral("--pick"), usage, session);
+    if (const int* code = std::get_if<int>(&opened))
+        return *code;
+    const auto& [pick, pdf] = std::get<std::pair<QString, QString>>(opened);
     const QStringList pictures =
         relatedfiles::paths(session.store.currentRecord(), relatedfiles::Pictures);
     QStringList chosen;
-    for (const QString& n : pick->split(u',', Qt::SkipEmptyParts)) {
+    for (const QString& n : pick.split(u',', Qt::SkipEmptyParts)) {
         bool ok = false;
         const int k = n.toInt(&ok);
         if (!ok || k < 1 || k > pictures.size()) {
@@ -93,7 +101,7 @@ int printPictures(QStringList args) {
         err(*message);
         return 1;
     }
-    return writeSheet(picturesheet::layout(chosen), *pdf);
+    return writeSheet(picturesheet::layout(chosen), pdf);
 }
 
 } // namespace cli
