@@ -18,7 +18,9 @@ namespace sheetreader {
 namespace {
 
 void putCell(Cells& cells, int row, int column, const QString& text) {
-    if (row < 0 || column < 0 || column >= maxColumns || text.isEmpty())
+    // Rows past the last a worksheet can have are no rows of it (and would cost the memory).
+    constexpr int maxRows = 1 << 20;
+    if (row < 0 || row >= maxRows || column < 0 || column >= maxColumns || text.isEmpty())
         return;
     if (cells.size() <= static_cast<std::size_t>(row))
         cells.resize(static_cast<std::size_t>(row) + 1);
@@ -131,7 +133,8 @@ public:
         }
         QByteArray bytes;
         const gsf_off_t size = gsf_input_size(current);
-        if (size > 0 && size < (gsf_off_t(1) << 31)) {
+        // Far beyond any name list: a file that claims more is not read.
+        if (size > 0 && size <= (gsf_off_t(1) << 28)) {
             bytes.resize(static_cast<qsizetype>(size));
             if (!gsf_input_read(current, static_cast<size_t>(size),
                                 reinterpret_cast<guint8*>(bytes.data())))
@@ -249,12 +252,22 @@ QString firstSheetPath(const Package& package, bool& date1904) {
 
 // "BC12" → column 54 - 1 (0-based) and row 11; -1 for a reference it cannot read.
 std::pair<int, int> cellPosition(QStringView reference) {
+    // A sheet has at most 16,384 columns and 1,048,576 rows; anything beyond is no cell of it.
+    constexpr int tooLarge = 1 << 21;
     int column = 0, row = 0;
     qsizetype i = 0;
-    for (; i < reference.size() && reference[i].isLetter(); ++i)
-        column = column * 26 + (reference[i].toUpper().unicode() - u'A' + 1);
-    for (; i < reference.size() && reference[i].isDigit(); ++i)
-        row = row * 10 + (reference[i].unicode() - u'0');
+    for (; i < reference.size(); ++i) {
+        const char16_t c = QChar::toUpper(reference[i].unicode());
+        if (c < u'A' || c > u'Z')
+            break;
+        column = std::min(tooLarge, column * 26 + (c - u'A' + 1));
+    }
+    for (; i < reference.size(); ++i) {
+        const char16_t c = reference[i].unicode();
+        if (c < u'0' || c > u'9')
+            break;
+        row = std::min(tooLarge, row * 10 + (c - u'0'));
+    }
     return {column - 1, row - 1};
 }
 

@@ -85,6 +85,18 @@ TEST_P(SheetImportTest, NameListsFromWorkbooks) {
     EXPECT_FALSE(sheetreader::readFirstSheet(broken).has_value());
 }
 
+// References out of every range (columns of ten letters, non-Latin letters, rows past the
+// last a sheet can have) are no cells: the rest of the sheet reads as usual.
+TEST_F(ExchangeFixture, OutOfRangeReferencesAreNoCells) {
+    const QString path = testfiles::homePath("越界.xlsx");
+    sheets({"hostile", path});
+    const std::optional<sheetreader::Cells> cells = sheetreader::readFirstSheet(path);
+    ASSERT_TRUE(cells.has_value());
+    ASSERT_EQ(cells->size(), 2u);
+    EXPECT_EQ(cells->at(0), QStringList({"姓名"}));
+    EXPECT_EQ(cells->at(1), QStringList({"张三"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, SheetImportTest, testing::Values("xls", "xlsx"));
 
 } // namespace

@@ -4,6 +4,7 @@
 write OUT.xls|OUT.xlsx JSON   rows from JSON: [[cell, ...], ...]; a cell is a string, a number,
                               {"date": "YYYY-MM-DD"} or null; a row may be null (blank row)
 read FILE.xls|FILE.xlsx       the first sheet's cells as JSON rows of strings
+hostile OUT.xlsx              a workbook whose cell and row references are out of all range
 """
 import datetime
 import json
@@ -55,8 +56,35 @@ def read(path):
     return [[str(sheet.cell_value(r, c)) for c in range(sheet.ncols)] for r in range(sheet.nrows)]
 
 
+def hostile(path):
+    import zipfile
+    sheet = ('<?xml version="1.0" encoding="UTF-8"?>'
+             '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>'
+             '<row r="1"><c r="A1" t="inlineStr"><is><t>姓名</t></is></c></row>'
+             '<row r="2"><c r="A2" t="inlineStr"><is><t>张三</t></is></c>'
+             '<c r="ZZZZZZZZZZZZZZ2" t="inlineStr"><is><t>far right</t></is></c>'
+             '<c r="中文3" t="inlineStr"><is><t>odd name</t></is></c></row>'
+             '<row r="99999999999"><c r="A99999999999" t="inlineStr"><is><t>far down</t></is></c></row>'
+             '<row r="4000000"><c r="A4000000" t="inlineStr"><is><t>below the last row</t></is></c></row>'
+             '</sheetData></worksheet>')
+    workbook = ('<?xml version="1.0" encoding="UTF-8"?>'
+                '<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+                'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
+                '<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>')
+    rels = ('<?xml version="1.0" encoding="UTF-8"?>'
+            '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+            '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/'
+            'relationships/worksheet" Target="worksheets/sheet1.xml"/></Relationships>')
+    with zipfile.ZipFile(path, "w") as z:
+        z.writestr("xl/workbook.xml", workbook)
+        z.writestr("xl/_rels/workbook.xml.rels", rels)
+        z.writestr("xl/worksheets/sheet1.xml", sheet)
+
+
 if __name__ == "__main__":
-    if sys.argv[1] == "write":
+    if sys.argv[1] == "hostile":
+        hostile(sys.argv[2])
+    elif sys.argv[1] == "write":
         write(sys.argv[2], json.loads(sys.argv[3]))
     else:
         json.dump(read(sys.argv[2]), sys.stdout, ensure_ascii=False)
