@@ -16,6 +16,12 @@ namespace xlswriter {
 
 namespace {
 
+// A cell holds at most 32,767 characters (both formats); a longer text keeps its beginning.
+QString cellText(const QString& text) {
+    constexpr qsizetype cellLimit = 32767;
+    return text.size() > cellLimit ? text.left(cellLimit) : text;
+}
+
 // ---- BIFF8 records ----
 
 constexpr int maxRecordData = 8224;
@@ -111,7 +117,7 @@ QByteArray workbookStream(const std::vector<QStringList>& rows) {
     for (std::size_t r = 0; r < rows.size(); ++r) {
         columns = std::max(columns, static_cast<int>(rows[r].size()));
         for (qsizetype c = 0; c < rows[r].size(); ++c) {
-            const QString& text = rows[r][c];
+            const QString text = cellText(rows[r][c]);
             if (text.isEmpty())
                 continue;
             auto found = indexOf.constFind(text);
@@ -283,7 +289,7 @@ bool writeXlsx(const QString& path, const std::vector<QStringList>& rows, QStrin
                 if (!rows[r][c].isEmpty())
                     ok = worksheet_write_string(
                              sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
-                             rows[r][c].toUtf8().constData(), nullptr) == LXW_NO_ERROR;
+                             cellText(rows[r][c]).toUtf8().constData(), nullptr) == LXW_NO_ERROR;
         ok = workbook_close(workbook) == LXW_NO_ERROR && ok;
     }
     if (!ok) {

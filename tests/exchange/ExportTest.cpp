@@ -146,6 +146,14 @@ TEST_F(ExportTest, LargeXlsReadsBackWhole) {
     ASSERT_EQ(back.size(), 401);
     for (int i = 0; i < 400; ++i)
         ASSERT_EQ(back[i + 1], table[static_cast<std::size_t>(i) + 1]) << i;
+
+    // A text longer than a cell can hold keeps its first 32,767 characters, in both formats.
+    const std::vector<QStringList> huge{{QString(40000, u'长')}};
+    const QString xlsx = QDir(out.path()).filePath("大.xlsx");
+    ASSERT_TRUE(xlswriter::writeXls(xls, huge, nullptr));
+    ASSERT_TRUE(xlswriter::writeXlsx(xlsx, huge, nullptr));
+    EXPECT_EQ(readSheet(xls).at(0).at(0).size(), 32767);
+    EXPECT_EQ(readSheet(xlsx).at(0).at(0).size(), 32767);
 }
 
 } // namespace
