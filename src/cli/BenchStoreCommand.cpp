@@ -170,13 +170,15 @@ int sample(QStringList args) {
     const std::optional<QString> password = takePassword(args, false);
     if (!password)
         return 2;
+    const bool everyItem = args.removeAll(QStringLiteral("--every-item")) > 0;
     bool ok = false;
     const int persons = args.value(1).toInt(&ok);
     if (args.size() != 2 || !ok || persons < 0) {
-        err(QStringLiteral("用法: quelmora-cli sample FILE.edb N [--password-file F|-]"));
+        err(QStringLiteral(
+            "用法: quelmora-cli sample FILE.edb N [--every-item] [--password-file F|-]"));
         return 2;
     }
-    if (!writeSampleDatabase(args[0], persons, *password)) {
+    if (!writeSampleDatabase(args[0], persons, *password, everyItem)) {
         err(QStringLiteral("无法建立数据库：") + args[0]);
         return 1;
     }

@@ -10,14 +10,15 @@ namespace {
 
 constexpr int usageError = 2;
 
-int importTable(cli::DatabaseSession& session, contactimport::Source source,
-                const contactimport::Table& table) {
-    const contactimport::Outcome outcome =
-        contactimport::importTable(session.db, source, table, Clock::today());
+// Prints how many persons came in; a refused or unreadable file says why on standard error.
+int reportImport(contactimport::Source source, const contactimport::Outcome& outcome,
+                 int looseLines = 0) {
     if (outcome.status != contactimport::Status::Imported) {
-        cli::err(contactimport::refusalMessage(source, outcome.status).first);
+        cli::err(contactimport::refusalMessage(source, outcome).first);
         return 1;
     }
+    if (looseLines > 0)
+        cli::err(contactimport::looseLinesNote(looseLines));
     cli::out(QString::number(outcome.persons));
     return 0;
 }
@@ -87,7 +88,14 @@ int importCsv(QStringList args) {
             args, 2,
             QStringLiteral("import-csv FILE CSV [--today YYYY-MM-DD] [--password-file F|-]")))
         return code;
-    return importTable(session, contactimport::Source::Csv, contactimport::readCsv(args[1]));
+    contactimport::CsvFile file(args[1]);
+    if (!file.open()) {
+        err(file.failure());
+        return 1;
+    }
+    const contactimport::Outcome outcome = contactimport::importRows(
+        session.db, contactimport::Source::Csv, file.headers(), file, Clock::today());
+    return reportImport(contactimport::Source::Csv, outcome, file.looseLines());
 }
 
 int importXls(QStringList args) {
@@ -98,10 +106,15 @@ int importXls(QStringList args) {
             args, 2,
             QStringLiteral("import-xls FILE XLS|XLSX [--today YYYY-MM-DD] [--password-file F|-]")))
         return code;
-    // A workbook that cannot be read has no headers, as an empty sheet.
-    const std::optional<sheetreader::Cells> cells = sheetreader::readFirstSheet(args[1]);
-    return importTable(session, contactimport::Source::Excel,
-                       contactimport::sheetTable(cells.value_or(sheetreader::Cells())));
+    const sheetreader::ReadResult read = sheetreader::readWorkbook(args[1]);
+    if (!read.workbook) {
+        err(read.error);
+        return 1;
+    }
+    return reportImport(contactimport::Source::Excel,
+                        contactimport::importTable(session.db, contactimport::Source::Excel,
+                                                   contactimport::workbookTable(*read.workbook),
+                                                   Clock::today()));
 }
 
 int exportCsv(QStringList args) {

@@ -25,9 +25,44 @@ const QString companies = QStringLiteral(
     "华信科技有限公司|东方贸易集团|长城建设工程公司|新世纪传媒|中联医药有限公司|蓝天教育咨询中心");
 const QString positions = QStringLiteral("总经理|销售经理|工程师|会计|教师|医生|设计师|项目主管");
 
+// The fields a list export holds that the plain sample leaves empty: words, numbers with
+// leading zeros, and now and then a comma, a quote or a line break.
+QList<std::pair<QString, QVariant>> everyOtherItem(int p, std::mt19937& rng) {
+    auto digits = [&](int count) {
+        QString s;
+        for (int i = 0; i < count; ++i)
+            s += QChar(u'0' + static_cast<char16_t>(rng() % 10));
+        return s;
+    };
+    const QString awkward[] = {QStringLiteral("甲，乙, 丙"), QStringLiteral("说 \"你好\""),
+                               QStringLiteral("第一行\r\n第二行"), QStringLiteral("普通")};
+    auto text = [&](const QString& base) {
+        return base + QString::number(p) + awkward[rng() % 4];
+    };
+    QList<std::pair<QString, QVariant>> fields{
+        {QStringLiteral("婚姻"), static_cast<int>(rng() % 3)},
+        {QStringLiteral("职业类型"), static_cast<int>(rng() % 8)},
+        {QStringLiteral("英文名"), QStringLiteral("Wei Zhang %1").arg(p)},
+        {QStringLiteral("家址邮编"), QStringLiteral("0") + digits(5)},
+        {QStringLiteral("单位邮编"), QStringLiteral("0") + digits(5)},
+        {QStringLiteral("QQ1"), digits(9)},
+        {QStringLiteral("个人电邮2"), QStringLiteral("second%1@example.org").arg(p)},
+        {QStringLiteral("个人主页1"), QStringLiteral("https://example.com/~%1").arg(p)},
+    };
+    for (const char16_t* field :
+         {u"网名",      u"昵称",      u"身高体重",  u"爱好",      u"特长",      u"学历",
+          u"毕业院校",  u"配偶",      u"家庭成员",  u"国家地区",  u"称呼称谓",  u"与己关系",
+          u"居住地址",  u"工作地址",  u"通讯地址",  u"家庭传真",  u"移动电话2", u"QQ2",
+          u"MSN",       u"UC",        u"个人主页2", u"单位地址",  u"职业",      u"部门",
+          u"办公室",    u"领导",      u"同事",      u"工作内容",  u"单位电话1", u"单位电话2",
+          u"单位传真1", u"单位传真2", u"单位电邮1", u"单位电邮2", u"单位主页1", u"单位主页2"})
+        fields.append({QString::fromUtf16(field), text(QString::fromUtf16(field))});
+    return fields;
+}
+
 } // namespace
 
-bool fillSampleContacts(RecordStore& store, int persons, unsigned seed) {
+bool fillSampleContacts(RecordStore& store, int persons, unsigned seed, bool everyItem) {
     std::mt19937 rng(seed);
     auto pick = [&](const QString& chars) {
         return chars.at(static_cast<qsizetype>(rng() % chars.size()));
@@ -99,15 +134,18 @@ bool fillSampleContacts(RecordStore& store, int persons, unsigned seed) {
                  {contact::selectedIconIndex, gender == 2 ? 3 : 1},
                  {contact::starLevel, static_cast<int>(rng() % 7) - 3},
              });
+        if (ok && everyItem)
+            ok = store.writeFields(everyOtherItem(p, rng));
     }
     return ok && action.commit();
 }
 
-bool writeSampleDatabase(const QString& path, int persons, const QString& password) {
+bool writeSampleDatabase(const QString& path, int persons, const QString& password,
+                         bool everyItem) {
     RecordStore store;
     // The key is set while the table is still empty: nothing is rewritten under it afterwards.
     if (!createContactTable(store, path) || !store.openTable(path, QStringLiteral("人际库")) ||
         !store.setPassword(password))
         return false;
-    return fillSampleContacts(store, persons);
+    return fillSampleContacts(store, persons, 20261213, everyItem);
 }

@@ -60,8 +60,8 @@ int main(int argc, char* argv[]) {
         cli::err(QStringLiteral("用法: quelmora-cli <命令> [参数]"));
         cli::err(QStringLiteral("  dump FILE.edb [--password-file F|-]   列出全部记录"));
         cli::err(QStringLiteral("  bench-store N [--encrypted]          测量记录库的速度"));
-        cli::err(QStringLiteral(
-            "  sample FILE.edb N [--password-file F|-]   生成含 N 个示例人员的数据库"));
+        cli::err(QStringLiteral("  sample FILE.edb N [--every-item] [--password-file F|-]   生成含 "
+                                "N 个示例人员的数据库"));
         cli::err(QStringLiteral("  lunar YYYY-MM-DD                      农历、生肖与星座"));
         cli::err(QStringLiteral("  new FILE.edb [--password-file F|-]    新建人际数据库"));
         cli::err(QStringLiteral("  tree FILE.edb [--password-file F|-]   打开数据库并列出人际树"));

@@ -20,10 +20,13 @@ struct DecodedText {
     Encoding encoding = Encoding::Utf8;
 };
 
+// Whether bytes without a byte-order mark are GBK/GB18030 rather than UTF-8: bytes that are not
+// valid UTF-8 are; valid UTF-8 is UTF-8 unless its reading holds letters an address book would
+// not (rare blocks, words mixing scripts) while the GBK reading holds none.
+bool readsAsGbk(const QByteArray& bytes);
+
 // Reads a text file's bytes in whichever of these encodings they are: a byte-order mark says
-// UTF-8, UTF-16LE or UTF-16BE; without one, bytes that are valid UTF-8 are UTF-8 unless they
-// read as Chinese only in GB18030 (GBK text whose bytes happen to form UTF-8 reads as Latin,
-// Cyrillic or combining marks, not as Chinese); everything else is GB18030.
+// UTF-8, UTF-16LE or UTF-16BE; without one, readsAsGbk() decides between GB18030 and UTF-8.
 DecodedText decodeText(const QByteArray& bytes);
 // The bytes of a text in an encoding decodeText found, byte-order mark included.
 QByteArray encodeText(const QString& text, Encoding encoding);

@@ -48,6 +48,13 @@ TEST(BirthdayText, ReadAsAnAddressBookWritesIt) {
         {"1980-5-312", nullptr}, // a day of three digits
         {"1899-12-30", nullptr}, // the null date
         {"", nullptr},
+        {"未知", nullptr},
+        {"19800503", "1980年5月3日"},
+        {"3/14/1980", "1980年3月14日"}, // month first
+        {"14/3/1980", "1980年3月14日"}, // a first number above 12 is the day
+        {"5/3/1980", "1980年5月3日"},
+        {"0/0/00", nullptr},
+        {"19801303", nullptr},
     };
     for (const auto& c : cases) {
         const std::optional<OleDate> read = importrules::readBirthday(QString::fromUtf8(c.text));
@@ -117,11 +124,11 @@ TEST_F(CsvImportTest, AddressBooksOfMailPrograms) {
 }
 
 TEST_F(CsvImportTest, ColumnRules) {
-    // 名 before 姓 composes the family name first; 姓 first is replaced by the later 名.
+    // The family name comes first whatever the column order.
     ASSERT_EQ(importText("名,姓\r\n明,李\r\n").status, Status::Imported);
     EXPECT_EQ(valueAt(5, "姓名"), "李明");
     ASSERT_EQ(importText("姓,名\r\n李,明\r\n").status, Status::Imported);
-    EXPECT_EQ(valueAt(7, "姓名"), "明");
+    EXPECT_EQ(valueAt(7, "姓名"), "李明");
     // 姓名 and 电子邮件: no gender column is the unknown gender with the male picture.
     ASSERT_EQ(importText("姓名,电子邮件\r\n赵敏,zm@x.cn\r\n").status, Status::Imported);
     for (const auto& [field, value] : {std::pair("姓名", "赵敏"),

@@ -15,5 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         else
             require(again.size() == 1 && again.front() == line);
     }
+    // A record read as the end of the file is never left waiting for more, whatever it expects.
+    for (qsizetype expected : {0, 2, 3})
+        require(csv::readRecord(text, 0, true, u';', expected).status !=
+                csv::Record::Status::NeedMore);
     return 0;
 }

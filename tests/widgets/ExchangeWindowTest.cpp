@@ -52,6 +52,22 @@ TEST_F(ExchangeWindowTest, ImportFromTheFileMenu) {
     trigger("导入CSV通讯簿");
     EXPECT_EQ(messages().last(), "您要导入的CSV文件仅含有表头而没有人员名单，不能导入。|提示");
     EXPECT_EQ(treeTexts().size(), 6);
+
+    // A value too long to be an address book's: the line is named and nothing comes in.
+    testfiles::writeAll(csv, "姓名\r\n张三\r\n" + QByteArray(100000, '\0'));
+    dialogs.fileAnswers.enqueue(csv);
+    trigger("导入CSV通讯簿");
+    EXPECT_TRUE(messages().last().startsWith("第3行有一个值超过 64 KB"))
+        << messages().last().toStdString();
+    EXPECT_EQ(treeTexts().size(), 6);
+
+    // Lines whose quotes do not pair up come in bare, and the user is told how many.
+    testfiles::writeAll(csv, "姓名,昵称,电话\r\n张三,\"小张,1\r\n李四,小李,2\r\n王五,小王\",3\r\n");
+    dialogs.fileAnswers.enqueue(csv);
+    trigger("导入CSV通讯簿");
+    EXPECT_EQ(treeTexts().size(), 10);
+    EXPECT_TRUE(messages().last().startsWith("有 1 行的双引号不成对"))
+        << messages().last().toStdString();
 }
 
 // Page 导出: the persons chosen in 树型框2, the ticked items in list order, to CSV and to a

@@ -1,0 +1,125 @@
+#include "exchange/CsvReader.h"
+
+#include "exchange/CsvFormat.h"
+#include "platform/TextCodec.h"
+
+namespace {
+
+constexpr qint64 chunkBytes = 1 << 20;
+// What the choice between UTF-8 and GB18030 looks at: lines with non-ASCII bytes, this much.
+constexpr qsizetype sampleBytes = 256 * 1024;
+
+} // namespace
+
+CsvReader::CsvReader(const QString& path) : file_(path) {}
+
+bool CsvReader::open() {
+    if (!file_.open(QIODevice::ReadOnly)) {
+        failure_ =
+            QStringLiteral("无法读取文件：%1（%2）").arg(file_.fileName(), file_.errorString());
+        return false;
+    }
+    const QByteArray head = file_.peek(3);
+    if (head.startsWith("\xEF\xBB\xBF")) {
+        textStart_ = 3;
+    } else if (head.startsWith("\xFF\xFE")) {
+        encoding_ = QStringConverter::Utf16LE;
+        textStart_ = 2;
+    } else if (head.startsWith("\xFE\xFF")) {
+        encoding_ = QStringConverter::Utf16BE;
+        textStart_ = 2;
+    } else {
+        // The whole file must be valid UTF-8 for UTF-8; the lines with other than ASCII then
+        // tell whether it is rather GBK that happens to be valid UTF-8.
+        QStringDecoder utf8(QStringConverter::Utf8);
+        QByteArray sample, carry;
+        bool valid = true;
+        while (valid && !file_.atEnd()) {
+            const QByteArray chunk = file_.read(chunkBytes);
+            if (chunk.isEmpty() && file_.error() != QFileDevice::NoError)
+                break;
+            (void)utf8.decode(chunk);
+            valid = !utf8.hasError();
+            if (sample.size() >= sampleBytes)
+                continue;
+            QByteArray text = carry + chunk;
+            const qsizetype lastBreak = text.lastIndexOf('\n');
+            carry = lastBreak < 0 ? text : text.sliced(lastBreak + 1);
+            text.truncate(lastBreak + 1);
+            for (const QByteArray& line : text.split('\n'))
+                for (char c : line)
+                    if (static_cast<unsigned char>(c) >= 0x80) {
+                        sample += line + '\n';
+                        break;
+                    }
+        }
+        sample += carry;
+        if (file_.error() != QFileDevice::NoError) {
+            failure_ =
+                QStringLiteral("无法读取文件：%1（%2）").arg(file_.fileName(), file_.errorString());
+            return false;
+        }
+        gb18030_ = !valid || textcodec::readsAsGbk(sample);
+    }
+    return rewind(separator_);
+}
+
+bool CsvReader::rewind(QChar separator, qsizetype expectedFields) {
+    separator_ = separator;
+    expected_ = expectedFields;
+    decoder_ = gb18030_ ? QStringDecoder("GB18030") : QStringDecoder(encoding_);
+    buffer_.clear();
+    pos_ = 0;
+    atEnd_ = false;
+    line_ = 1;
+    looseLines_ = 0;
+    failure_.clear();
+    if (!file_.seek(textStart_)) {
+        failure_ =
+            QStringLiteral("无法读取文件：%1（%2）").arg(file_.fileName(), file_.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool CsvReader::fill() {
+    // What was read already leaves the buffer before it grows.
+    if (pos_ > 0) {
+        buffer_.remove(0, pos_);
+        pos_ = 0;
+    }
+    const QByteArray chunk = file_.read(chunkBytes);
+    if (chunk.isEmpty() && file_.error() != QFileDevice::NoError) {
+        failure_ =
+            QStringLiteral("无法读取文件：%1（%2）").arg(file_.fileName(), file_.errorString());
+        return false;
+    }
+    buffer_ += decoder_.decode(chunk);
+    atEnd_ = file_.atEnd();
+    return true;
+}
+
+bool CsvReader::next(QStringList& fields) {
+    if (!failure_.isEmpty())
+        return false;
+    for (;;) {
+        if (pos_ >= buffer_.size() && atEnd_)
+            return false;
+        csv::Record r = csv::readRecord(buffer_, pos_, atEnd_, separator_, expected_);
+        if (r.status == csv::Record::Status::NeedMore && !atEnd_) {
+            if (!fill())
+                return false;
+            continue;
+        }
+        if (r.status == csv::Record::Status::TooLong) {
+            failure_ =
+                QStringLiteral("第%1行有一个值超过 64 KB，这不像是通讯簿，没有导入。").arg(line_);
+            return false;
+        }
+        fields = std::move(r.fields);
+        pos_ = r.end;
+        line_ += r.lineBreaks;
+        looseLines_ += r.loose ? 1 : 0;
+        return true;
+    }
+}
