@@ -373,8 +373,8 @@ bool writeXlsx(const QString& path, const std::vector<QStringList>& rows, QStrin
                 folder.path(), 2 * textBytes + 40 * static_cast<qint64>(rows.size()) + (1 << 20));
         return fail(path, reason.isEmpty() ? QStringLiteral("写出的工作簿不完整") : reason, error);
     }
-    return wholefile::replaceWith(part, path, error,
-                                  [](const QString& written) { return xlsxProblem(written); });
+    // Read back above: the zip directory and every part whole.
+    return wholefile::replaceWith(part, path, error);
 }
 
 } // namespace xlswriter

@@ -57,6 +57,8 @@ public:
     int get() const { return fd_; }
     // Closes and says whether the close itself failed (some file systems report there).
     int close() {
+        if (fd_ < 0)
+            return 0;
         const int result = ::close(fd_);
         fd_ = -1;
         return result;
@@ -108,19 +110,19 @@ bool holds(const QString& path, const QByteArray& bytes) {
     return file.readAll() == bytes;
 }
 
-// The mode (and owner) the finished file gets, then the rename and the folder's own flush.
-// `fd` is the open part file; returns the reason on failure, empty on success.
-QString finish(int fd, const QString& part, const QString& target, const Check& check) {
+// The mode (and owner) the finished file gets, the flush and close, the last check, then the
+// rename and the folder's own flush. Returns the reason on failure, empty on success.
+QString finish(Fd& fd, const QString& part, const QString& target, const Check& check) {
     struct stat old {};
     const bool existed = ::stat(native(target).constData(), &old) == 0;
     if (existed) {
         // An owner we may not give (not root) is simply kept as ours.
         if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
-            ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            ::fchown(fd.get(), old.st_uid, old.st_gid) != 0) {
         }
     }
     const mode_t mode = existed ? (old.st_mode & 07777) : (0666 & ~currentUmask());
-    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)
+    if (::fchmod(fd.get(), mode) != 0 || ::fsync(fd.get()) != 0 || fd.close() != 0)
         return reasonOf(errno);
     if (check) {
         const QString problem = check(part);
@@ -220,9 +222,7 @@ bool write(const QString& path, const QByteArray& bytes, QString* error, const C
     else if (!holds(part, bytes))
         reason = QStringLiteral("写入后读回的内容与应写的不同");
     else
-        reason = finish(fd.get(), part, target, check);
-    if (reason.isEmpty() && fd.close() != 0)
-        reason = reasonOf(errno);
+        reason = finish(fd, part, target, check);
     if (!reason.isEmpty()) {
         ::unlink(native(part).constData());
         return failed(path, reason, error);
@@ -234,9 +234,7 @@ bool replaceWith(const QString& part, const QString& path, QString* error, const
     QString reason = refusal(path);
     if (reason.isEmpty()) {
         Fd fd(::open(native(part).constData(), O_RDWR | O_CLOEXEC));
-        reason = fd.get() < 0 ? reasonOf(errno) : finish(fd.get(), part, resolved(path), check);
-        if (reason.isEmpty() && fd.close() != 0)
-            reason = reasonOf(errno);
+        reason = fd.get() < 0 ? reasonOf(errno) : finish(fd, part, resolved(path), check);
     }
     if (!reason.isEmpty()) {
         ::unlink(native(part).constData());
