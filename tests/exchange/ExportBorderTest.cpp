@@ -121,7 +121,8 @@ Outcome writeLimited(Writer write, const QString& path, const Rows& rows, rlim_t
         const rlimit small{limit, limit};
         ::setrlimit(RLIMIT_FSIZE, &small);
         QString error;
-        const QByteArray said = (write(path, rows, &error) ? "1" : "0") + error.toUtf8();
+        const bool written = write(path, rows, &error);
+        const QByteArray said = (written ? "1" : "0") + error.toUtf8();
         const ssize_t sent = ::write(pipeEnds[1], said.constData(), said.size());
         ::_exit(sent == said.size() ? 0 : 1);
     }
