@@ -89,10 +89,12 @@ int main(int argc, char* argv[]) {
         cli::err(QStringLiteral("  bench-search N                        测量 N 人时的搜索速度"));
         cli::err(QStringLiteral("  import-csv FILE CSV                   导入CSV通讯簿"));
         cli::err(QStringLiteral("  import-xls FILE XLS|XLSX              导入Excel名单"));
-        cli::err(QStringLiteral(
-            "  export-csv FILE OUT --items 姓名,… --scope 项目编号,…   导出CSV文件"));
         cli::err(
-            QStringLiteral("  export-xls FILE OUT.xls|OUT.xlsx --items … --scope …   导出EXCEL"));
+            QStringLiteral("  export-csv FILE OUT --items 姓名,… --scope 3,6-10,…|--scope-file F "
+                           "[--encoding gb18030|utf-8]   导出CSV文件"));
+        cli::err(
+            QStringLiteral("  export-xls FILE OUT.xls|OUT.xlsx --items … --scope …|--scope-file F"
+                           "   导出EXCEL"));
         return 2;
     }
     const QString name = args.takeFirst();

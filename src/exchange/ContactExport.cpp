@@ -3,13 +3,12 @@
 #include "editor/OccupationLabels.h"
 #include "exchange/CsvFormat.h"
 #include "platform/TextCodec.h"
+#include "platform/WholeFile.h"
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
 #include "store/KeptPlace.h"
 #include "store/OleDate.h"
 #include "store/RecordStore.h"
-
-#include <QSaveFile>
 
 namespace contactexport {
 
@@ -117,22 +116,17 @@ std::vector<QStringList> rowsOf(RecordStore& store, const std::vector<int>& scop
     return rows;
 }
 
-QByteArray csvBytes(const std::vector<QStringList>& rows) {
+QByteArray csvBytes(const std::vector<QStringList>& rows, textcodec::Encoding encoding) {
     QStringList lines;
     lines.reserve(static_cast<qsizetype>(rows.size()));
     for (const QStringList& row : rows)
         lines << csv::line(row);
-    return textcodec::encodeGbk(lines.join(QStringLiteral("\r\n")));
+    return textcodec::encodeText(lines.join(QStringLiteral("\r\n")), encoding);
 }
 
-bool writeCsv(const QString& path, const std::vector<QStringList>& rows, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(csvBytes(rows)) < 0 || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("无法写入文件：") + path;
-        return false;
-    }
-    return true;
+bool writeCsv(const QString& path, const std::vector<QStringList>& rows, QString* error,
+              textcodec::Encoding encoding) {
+    return wholefile::write(path, csvBytes(rows, encoding), error);
 }
 
 } // namespace contactexport

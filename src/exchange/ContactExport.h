@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TextCodec.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -33,9 +35,12 @@ std::vector<QStringList> rowsOf(RecordStore& store, const std::vector<int>& scop
                                 const std::function<void(int done, int total)>& progress = {});
 
 // The rows as CSV (a field with a comma, quote or line break between quotes), lines joined by
-// CRLF without a final line break, in GB18030.
-QByteArray csvBytes(const std::vector<QStringList>& rows);
-// Writes the CSV bytes, replacing the file only once they are all written.
-bool writeCsv(const QString& path, const std::vector<QStringList>& rows, QString* error);
+// CRLF without a final line break, in GB18030 or in UTF-8 with a byte-order mark (which
+// LibreOffice, mail programs and Excel all recognise).
+QByteArray csvBytes(const std::vector<QStringList>& rows,
+                    textcodec::Encoding encoding = textcodec::Encoding::Gb18030);
+// Writes the CSV bytes whole or not at all (wholefile::write); false with the reason in `error`.
+bool writeCsv(const QString& path, const std::vector<QStringList>& rows, QString* error,
+              textcodec::Encoding encoding = textcodec::Encoding::Gb18030);
 
 } // namespace contactexport

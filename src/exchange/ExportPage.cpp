@@ -6,6 +6,8 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
+#include "platform/TextCodec.h"
+#include "platform/WholeFile.h"
 #include "store/ContactDatabase.h"
 
 #include <QFileInfo>
@@ -75,6 +77,8 @@ void ExportPage::exportWorkbook() {
     if (path.isEmpty())
         return;
     path = withExtension(path, {QStringLiteral("xls"), QStringLiteral("xlsx")});
+    if (refused(path))
+        return;
     const std::vector<QStringList> rows = collectRows();
     const bool xlsx = QFileInfo(path).suffix().compare(u"xlsx", Qt::CaseInsensitive) == 0;
     if (!xlsx && rows.size() > static_cast<std::size_t>(xlswriter::maxXlsRows)) {
@@ -86,18 +90,31 @@ void ExportPage::exportWorkbook() {
     QString error;
     if (!(xlsx ? xlswriter::writeXlsx(path, rows, &error)
                : xlswriter::writeXls(path, rows, &error)))
-        dialogs().showMessage(QStringLiteral("您需要在计算机上安装EXCEL程序才能进行导出操作！"),
-                              QStringLiteral("提示："));
+        dialogs().showMessage(QStringLiteral("导出失败：") + error, QStringLiteral("提示："));
 }
 
 void ExportPage::exportCsv() {
-    QString path =
-        dialogs().saveFileName(QStringLiteral("导出CSV通讯薄"), shell().documentsFolder(),
-                               QString(), QStringLiteral("通讯薄(*.csv)|*.csv"));
-    if (path.isEmpty())
+    // GB18030 first, as before; UTF-8 with a byte-order mark for LibreOffice and mail programs.
+    const Dialogs::SaveChoice choice = dialogs().saveFileChoice(
+        QStringLiteral("导出CSV通讯薄"), shell().documentsFolder(), QString(),
+        QStringLiteral("通讯薄 GB18030 编码(*.csv)|*.csv|通讯薄 UTF-8 编码(*.csv)|*.csv"));
+    if (choice.path.isEmpty())
         return;
-    path = withExtension(path, {QStringLiteral("csv")});
+    const QString path = withExtension(choice.path, {QStringLiteral("csv")});
+    if (refused(path))
+        return;
+    const textcodec::Encoding encoding =
+        choice.type == 1 ? textcodec::Encoding::Utf8WithBom : textcodec::Encoding::Gb18030;
     QString error;
-    if (!contactexport::writeCsv(path, collectRows(), &error))
+    if (!contactexport::writeCsv(path, collectRows(), &error, encoding))
         dialogs().showMessage(QStringLiteral("导出失败：") + error, QStringLiteral("提示："));
+}
+
+bool ExportPage::refused(const QString& path) {
+    const QString reason = wholefile::refusal(path);
+    if (reason.isEmpty())
+        return false;
+    dialogs().showMessage(QStringLiteral("导出失败：") + wholefile::failure(path, reason),
+                          QStringLiteral("提示："));
+    return true;
 }

@@ -25,6 +25,8 @@ public:
 private:
     // The rows of the ticked items for the scope, with a progress window for long lists.
     std::vector<QStringList> collectRows();
+    // A target that cannot be written is said before any row is collected.
+    bool refused(const QString& path);
 
     ContactDatabase& database_;
     QListWidget* items_;

@@ -1,14 +1,18 @@
 #include "exchange/XlsWriter.h"
 
-#include <QDir>
+#include "platform/WholeFile.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
-#include <QTemporaryFile>
-#include <cstdio>
+#include <QXmlStreamReader>
+#include <cerrno>
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile-zip.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-stdio.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-stdio.h>
+#include <gsf/gsf-output-memory.h>
 #include <gsf/gsf-utils.h>
 #include <xlsxwriter.h>
 
@@ -210,24 +214,81 @@ QByteArray workbookStream(const std::vector<QStringList>& rows) {
     return stream;
 }
 
-// A file beside `path` for the new workbook, so that the old one is replaced only whole.
-QString partPath(const QString& path) {
-    QTemporaryFile part(QFileInfo(path).absoluteDir().filePath(QStringLiteral(".导出-XXXXXX")));
-    part.setAutoRemove(false);
-    if (!part.open())
-        return {};
-    return part.fileName();
+// The Workbook stream of the compound file at `path`, read back through libgsf.
+QByteArray workbookStreamIn(const QString& path) {
+    QByteArray stream;
+    GsfInput* file = gsf_input_stdio_new(QFile::encodeName(path).constData(), nullptr);
+    if (!file)
+        return stream;
+    if (GsfInfile* ole = gsf_infile_msole_new(file, nullptr)) {
+        if (GsfInput* child = gsf_infile_child_by_name(ole, "Workbook")) {
+            stream.resize(static_cast<qsizetype>(gsf_input_size(child)));
+            if (!gsf_input_read(child, static_cast<size_t>(stream.size()),
+                                reinterpret_cast<guint8*>(stream.data())))
+                stream.clear();
+            g_object_unref(child);
+        }
+        g_object_unref(ole);
+    }
+    g_object_unref(file);
+    return stream;
 }
 
-bool replaceWith(const QString& part, const QString& path, QString* error) {
-    // The temporary file was private to us; the workbook is an ordinary document.
-    QFile::setPermissions(part, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                    QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) == 0)
-        return true;
-    QFile::remove(part);
+// Whether every member of the zip tree under `dir` reads to its end, and every XML member is
+// well-formed (a part cut short by a full disk is not); `found` collects the member names.
+bool membersWhole(GsfInfile* dir, const QString& prefix, QStringList& found) {
+    for (int i = 0; i < gsf_infile_num_children(dir); ++i) {
+        GsfInput* child = gsf_infile_child_by_index(dir, i);
+        if (!child)
+            return false;
+        const QString name = prefix + QString::fromUtf8(gsf_input_name(child));
+        bool ok = true;
+        if (GSF_IS_INFILE(child) && gsf_infile_num_children(GSF_INFILE(child)) >= 0) {
+            ok = membersWhole(GSF_INFILE(child), name + u'/', found);
+        } else {
+            QByteArray bytes(static_cast<qsizetype>(gsf_input_size(child)), Qt::Uninitialized);
+            ok = gsf_input_read(child, static_cast<size_t>(bytes.size()),
+                                reinterpret_cast<guint8*>(bytes.data())) != nullptr ||
+                 bytes.isEmpty();
+            if (ok && (name.endsWith(u".xml") || name.endsWith(u".rels"))) {
+                QXmlStreamReader xml(bytes);
+                while (!xml.atEnd())
+                    xml.readNext();
+                ok = !xml.hasError();
+            }
+            found << name;
+        }
+        g_object_unref(child);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// Empty when the .xlsx at `path` is a whole workbook: its zip directory, the parts every
+// reader needs, each member complete.
+QString xlsxProblem(const QString& path) {
+    const QString broken = QStringLiteral("写出的工作簿不完整");
+    GsfInput* file = gsf_input_stdio_new(QFile::encodeName(path).constData(), nullptr);
+    if (!file)
+        return broken;
+    GsfInfile* zip = gsf_infile_zip_new(file, nullptr);
+    g_object_unref(file);
+    if (!zip)
+        return broken;
+    QStringList found;
+    const bool whole = membersWhole(zip, QString(), found);
+    g_object_unref(zip);
+    for (const char* needed :
+         {"[Content_Types].xml", "xl/workbook.xml", "xl/worksheets/sheet1.xml"})
+        if (!found.contains(QString::fromLatin1(needed)))
+            return broken;
+    return whole ? QString() : broken;
+}
+
+bool fail(const QString& path, const QString& reason, QString* error) {
     if (error)
-        *error = QStringLiteral("无法写入文件：") + path;
+        *error = wholefile::failure(path, reason);
     return false;
 }
 
@@ -239,66 +300,81 @@ bool writeXls(const QString& path, const std::vector<QStringList>& rows, QString
             *error = QStringLiteral("EXCEL 97-2003 工作簿最多容纳 65536 行，请导出为 .xlsx 文件。");
         return false;
     }
-    const QString part = partPath(path);
-    if (part.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("无法写入文件：") + path;
-        return false;
-    }
+    if (const QString refused = wholefile::refusal(path); !refused.isEmpty())
+        return fail(path, refused, error);
     gsf_init();
     const QByteArray stream = workbookStream(rows);
-    GError* gerror = nullptr;
-    GsfOutput* sink = gsf_output_stdio_new(QFile::encodeName(part).constData(), &gerror);
-    bool ok = sink != nullptr;
-    if (gerror)
-        g_error_free(gerror);
-    if (ok) {
-        GsfOutfile* ole = gsf_outfile_msole_new(sink);
-        GsfOutput* workbook = gsf_outfile_new_child(ole, "Workbook", FALSE);
-        ok = gsf_output_write(workbook, static_cast<size_t>(stream.size()),
-                              reinterpret_cast<const guint8*>(stream.constData()));
-        ok = gsf_output_close(workbook) && ok;
-        g_object_unref(workbook);
-        // Closing the compound file closes the file under it too.
-        ok = gsf_output_close(GSF_OUTPUT(ole)) && ok;
-        g_object_unref(ole);
-        g_object_unref(sink);
-    }
-    if (!ok) {
-        QFile::remove(part);
-        if (error)
-            *error = QStringLiteral("无法写入文件：") + path;
-        return false;
-    }
-    return replaceWith(part, path, error);
+    // The compound file is made in memory, so that the disk sees one checked write of it.
+    GsfOutput* memory = gsf_output_memory_new();
+    GsfOutfile* ole = gsf_outfile_msole_new(memory);
+    GsfOutput* workbook = gsf_outfile_new_child(ole, "Workbook", FALSE);
+    bool ok = gsf_output_write(workbook, static_cast<size_t>(stream.size()),
+                               reinterpret_cast<const guint8*>(stream.constData()));
+    ok = gsf_output_close(workbook) && ok;
+    g_object_unref(workbook);
+    // Closing the compound file closes the memory under it too.
+    ok = gsf_output_close(GSF_OUTPUT(ole)) && ok;
+    g_object_unref(ole);
+    const QByteArray bytes =
+        ok ? QByteArray(reinterpret_cast<const char*>(
+                            gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory))),
+                        static_cast<qsizetype>(gsf_output_size(memory)))
+           : QByteArray();
+    g_object_unref(memory);
+    if (!ok)
+        return fail(path, QStringLiteral("工作簿未能生成"), error);
+    return wholefile::write(path, bytes, error, [&stream](const QString& part) {
+        return workbookStreamIn(part) == stream ? QString()
+                                                : QStringLiteral("写出的工作簿读不回来");
+    });
 }
 
 bool writeXlsx(const QString& path, const std::vector<QStringList>& rows, QString* error) {
-    const QString part = partPath(path);
-    if (part.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("无法写入文件：") + path;
-        return false;
-    }
-    lxw_workbook* workbook = workbook_new(QFile::encodeName(part).constData());
+    // libxlsxwriter keeps each XML part in a temporary file until it zips them: in a private
+    // folder beside the target, on the same disk, so they neither fill nor show in /tmp.
+    const wholefile::PrivateFolder folder(path);
+    if (!folder.made())
+        return fail(path, folder.reason(), error);
+    gsf_init();
+    const QString part = folder.filePath(QStringLiteral("工作簿.xlsx"));
+    QByteArray tmpdir = QFile::encodeName(folder.path());
+    lxw_workbook_options options{};
+    options.tmpdir = tmpdir.data();
+    errno = 0;
+    lxw_workbook* workbook = workbook_new_opt(QFile::encodeName(part).constData(), &options);
     bool ok = workbook != nullptr;
+    qint64 textBytes = 0;
     if (ok) {
         lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
-        for (std::size_t r = 0; ok && r < rows.size(); ++r)
-            for (qsizetype c = 0; ok && c < rows[r].size(); ++c)
-                if (!rows[r][c].isEmpty())
-                    ok = worksheet_write_string(
-                             sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
-                             cellText(rows[r][c]).toUtf8().constData(), nullptr) == LXW_NO_ERROR;
+        ok = sheet != nullptr;
+        for (std::size_t r = 0; ok && r < rows.size(); ++r) {
+            for (qsizetype c = 0; ok && c < rows[r].size(); ++c) {
+                if (rows[r][c].isEmpty())
+                    continue;
+                const QByteArray text = cellText(rows[r][c]).toUtf8();
+                textBytes += text.size();
+                ok = worksheet_write_string(sheet, static_cast<lxw_row_t>(r),
+                                            static_cast<lxw_col_t>(c), text.constData(),
+                                            nullptr) == LXW_NO_ERROR;
+            }
+        }
         ok = workbook_close(workbook) == LXW_NO_ERROR && ok;
     }
-    if (!ok) {
-        QFile::remove(part);
-        if (error)
-            *error = QStringLiteral("无法写入文件：") + path;
-        return false;
+    const int lastError = errno;
+    if (!ok || !xlsxProblem(part).isEmpty()) {
+        // The library does not say why a write failed: the error of its last failed call, or
+        // else a write of about the workbook's size (its parts and the zip) tells.
+        QString reason;
+        if (lastError == ENOSPC || lastError == EDQUOT || lastError == EFBIG || lastError == EIO ||
+            lastError == EROFS || lastError == EACCES || lastError == EPERM)
+            reason = wholefile::reasonOf(lastError);
+        else
+            reason = wholefile::probeReason(
+                folder.path(), 2 * textBytes + 40 * static_cast<qint64>(rows.size()) + (1 << 20));
+        return fail(path, reason.isEmpty() ? QStringLiteral("写出的工作簿不完整") : reason, error);
     }
-    return replaceWith(part, path, error);
+    // Read back above: the zip directory and every part whole.
+    return wholefile::replaceWith(part, path, error);
 }
 
 } // namespace xlswriter

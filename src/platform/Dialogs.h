@@ -26,6 +26,17 @@ public:
                                       const QString& filter) = 0;
     virtual QString saveFileName(const QString& title, const QString& directory,
                                  const QString& fileName, const QString& filter) = 0;
+    // The save dialog that also says which of the offered file types the user picked (0 for
+    // the first pair of `filter`), for a choice the extension alone does not make. Seams that
+    // cannot tell answer the first type.
+    struct SaveChoice {
+        QString path; // empty when cancelled
+        int type = 0;
+    };
+    virtual SaveChoice saveFileChoice(const QString& title, const QString& directory,
+                                      const QString& fileName, const QString& filter) {
+        return {saveFileName(title, directory, fileName, filter), 0};
+    }
     virtual QString existingDirectory(const QString& title, const QString& directory) = 0;
 };
 

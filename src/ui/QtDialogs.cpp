@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <algorithm>
 
 void QtDialogs::showMessage(const QString& text, const QString& caption) {
     QMessageBox::information(parent_, caption, text, QMessageBox::Ok);
@@ -48,6 +49,16 @@ QString QtDialogs::saveFileName(const QString& title, const QString& directory,
                                 const QString& fileName, const QString& filter) {
     const QString start = fileName.isEmpty() ? directory : QDir(directory).filePath(fileName);
     return QFileDialog::getSaveFileName(parent_, title, start, qtFilter(filter));
+}
+
+Dialogs::SaveChoice QtDialogs::saveFileChoice(const QString& title, const QString& directory,
+                                              const QString& fileName, const QString& filter) {
+    const QString start = fileName.isEmpty() ? directory : QDir(directory).filePath(fileName);
+    const QStringList types = qtFilter(filter).split(QStringLiteral(";;"));
+    QString picked = types.value(0);
+    const QString path = QFileDialog::getSaveFileName(parent_, title, start,
+                                                      types.join(QStringLiteral(";;")), &picked);
+    return {path, std::max(0, static_cast<int>(types.indexOf(picked)))};
 }
 
 QString QtDialogs::existingDirectory(const QString& title, const QString& directory) {

@@ -18,6 +18,8 @@ public:
                               const QString& filter) override;
     QString saveFileName(const QString& title, const QString& directory, const QString& fileName,
                          const QString& filter) override;
+    SaveChoice saveFileChoice(const QString& title, const QString& directory,
+                              const QString& fileName, const QString& filter) override;
     QString existingDirectory(const QString& title, const QString& directory) override;
 
     // "数据库文件（*.edb 、*.edt）|*.edb" → "数据库文件（*.edb 、*.edt） (*.edb)"

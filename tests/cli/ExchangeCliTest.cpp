@@ -3,7 +3,10 @@
 #include "support/TestFiles.h"
 
 #include <QDir>
+#include <QRandomGenerator>
+#include <QSet>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -72,6 +75,136 @@ TEST(ExportCommand, WritesTheChosenItems) {
     run = runCli({"export-csv", path, csv, "--items", "姓名,血型", "--scope", "5"});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.err.contains("血型"));
+}
+
+// --encoding utf-8 writes UTF-8 with a byte-order mark; GB18030 stays the default; anything else
+// is a usage error.
+TEST(ExportCommand, CsvEncodings) {
+    const QString path = testfiles::homePath("编码.edb");
+    ASSERT_EQ(runCli({"new", path}).exitCode, 0);
+    ASSERT_EQ(runCli({"add", path, "2", "female", "王芳"}).exitCode, 0); // 项目编号 5
+    ASSERT_EQ(runCli({"set", path, "3", "姓名", "𠀀王芳"}).exitCode, 0);
+    const QString csv = testfiles::homePath("编码.csv");
+    const struct {
+        const char* option;
+        QByteArray bytes;
+    } cases[] = {{nullptr, textcodec::encodeGbk(u"姓名\r\n𠀀王芳")},
+                 {"gb18030", textcodec::encodeGbk(u"姓名\r\n𠀀王芳")},
+                 {"UTF-8", "\xEF\xBB\xBF" + QString("姓名\r\n𠀀王芳").toUtf8()}};
+    for (const auto& c : cases) {
+        QStringList args{"export-csv", path, csv, "--items", "姓名", "--scope", "5"};
+        if (c.option)
+            args << "--encoding" << c.option;
+        const CliRun run = runCli(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(testfiles::readAll(csv), c.bytes) << (c.option ? c.option : "default");
+    }
+    const CliRun run = runCli(
+        {"export-csv", path, csv, "--items", "姓名", "--scope", "5", "--encoding", "latin1"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains("编码应为 gb18030 或 utf-8：latin1")) << run.err.toStdString();
+}
+
+// 20,000 persons: ranges on the command line and a scope file of any length give the same rows
+// as every number listed one by one; a huge range costs only the numbers there are; malformed
+// and reversed ranges are refused before anything is written.
+TEST(ExportCommand, ScopeRangesAndFiles) {
+    const QString path = testfiles::homePath("两万.edb");
+    ASSERT_EQ(runCli({"sample", path, "20000"}).exitCode, 0);
+    QSet<int> numbers; // the 项目编号 there are
+    for (const QString& line : runCli({"tree", path}).out.split('\n', Qt::SkipEmptyParts))
+        numbers.insert(line.trimmed().split(' ').value(1).toInt());
+    ASSERT_GT(numbers.size(), 20000);
+    auto rowsIn = [&](const QString& csv) {
+        return textcodec::decodeText(testfiles::readAll(csv)).text.count("\r\n") + 1;
+    };
+    auto existing = [&](int first, int last) {
+        int count = 0;
+        for (int n = first; n <= last; ++n)
+            count += numbers.contains(n) ? 1 : 0;
+        return count;
+    };
+    auto exportCsv = [&](const QString& name, const QStringList& scope) {
+        const QString csv = testfiles::homePath(name);
+        const CliRun run = runCli(QStringList{"export-csv", path, csv, "--items", "姓名"} + scope);
+        EXPECT_EQ(run.exitCode, 0) << name.toStdString() << run.err.toStdString();
+        return csv;
+    };
+
+    const QString ranged = exportCsv("范围.csv", {"--scope", "6-18005"});
+    EXPECT_EQ(rowsIn(ranged), 1 + existing(6, 18005));
+    QByteArray oneByOne;
+    for (int n = 6; n <= 18005; ++n)
+        oneByOne += QByteArray::number(n) + (n % 7 == 0 ? ",\r\n" : " ");
+    testfiles::writeAll(testfiles::homePath("逐个.txt"), oneByOne);
+    testfiles::writeAll(testfiles::homePath("混合.txt"),
+                        "6-100, 101\n102-17999\n18000,18001-18005\n");
+    for (const char* file : {"逐个.txt", "混合.txt"})
+        EXPECT_EQ(
+            testfiles::readAll(exportCsv("文件.csv", {"--scope-file", testfiles::homePath(file)})),
+            testfiles::readAll(ranged))
+            << file;
+
+    EXPECT_EQ(rowsIn(exportCsv("混合.csv", {"--scope", "3,6-10,12"})),
+              1 + existing(3, 3) + existing(6, 10) + existing(12, 12));
+    EXPECT_EQ(rowsIn(exportCsv("巨大.csv", {"--scope", "1-2000000000"})), 1 + numbers.size());
+    const QString workbook = testfiles::homePath("范围.xlsx");
+    CliRun run = runCli({"export-xls", path, workbook, "--items", "姓名", "--scope", "6-18005"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(runCli({"import-xls", path, workbook}).out.trimmed().toInt(), existing(6, 18005));
+
+    const QString refused = testfiles::homePath("不写.csv");
+    const struct {
+        QStringList scope;
+        const char* error;
+    } bad[] = {{{"--scope", "10-6"}, "范围的起点大于终点：10-6"},
+               {{"--scope", "3,6-"}, "项目编号应为数字或范围（如 3,6-10,12）：6-"},
+               {{"--scope-file", testfiles::homePath("没有.txt")}, "无法读取范围文件："},
+               {{}, "请给出 --scope 或 --scope-file 之一。"}};
+    for (const auto& c : bad) {
+        run = runCli(QStringList{"export-csv", path, refused, "--items", "姓名"} + c.scope);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.contains(c.error)) << run.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(refused));
+}
+
+// A file that cannot be written (file-size limit as on a full disk, a write-protected target):
+// exit 1, the reason on standard error, the old file unchanged, in every format.
+TEST(ExportCommand, FailuresSayWhyAndKeepTheOldFile) {
+    const QString path = testfiles::homePath("失败.edb");
+    ASSERT_EQ(runCli({"new", path}).exitCode, 0);
+    // Eight persons (项目编号 5–12) with 20,000 random characters each: hundreds of kilobytes in
+    // every format, as random text neither shares nor compresses.
+    QRandomGenerator random(3);
+    for (int k = 1; k <= 8; ++k) {
+        ASSERT_EQ(runCli({"add", path, "2", "female", "王芳"}).exitCode, 0);
+        QString note;
+        for (int i = 0; i < 20000; ++i)
+            note += QChar(static_cast<char16_t>(0x4E00 + random.bounded(20000)));
+        ASSERT_EQ(runCli({"set", path, QString::number(2 + k), "工作内容", note}).exitCode, 0);
+    }
+    const QString many = "5-12";
+    for (const char* name : {"旧.csv", "旧.xls", "旧.xlsx"}) {
+        const QString out = testfiles::homePath(name);
+        const QString command = QString(name).endsWith("csv") ? "export-csv" : "export-xls";
+        ASSERT_EQ(runCli({command, path, out, "--items", "姓名", "--scope", "5"}).exitCode, 0);
+        const QByteArray before = testfiles::digest(out);
+
+        CliRun run =
+            runCliLimited(200, {command, path, out, "--items", "姓名,工作内容", "--scope", many});
+        EXPECT_EQ(run.exitCode, 1) << name;
+        EXPECT_TRUE(run.err.contains("：文件超出了允许的最大大小。原有文件保持不变。"))
+            << name << run.err.toStdString();
+        EXPECT_EQ(testfiles::digest(out), before) << name;
+
+        ASSERT_EQ(::chmod(QFile::encodeName(out).constData(), 0444), 0);
+        run = runCli({command, path, out, "--items", "姓名,工作内容", "--scope", "5"});
+        EXPECT_EQ(run.exitCode, 1) << name;
+        EXPECT_TRUE(run.err.contains("：文件是只读的（已写保护）。原有文件保持不变。"))
+            << name << run.err.toStdString();
+        EXPECT_EQ(testfiles::digest(out), before) << name;
+    }
 }
 
 } // namespace

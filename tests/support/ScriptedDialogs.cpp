@@ -33,9 +33,17 @@ QStringList ScriptedDialogs::openFileNames(const QString& title, const QString&,
 }
 
 QString ScriptedDialogs::saveFileName(const QString& title, const QString&, const QString&,
-                                      const QString&) {
+                                      const QString& filter) {
     shown.append({QStringLiteral("save"), title, QString()});
+    saveFilters.append(filter);
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
+}
+
+Dialogs::SaveChoice ScriptedDialogs::saveFileChoice(const QString& title, const QString& directory,
+                                                    const QString& fileName,
+                                                    const QString& filter) {
+    const QString path = saveFileName(title, directory, fileName, filter);
+    return {path, saveTypeAnswers.isEmpty() ? 0 : saveTypeAnswers.dequeue()};
 }
 
 QString ScriptedDialogs::existingDirectory(const QString& title, const QString&) {

@@ -23,6 +23,8 @@ public:
     QQueue<std::optional<QString>> passwords; // default when empty: cancelled
     QQueue<QString> fileAnswers;              // for open, save and folder dialogs
     QQueue<QStringList> multiFileAnswers;
+    QQueue<int> saveTypeAnswers; // the file type picked in a save dialog; default: the first
+    QStringList saveFilters;     // the filter of every save dialog shown
 
     void showMessage(const QString& text, const QString& caption) override;
     bool askQuestion(const QString& text, const QString& caption, Buttons buttons) override;
@@ -33,5 +35,7 @@ public:
                               const QString& filter) override;
     QString saveFileName(const QString& title, const QString& directory, const QString& fileName,
                          const QString& filter) override;
+    SaveChoice saveFileChoice(const QString& title, const QString& directory,
+                              const QString& fileName, const QString& filter) override;
     QString existingDirectory(const QString& title, const QString& directory) override;
 };

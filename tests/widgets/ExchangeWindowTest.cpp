@@ -113,10 +113,11 @@ TEST_F(ExchangeWindowTest, ExportPageWritesTheChosenPersons) {
     EXPECT_EQ(*cells,
               sheetreader::Cells({{"姓名", "性别", "个人电邮1"}, {"王芳", "女", "w@x.cn"}}));
 
-    // A folder that cannot take the file: the message, nothing reported as written.
-    dialogs.fileAnswers.enqueue(testfiles::homePath("没有此目录/名单.xls"));
+    // A folder that is not there: the real reason, nothing reported as written.
+    const QString missing = testfiles::homePath("没有此目录/名单.xls");
+    dialogs.fileAnswers.enqueue(missing);
     control<QPushButton>("导出EXCEL按钮")->click();
-    EXPECT_EQ(messages().last(), "您需要在计算机上安装EXCEL程序才能进行导出操作！|提示：");
+    EXPECT_EQ(messages().last(), "导出失败：无法写入文件“" + missing + "”：文件夹不存在。|提示：");
 }
 
 } // namespace
