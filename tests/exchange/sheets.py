@@ -4,7 +4,11 @@
 write OUT.xls|OUT.xlsx JSON   rows from JSON: [[cell, ...], ...]; a cell is a string, a number,
                               {"date": "YYYY-MM-DD"} or null; a row may be null (blank row)
 read FILE.xls|FILE.xlsx       the first sheet's cells as JSON rows of strings
+book OUT.xls|OUT.xlsx JSON    several sheets: [{"name": NAME, "rows": ROWS}, ...]; besides the
+                              cells of "write", {"number": N, "format": CODE} is a number shown
+                              through a number format
 hostile OUT.xlsx              a workbook whose cell and row references are out of all range
+bomb OUT.xlsx MB              a workbook whose one sheet inflates to MB megabytes of blanks
 """
 import datetime
 import json
@@ -14,35 +18,53 @@ import sys
 def cell_value(cell):
     if isinstance(cell, dict) and "date" in cell:
         return datetime.datetime.strptime(cell["date"], "%Y-%m-%d")
+    if isinstance(cell, dict):
+        return cell["number"]
     return cell
 
 
+def cell_format(cell, date_format):
+    if isinstance(cell, dict):
+        return cell.get("format", date_format)
+    return None
+
+
 def write(path, rows):
+    book_write(path, [{"name": "名单", "rows": rows}])
+
+
+def book_write(path, sheets):
     if path.endswith(".xlsx"):
         import openpyxl
         book = openpyxl.Workbook()
-        sheet = book.active
-        for r, row in enumerate(rows, start=1):
-            for c, cell in enumerate(row or [], start=1):
-                if cell is None:
-                    continue
-                target = sheet.cell(row=r, column=c, value=cell_value(cell))
-                if isinstance(cell, dict):
-                    target.number_format = "yyyy/m/d"
+        book.remove(book.active)
+        for spec in sheets:
+            sheet = book.create_sheet(spec["name"])
+            for r, row in enumerate(spec["rows"], start=1):
+                for c, cell in enumerate(row or [], start=1):
+                    if cell is None:
+                        continue
+                    target = sheet.cell(row=r, column=c, value=cell_value(cell))
+                    if isinstance(cell, dict):
+                        target.number_format = cell_format(cell, "yyyy/m/d")
         book.save(path)
     else:
         import xlwt
         book = xlwt.Workbook(encoding="utf-8")
-        sheet = book.add_sheet("名单")
-        date_style = xlwt.easyxf(num_format_str="yyyy-mm-dd")
-        for r, row in enumerate(rows):
-            for c, cell in enumerate(row or []):
-                if cell is None:
-                    continue
-                if isinstance(cell, dict):
-                    sheet.write(r, c, cell_value(cell), date_style)
-                else:
-                    sheet.write(r, c, cell)
+        styles = {}
+        for spec in sheets:
+            sheet = book.add_sheet(spec["name"])
+            for r, row in enumerate(spec["rows"]):
+                for c, cell in enumerate(row or []):
+                    if cell is None:
+                        continue
+                    if isinstance(cell, dict):
+                        code = cell_format(cell, "yyyy-mm-dd")
+                        if code not in styles:
+                            styles[code] = xlwt.easyxf(num_format_str=code)
+                        sheet.write(r, c, cell_value(cell), styles[code])
+                    else:
+                        sheet.write(r, c, cell)
         book.save(path)
 
 
@@ -81,9 +103,35 @@ def hostile(path):
         z.writestr("xl/worksheets/sheet1.xml", sheet)
 
 
+def bomb(path, megabytes):
+    import zipfile
+    workbook = ('<?xml version="1.0" encoding="UTF-8"?>'
+                '<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+                'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
+                '<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>')
+    rels = ('<?xml version="1.0" encoding="UTF-8"?>'
+            '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+            '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/'
+            'relationships/worksheet" Target="worksheets/sheet1.xml"/></Relationships>')
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+        z.writestr("xl/workbook.xml", workbook)
+        z.writestr("xl/_rels/workbook.xml.rels", rels)
+        with z.open("xl/worksheets/sheet1.xml", "w", force_zip64=True) as sheet:
+            sheet.write(b'<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+                        b'<sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>')
+            chunk = b" " * (1 << 20)
+            for _ in range(megabytes):
+                sheet.write(chunk)
+            sheet.write(b'</t></is></c></row></sheetData></worksheet>')
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "hostile":
         hostile(sys.argv[2])
+    elif sys.argv[1] == "bomb":
+        bomb(sys.argv[2], int(sys.argv[3]))
+    elif sys.argv[1] == "book":
+        book_write(sys.argv[2], json.loads(sys.argv[3]))
     elif sys.argv[1] == "write":
         write(sys.argv[2], json.loads(sys.argv[3]))
     else:
