@@ -346,7 +346,7 @@ QString readGlobals(QByteArrayView stream, Globals& globals, Reporter& reporter)
 
 // One worksheet's cells from its BOF on; an error text when it cannot be read.
 QString readSheet(QByteArrayView stream, quint32 offset, const Globals& globals,
-                  sheetreader::Cells& cells, bool& isWorksheet, qint64& budget,
+                  sheetreader::Cells& cells, bool& isWorksheet, sheetreader::CellBudget& budget,
                   Reporter& reporter) {
     Records records(stream, offset);
     Record record;
@@ -469,7 +469,7 @@ sheetreader::ReadResult readStream(QByteArrayView stream, const sheetreader::Pro
     if (const QString error = readGlobals(stream, globals, reporter); !error.isEmpty())
         return failure(error);
     sheetreader::Workbook workbook;
-    qint64 budget = sheetreader::maxCellSlots;
+    sheetreader::CellBudget budget;
     for (quint32 offset : globals.sheetOffsets) {
         sheetreader::Cells cells;
         bool isWorksheet = false;

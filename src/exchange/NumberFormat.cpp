@@ -134,6 +134,18 @@ QStringList placeIntegerDigits(const QString& digits, const std::vector<QString>
     return shown;
 }
 
+// A non-negative number with `decimals` digits after the point; like a spreadsheet, digits past
+// the 15th significant one are zeros rather than the binary value's expansion.
+QString fixedText(double value, int decimals) {
+    if (value < 1e15)
+        return QString::number(value, 'f', decimals);
+    const QString scientific = QString::number(value, 'e', 14); // d.dddddddddddddde+XX
+    const int exponent = scientific.section(u'e', 1).toInt();
+    QString digits = scientific.left(1) + scientific.mid(2, 14);
+    digits = digits.leftJustified(exponent + 1, u'0');
+    return decimals > 0 ? digits + u'.' + QString(decimals, u'0') : digits;
+}
+
 QString grouped(QString digits) {
     for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
         digits.insert(at, u',');
@@ -196,7 +208,7 @@ QString render(const Section& section, double value) {
             exponent += step;
         }
     }
-    const QString number = QString::number(value, 'f', fractionCount);
+    const QString number = fixedText(value, fractionCount);
     QString integerDigits = number.section(u'.', 0, 0);
     const QString fractionDigits = number.section(u'.', 1);
     if (integerDigits == u"0")
@@ -375,7 +387,8 @@ QString builtinCode(int id) {
 }
 
 QString generalText(double value) {
-    if (value == static_cast<double>(static_cast<qint64>(value)) && std::abs(value) < 1e15)
+    // Whole numbers checked in range first: a cast of a larger double is undefined.
+    if (std::abs(value) < 1e15 && value == std::trunc(value))
         return QString::number(static_cast<qint64>(value));
     return QString::number(value, 'g', 15);
 }

@@ -482,7 +482,7 @@ ReadResult readXlsx(GsfInput* input, const Progress& progress) {
 
     const SheetContext context{strings, formats, date1904};
     Workbook workbook;
-    qint64 budget = maxCellSlots;
+    CellBudget budget;
     for (const QString& path : sheetPaths) {
         Cells cells;
         CellSink sink(cells, budget);

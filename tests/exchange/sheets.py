@@ -8,7 +8,9 @@ book OUT.xls|OUT.xlsx JSON    several sheets: [{"name": NAME, "rows": ROWS}, ...
                               cells of "write", {"number": N, "format": CODE} is a number shown
                               through a number format
 hostile OUT.xlsx              a workbook whose cell and row references are out of all range
-bomb OUT.xlsx MB              a workbook whose one sheet inflates to MB megabytes of blanks
+bomb OUT.xlsx MB              a workbook whose one sheet inflates to MB megabytes of empty
+                              elements before its one cell (姓名 at A1)
+scattered OUT.xlsx ROWS       one cell in the last column (XFD) of each of ROWS rows
 """
 import datetime
 import json
@@ -103,26 +105,50 @@ def hostile(path):
         z.writestr("xl/worksheets/sheet1.xml", sheet)
 
 
-def bomb(path, megabytes):
+def package(path, sheet_parts):
+    """A workbook of the given sheet XML parts (bytes, or iterables of bytes written in turn)."""
     import zipfile
+    sheets = "".join('<sheet name="S%d" sheetId="%d" r:id="rId%d"/>' % (i, i, i)
+                     for i in range(1, len(sheet_parts) + 1))
     workbook = ('<?xml version="1.0" encoding="UTF-8"?>'
                 '<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
                 'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
-                '<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>')
+                '<sheets>' + sheets + '</sheets></workbook>')
     rels = ('<?xml version="1.0" encoding="UTF-8"?>'
-            '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
-            '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/'
-            'relationships/worksheet" Target="worksheets/sheet1.xml"/></Relationships>')
+            '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">' +
+            "".join('<Relationship Id="rId%d" Type="http://schemas.openxmlformats.org/'
+                    'officeDocument/2006/relationships/worksheet" Target="worksheets/sheet%d.xml"/>'
+                    % (i, i) for i in range(1, len(sheet_parts) + 1)) + '</Relationships>')
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
         z.writestr("xl/workbook.xml", workbook)
         z.writestr("xl/_rels/workbook.xml.rels", rels)
-        with z.open("xl/worksheets/sheet1.xml", "w", force_zip64=True) as sheet:
-            sheet.write(b'<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
-                        b'<sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>')
-            chunk = b" " * (1 << 20)
-            for _ in range(megabytes):
-                sheet.write(chunk)
-            sheet.write(b'</t></is></c></row></sheetData></worksheet>')
+        for i, part in enumerate(sheet_parts, start=1):
+            with z.open("xl/worksheets/sheet%d.xml" % i, "w", force_zip64=True) as sheet:
+                for piece in ([part] if isinstance(part, bytes) else part):
+                    sheet.write(piece)
+
+
+SHEET_START = b'<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>'
+SHEET_END = b'</sheetData></worksheet>'
+
+
+def bomb(path, megabytes):
+    """One sheet of MB megabytes of empty elements, then a cell 姓名 at A1."""
+    def pieces():
+        yield SHEET_START
+        chunk = b"<x/>" * (1 << 18)
+        for _ in range(megabytes):
+            yield chunk
+        yield '<row r="1"><c r="A1" t="inlineStr"><is><t>姓名</t></is></c></row>'.encode()
+        yield SHEET_END
+    package(path, [pieces()])
+
+
+def scattered(path, rows):
+    """One cell in the last column (XFD) of each of ROWS rows."""
+    cells = b"".join(b'<row r="%d"><c r="XFD%d" t="inlineStr"><is><t>x</t></is></c></row>' % (r, r)
+                     for r in range(1, rows + 1))
+    package(path, [SHEET_START + cells + SHEET_END])
 
 
 if __name__ == "__main__":
@@ -130,6 +156,8 @@ if __name__ == "__main__":
         hostile(sys.argv[2])
     elif sys.argv[1] == "bomb":
         bomb(sys.argv[2], int(sys.argv[3]))
+    elif sys.argv[1] == "scattered":
+        scattered(sys.argv[2], int(sys.argv[3]))
     elif sys.argv[1] == "book":
         book_write(sys.argv[2], json.loads(sys.argv[3]))
     elif sys.argv[1] == "write":
