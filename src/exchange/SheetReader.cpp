@@ -86,11 +86,14 @@ ReadResult readXls(GsfInput* input, const Progress& progress) {
         const Ref<GsfInput> book(childNamed(ole.get(), "Book"));
         if (!book)
             return failure(QStringLiteral("不是Excel工作簿（文件中没有工作簿数据）。"));
-        guint8 bof[8] = {};
-        if (gsf_input_size(book.get()) < 8 || !gsf_input_read(book.get(), 8, bof))
+        // Its BOF record: four bytes of header, eight of data (sixteen in later versions).
+        guint8 bof[20] = {};
+        const auto length =
+            static_cast<size_t>(std::min<gsf_off_t>(gsf_input_size(book.get()), 20));
+        if (!gsf_input_read(book.get(), length, bof))
             return failure(damagedReason());
         return biffreader::readStream(
-            QByteArrayView(reinterpret_cast<const char*>(bof), sizeof bof));
+            QByteArrayView(reinterpret_cast<const char*>(bof), static_cast<qsizetype>(length)));
     }
     // A stream is stored whole in the file: one longer than the file is damaged, never read.
     const gsf_off_t size = gsf_input_size(stream.get());
@@ -442,9 +445,13 @@ ReadResult readXlsx(GsfInput* input, const Progress& progress) {
             }
         }
     });
-    if (!workbookRead)
-        return failure(package.refusal().isEmpty() ? QStringLiteral("不是Excel工作簿。")
-                                                   : package.refusal());
+    if (!workbookRead) {
+        if (!package.refusal().isEmpty())
+            return failure(package.refusal());
+        // A zip file without a workbook part is some other package (a .docx, a plain zip).
+        return failure(package.has(workbookPath) ? damagedReason()
+                                                 : QStringLiteral("不是Excel工作簿。"));
+    }
     const QHash<QString, Relationship> rels = relationships(package, workbookPath);
     const QString folder = workbookPath.section(u'/', 0, -2);
     const QString stringsPath =

@@ -192,6 +192,17 @@ TEST(WorkbookRead, RefusalsSayWhy) {
     ASSERT_EQ(encrypted.indexOf(QByteArray("\x3D\x00\x12\x00", 4), window + 1), -1);
     encrypted[window] = 0x2F;
 
+    // An Excel 5.0/95 workbook: the stream named Book, its BOF record of BIFF5.
+    QByteArray excel95 = xlsBytes;
+    const QByteArray workbookName("W\0o\0r\0k\0b\0o\0o\0k\0\0\0", 18);
+    const qsizetype entry = excel95.indexOf(workbookName);
+    ASSERT_GT(entry, 0);
+    excel95.replace(entry, 18, QByteArray("B\0o\0o\0k\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 18));
+    excel95[entry + 64] = 10; // the name's length in bytes
+    const qsizetype bof = excel95.indexOf(QByteArray("\x09\x08\x10\x00\x00\x06\x05\x00", 8));
+    ASSERT_GT(bof, 0);
+    excel95[bof + 5] = 0x05;
+
     const struct {
         const char* name;
         QByteArray bytes;
@@ -202,6 +213,7 @@ TEST(WorkbookRead, RefusalsSayWhy) {
         {"截断.xls", xlsBytes.left(xlsBytes.size() / 2), "文件已损坏"},
         {"截断.xlsx", xlsxBytes.left(xlsxBytes.size() / 2), "文件已损坏"},
         {"加密.xls", encrypted, "密码"},
+        {"Excel95.xls", excel95, "5.0/95"},
         {"Excel4.xls", QByteArray("\x09\x04\x06\x00\x00\x00\x10\x00", 8), "4.0"},
     };
     for (const auto& c : cases) {
