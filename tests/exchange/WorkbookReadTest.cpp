@@ -62,7 +62,7 @@ QJsonValue number(double value, const char* format) {
 constexpr int columnAB = 27;
 
 // A note on the first sheet, the list on the second: a column past Z, a text of 20,000 CJK
-// characters, numbers shown through their formats, a date.
+// characters, numbers shown through their formats, a date (in either day count).
 QByteArray bookJson(const QString& longText) {
     QJsonArray header{"姓名", "邮编", "生日", "金额", "比例", "备注"};
     QJsonArray first{"张三",
@@ -94,6 +94,7 @@ struct Writer {
     const char* name;
     const char* written;   // the file sheets.py writes (xlwt for .xls, openpyxl for .xlsx)
     const char* converted; // LibreOffice's filter to convert it with, or nothing
+    bool date1904;         // days counted from 1904-01-01 instead of 1899-12-30
 };
 
 void PrintTo(const Writer& writer, std::ostream* out) {
@@ -107,7 +108,10 @@ TEST_P(WorkbookByWriter, EveryWorksheetAsShown) {
     QDir().mkpath(folder);
     const QString longText = longCjkText(20000);
     QString path = folder + u'/' + GetParam().written;
-    sheets({"book", path, QString::fromUtf8(bookJson(longText))});
+    QStringList args{"book", path, QString::fromUtf8(bookJson(longText))};
+    if (GetParam().date1904)
+        args << "1904";
+    sheets(args);
     if (GetParam().converted)
         path = converted(path, GetParam().converted, folder + "/office");
 
@@ -149,9 +153,10 @@ TEST_P(WorkbookByWriter, EveryWorksheetAsShown) {
 
 INSTANTIATE_TEST_SUITE_P(
     Writers, WorkbookByWriter,
-    testing::Values(Writer{"xlwt", "名单.xls", nullptr}, Writer{"openpyxl", "名单.xlsx", nullptr},
-                    Writer{"LibreOfficeXls", "名单.xlsx", "xls:MS Excel 97"},
-                    Writer{"LibreOfficeXlsx", "名单.xls", "xlsx:Calc MS Excel 2007 XML"}),
+    testing::Values(Writer{"xlwt", "名单.xls", nullptr, true},
+                    Writer{"openpyxl", "名单.xlsx", nullptr, false},
+                    Writer{"LibreOfficeXls", "名单.xlsx", "xls:MS Excel 97", false},
+                    Writer{"LibreOfficeXlsx", "名单.xls", "xlsx:Calc MS Excel 2007 XML", true}),
     [](const testing::TestParamInfo<Writer>& info) { return std::string(info.param.name); });
 
 // Our own exports read back whole: texts across several CONTINUE records of the shared-string

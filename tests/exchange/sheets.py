@@ -4,9 +4,10 @@
 write OUT.xls|OUT.xlsx JSON   rows from JSON: [[cell, ...], ...]; a cell is a string, a number,
                               {"date": "YYYY-MM-DD"} or null; a row may be null (blank row)
 read FILE.xls|FILE.xlsx       the first sheet's cells as JSON rows of strings
-book OUT.xls|OUT.xlsx JSON    several sheets: [{"name": NAME, "rows": ROWS}, ...]; besides the
+book OUT.xls|OUT.xlsx JSON [1904]
+                              several sheets: [{"name": NAME, "rows": ROWS}, ...]; besides the
                               cells of "write", {"number": N, "format": CODE} is a number shown
-                              through a number format
+                              through a number format; 1904: days counted from 1904-01-01
 hostile OUT.xlsx              a workbook whose cell and row references are out of all range
 bomb OUT.xlsx MB              a workbook whose one sheet inflates to MB megabytes of empty
                               elements before its one cell (姓名 at A1)
@@ -35,11 +36,14 @@ def write(path, rows):
     book_write(path, [{"name": "名单", "rows": rows}])
 
 
-def book_write(path, sheets):
+def book_write(path, sheets, date1904=False):
     if path.endswith(".xlsx"):
         import openpyxl
+        import openpyxl.utils.datetime
         book = openpyxl.Workbook()
         book.remove(book.active)
+        if date1904:
+            book.epoch = openpyxl.utils.datetime.CALENDAR_MAC_1904
         for spec in sheets:
             sheet = book.create_sheet(spec["name"])
             for r, row in enumerate(spec["rows"], start=1):
@@ -53,6 +57,7 @@ def book_write(path, sheets):
     else:
         import xlwt
         book = xlwt.Workbook(encoding="utf-8")
+        book.dates_1904 = date1904
         styles = {}
         for spec in sheets:
             sheet = book.add_sheet(spec["name"])
@@ -159,7 +164,7 @@ if __name__ == "__main__":
     elif sys.argv[1] == "scattered":
         scattered(sys.argv[2], int(sys.argv[3]))
     elif sys.argv[1] == "book":
-        book_write(sys.argv[2], json.loads(sys.argv[3]))
+        book_write(sys.argv[2], json.loads(sys.argv[3]), sys.argv[4:] == ["1904"])
     elif sys.argv[1] == "write":
         write(sys.argv[2], json.loads(sys.argv[3]))
     else:
