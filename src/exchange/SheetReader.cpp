@@ -116,6 +116,9 @@ constexpr qint64 maxTotalSize = qint64(1) << 30;
 constexpr qint64 maxRatio = 200;
 // Below this much, the ratio does not matter.
 constexpr qint64 ratioFreeSize = qint64(16) << 20;
+// The memory the shared strings may take, each counted with what a string costs beside its text.
+constexpr qint64 maxStringBytes = qint64(512) << 20;
+constexpr qint64 stringOverhead = 48;
 
 // A part of the package read as a device, inflated piece by piece as the XML reader asks.
 class PartDevice : public QIODevice {
@@ -472,15 +475,21 @@ ReadResult readXlsx(GsfInput* input, const Progress& progress) {
     for (const QString& path : sheetPaths)
         package.expect(package.partSize(path));
     QStringList strings;
+    // Millions of tiny strings cost far more held than packed: their memory has a bound too.
+    qint64 stringBytes = 0;
     const bool stringsRead = package.read(stringsPath, [&](QXmlStreamReader& xml) {
-        while (!xml.atEnd()) {
+        while (!xml.atEnd() && stringBytes <= maxStringBytes) {
             xml.readNext();
-            if (xml.isStartElement() && xml.name() == u"si")
+            if (xml.isStartElement() && xml.name() == u"si") {
                 strings << richText(xml);
+                stringBytes += stringOverhead + 2 * strings.back().size();
+            }
         }
     });
     if (!package.refusal().isEmpty())
         return failure(package.refusal());
+    if (stringBytes > maxStringBytes)
+        return failure(tooManyCellsReason());
     if (!stringsRead && package.has(stringsPath))
         return failure(damagedReason());
     const std::vector<numberformat::Format> formats = cellFormats(package, stylesPath);
