@@ -235,6 +235,14 @@ TEST(WorkbookRead, RefusalsSayWhy) {
                     .error.contains("无法打开文件"));
 }
 
+// Under AddressSanitizer freed memory stays in quarantine and every block grows red zones: the
+// peak says nothing of the reader there.
+#ifdef __SANITIZE_ADDRESS__
+constexpr long memorySlackKb = 1L << 30;
+#else
+constexpr long memorySlackKb = 0;
+#endif
+
 long peakMemoryKb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -258,12 +266,12 @@ TEST(WorkbookRead, InflatedSizeAndCellsBounded) {
     const sheetreader::ReadResult read = sheetreader::readWorkbook(large);
     ASSERT_TRUE(read.workbook.has_value()) << read.error.toStdString();
     EXPECT_EQ(read.workbook->sheets, std::vector<Cells>{Cells{{"姓名"}}});
-    EXPECT_LT(peakMemoryKb() - before, 8 * 1024);
+    EXPECT_LT(peakMemoryKb() - before, 8 * 1024 + memorySlackKb);
 
     const sheetreader::ReadResult scattered = sheetreader::readWorkbook(far);
     EXPECT_FALSE(scattered.workbook.has_value());
     EXPECT_TRUE(scattered.error.contains("表格过大")) << scattered.error.toStdString();
-    EXPECT_LT(peakMemoryKb() - before, 256 * 1024);
+    EXPECT_LT(peakMemoryKb() - before, 256 * 1024 + memorySlackKb);
 }
 
 // Number formats for the common cases, as a spreadsheet shows the number.
