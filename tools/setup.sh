@@ -15,7 +15,7 @@ packages=(
     libgtest-dev libgmock-dev
     libgmime-3.0-dev libcurl4-openssl-dev qtkeychain-qt6-dev
     python3-aiosmtpd openssl gnome-keyring dbus-x11
-    libfreexl-dev libgsf-1-dev libxlsxwriter-dev
+    libgsf-1-dev libxlsxwriter-dev
     python3-xlwt python3-openpyxl python3-xlrd libreoffice-calc-nogui poppler-utils
     fonts-noto-cjk fonts-arphic-uming adwaita-icon-theme
 )

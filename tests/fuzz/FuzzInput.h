@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,8 @@
 class FuzzInput {
 public:
     FuzzInput(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+
+    bool empty() const { return size_ == 0; }
 
     uint8_t byte() {
         if (size_ == 0)
@@ -24,6 +27,14 @@ public:
         data_ += n;
         size_ -= n;
         return value;
+    }
+    // Up to `count` bytes.
+    QByteArray bytes(size_t count) {
+        const size_t n = size_ < count ? size_ : count;
+        QByteArray taken(reinterpret_cast<const char*>(data_), static_cast<qsizetype>(n));
+        data_ += n;
+        size_ -= n;
+        return taken;
     }
     // The rest of the input as UTF-16 code units, unpaired surrogates included.
     QString rest() {
