@@ -553,12 +553,4 @@ QString numberText(double value) {
     return numberformat::generalText(value);
 }
 
-ReadResult readWorkbook(const QString& path,
-                        const std::function<void(qint64 done, qint64 total)>&) {
-    std::optional<Cells> first = readFirstSheet(path);
-    if (!first)
-        return {std::nullopt, QStringLiteral("无法读取Excel文件：") + path};
-    return {Workbook{{*first}}, {}};
-}
-
 } // namespace sheetreader
