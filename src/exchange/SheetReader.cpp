@@ -240,6 +240,29 @@ private:
     QString refusal_;
 };
 
+// Cell texts escape what XML cannot hold (a carriage return, other controls) as "_xHHHH_", and
+// a literal "_x" as "_x005F_x".
+QString unescaped(const QString& text) {
+    if (!text.contains(u"_x"))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        bool ok = false;
+        const ushort code =
+            i + 6 < text.size() && text[i] == u'_' && text[i + 1] == u'x' && text[i + 6] == u'_'
+                ? QStringView(text).sliced(i + 2, 4).toUShort(&ok, 16)
+                : 0;
+        if (ok) {
+            out += QChar(code);
+            i += 6;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 // The text of an <si> or <is> element: its runs' <t>, phonetic guides left out.
 QString richText(QXmlStreamReader& xml) {
     QString text;
@@ -259,7 +282,7 @@ QString richText(QXmlStreamReader& xml) {
                 break;
         }
     }
-    return text;
+    return unescaped(text);
 }
 
 // A relationship target as a path inside the package, relative to the part's folder.
@@ -404,7 +427,7 @@ bool readSheetXml(QXmlStreamReader& xml, const SheetContext& context, CellSink& 
         } else if (type == u"inlineStr") {
             text = inlineText;
         } else if (type == u"str" || type == u"e") {
-            text = value;
+            text = unescaped(value);
         } else if (type == u"b") {
             text = value == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
         } else if (type == u"d") {

@@ -37,6 +37,10 @@ TEST(ImportCommand, ImportsOrLeavesTheDatabaseAsItWas) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains("CSV文件首行必须含有 “姓名”表头或 “名”表头才能导入人际库，"));
     EXPECT_TRUE(run.out.isEmpty());
+    // A file that is no workbook says so, not that it lacks a name header.
+    run = runCli({"import-xls", path, csvFile("坏.xls", "not a workbook at all")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.startsWith("无法读取Excel文件：")) << run.err.toStdString();
     run = runCli({"import-csv", path, csvFile("丙.csv", "姓名\r\n")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains("您要导入的CSV文件仅含有表头而没有人员名单，不能导入。"));

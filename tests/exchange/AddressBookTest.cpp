@@ -182,6 +182,21 @@ TEST_F(AddressBookTest, SeparatorsAndTitleRows) {
     EXPECT_EQ(importBytes(late + "姓名\r\n张三\r\n").status, Status::NoNameHeader);
 }
 
+// A workbook's list is on the first sheet with a name header in its first ten rows, below any
+// title rows.
+TEST(WorkbookList, FirstSheetWithANameHeader) {
+    const sheetreader::Workbook workbook{{
+        {{"说明"}, {"本工作簿由人事部整理"}},
+        {{"2026年通讯录"}, {}, {"姓 名", "", "E-mail Address"}, {"张三", "x", "zs@x.cn"}},
+        {{"姓名"}, {"不该读到"}},
+    }};
+    const Table table = workbookTable(workbook);
+    EXPECT_EQ(table.headers, QStringList({"姓名", "", "E-mailAddress"}));
+    ASSERT_EQ(table.rows.size(), 1u);
+    EXPECT_EQ(table.rows[0], QStringList({"张三", "x", "zs@x.cn"}));
+    EXPECT_TRUE(workbookTable({{{{"标题"}}}}).rows.empty());
+}
+
 // A file written without quoting whose value begins with a stray quote: every line stays one
 // person, and the import says how many lines were read that way. Proper quoting across lines
 // is still read as such.
