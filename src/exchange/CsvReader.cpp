@@ -9,6 +9,49 @@ constexpr qint64 chunkBytes = 1 << 20;
 // What the choice between UTF-8 and GB18030 looks at: lines with non-ASCII bytes, this much.
 constexpr qsizetype sampleBytes = 256 * 1024;
 
+// Whether a file without a byte-order mark is GBK: the whole file must be valid UTF-8 for
+// UTF-8, and its lines with other than ASCII then tell whether it is rather GBK that happens to
+// be valid UTF-8.
+bool isGbk(QFile& file) {
+    QStringDecoder utf8(QStringConverter::Utf8);
+    QByteArray sample, carry;
+    bool inLongLine = false;
+    while (!file.atEnd()) {
+        const QByteArray chunk = file.read(chunkBytes);
+        if (chunk.isEmpty())
+            return false;                           // a read error, told by the caller
+        const QString decoded = utf8.decode(chunk); // decoding is lazy until converted
+        if (utf8.hasError())
+            return true;
+        if (sample.size() >= sampleBytes) {
+            carry.clear();
+            continue;
+        }
+        QByteArray text = carry + chunk;
+        if (inLongLine) {
+            // The rest of a line too long to sample: its characters may be cut at our start.
+            const qsizetype end = text.indexOf('\n');
+            text.remove(0, end < 0 ? text.size() : end + 1);
+            inLongLine = end < 0;
+        }
+        const qsizetype lastBreak = text.lastIndexOf('\n');
+        carry = text.sliced(lastBreak + 1);
+        text.truncate(lastBreak + 1);
+        if (carry.size() > sampleBytes) {
+            carry.clear(); // a line this long is no sample, and must not grow on
+            inLongLine = true;
+        }
+        for (const QByteArray& line : text.split('\n'))
+            for (char c : line)
+                if (static_cast<unsigned char>(c) >= 0x80) {
+                    sample += line + '\n';
+                    break;
+                }
+    }
+    sample += carry; // the last line, when the file does not end in a line break
+    return textcodec::readsAsGbk(sample);
+}
+
 } // namespace
 
 CsvReader::CsvReader(const QString& path) : file_(path) {}
@@ -29,37 +72,12 @@ bool CsvReader::open() {
         encoding_ = QStringConverter::Utf16BE;
         textStart_ = 2;
     } else {
-        // The whole file must be valid UTF-8 for UTF-8; the lines with other than ASCII then
-        // tell whether it is rather GBK that happens to be valid UTF-8.
-        QStringDecoder utf8(QStringConverter::Utf8);
-        QByteArray sample, carry;
-        bool valid = true;
-        while (valid && !file_.atEnd()) {
-            const QByteArray chunk = file_.read(chunkBytes);
-            if (chunk.isEmpty() && file_.error() != QFileDevice::NoError)
-                break;
-            (void)utf8.decode(chunk);
-            valid = !utf8.hasError();
-            if (sample.size() >= sampleBytes)
-                continue;
-            QByteArray text = carry + chunk;
-            const qsizetype lastBreak = text.lastIndexOf('\n');
-            carry = lastBreak < 0 ? text : text.sliced(lastBreak + 1);
-            text.truncate(lastBreak + 1);
-            for (const QByteArray& line : text.split('\n'))
-                for (char c : line)
-                    if (static_cast<unsigned char>(c) >= 0x80) {
-                        sample += line + '\n';
-                        break;
-                    }
-        }
-        sample += carry;
+        gb18030_ = isGbk(file_);
         if (file_.error() != QFileDevice::NoError) {
             failure_ =
                 QStringLiteral("无法读取文件：%1（%2）").arg(file_.fileName(), file_.errorString());
             return false;
         }
-        gb18030_ = !valid || textcodec::readsAsGbk(sample);
     }
     return rewind(separator_);
 }

@@ -284,6 +284,27 @@ TEST_F(AddressBookTest, EncodingOfNamesOfEveryScript) {
     EXPECT_EQ(field("김민수", "项目名称"), "김민수");
 }
 
+// Files of several megabytes are read in chunks: characters cut at a chunk's end come out whole,
+// and GBK that shows only after the first megabytes is still GBK.
+TEST_F(AddressBookTest, LargeFilesReadInChunks) {
+    QByteArray utf8 = "姓名,附注\r\n";
+    for (int i = 0; i < 3000; ++i)
+        utf8 += "人员" + QByteArray::number(i) + "," + QString(500, QChar(u'记')).toUtf8() + "\r\n";
+    Outcome o = importBytes(utf8);
+    ASSERT_EQ(o.status, Status::Imported);
+    EXPECT_EQ(o.persons, 3000);
+    EXPECT_EQ(field("人员2999", "常规备注"), QString(500, QChar(u'记')));
+
+    QByteArray gbk = "Name,Notes\r\n";
+    for (int i = 0; i < 40000; ++i)
+        gbk += "person " + QByteArray::number(i) + ",plain ascii notes\r\n";
+    gbk += textcodec::encodeGbk(u"张伟,备注\r\n");
+    ASSERT_GT(gbk.size(), 1 << 20);
+    o = importBytes(gbk);
+    ASSERT_EQ(o.status, Status::Imported);
+    EXPECT_EQ(field("张伟", "常规备注"), "备注");
+}
+
 // A value beyond 64 KB, such as a run of NUL bytes, refuses the file naming its line; nothing
 // is written.
 TEST_F(AddressBookTest, HugeValuesAreRefusedWithTheirLine) {
