@@ -69,7 +69,7 @@ done
 
 # No planted name in the clear anywhere (UTF-8, UTF-16LE, GB18030).
 plain=$(python3 - "$marker" "$work" /tmp /var/tmp <<'PY'
-import os, sys
+import os, stat, sys
 marker = sys.argv[1]
 needles = [marker.encode(e) for e in ("utf-8", "utf-16-le", "gb18030")]
 found = 0
@@ -78,7 +78,8 @@ for top in sys.argv[2:]:
         for name in files:
             path = os.path.join(root, name)
             try:
-                if os.path.islink(path) or os.path.getsize(path) > 64 << 20:
+                # Regular files only: opening a pipe left by a killed run would block.
+                if not stat.S_ISREG(os.lstat(path).st_mode) or os.path.getsize(path) > 64 << 20:
                     continue
                 with open(path, "rb") as f:
                     data = f.read()

@@ -39,7 +39,8 @@ int dump(QStringList args) {
     }
     RecordStore store;
     if (!store.openTable(args.first(), QStringLiteral("dump"), *password)) {
-        err(ContactDatabase::openFailureMessage(store.lastOpenFailure(), args.first()));
+        err(ContactDatabase::openFailureMessage(store.lastOpenFailure(), args.first(),
+                                                store.lastSideFileInTheWay()));
         return 1;
     }
     const FieldList fields = store.fields();

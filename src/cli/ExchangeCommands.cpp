@@ -89,6 +89,10 @@ int exportTo(QStringList args, const QString& usage, const Writer& write) {
     cli::DatabaseSession session;
     if (const int code = session.open(args, 2, usage))
         return code;
+    if (session.db.ownsFile(args[1])) {
+        cli::err(ContactDatabase::ownFileMessage(args[1]));
+        return 1;
+    }
     // Nothing is read for a file that could not be written anyway.
     if (const QString refused = wholefile::refusal(args[1]); !refused.isEmpty()) {
         cli::err(wholefile::failure(args[1], refused));

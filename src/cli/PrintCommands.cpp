@@ -6,6 +6,7 @@
 #include "printing/PictureSheet.h"
 #include "printing/PrintGrid.h"
 #include "printing/SheetPainter.h"
+#include "store/ContactDatabase.h"
 
 #include <variant>
 
@@ -34,6 +35,10 @@ std::variant<std::pair<QString, QString>, int> openPerson(QStringList& args, con
     }
     if (const int code = session.open(args, 2, usage))
         return code;
+    if (session.db.ownsFile(*pdf)) {
+        cli::err(ContactDatabase::ownFileMessage(*pdf));
+        return 1;
+    }
     if (session.personAt(args[1]) == 0)
         return 1;
     return std::pair(*chosen, *pdf);

@@ -34,21 +34,30 @@ int failed(const QString& what) {
     return failure;
 }
 
-// Work folders of runs that were killed: a folder whose clipboard no live process holds. A
-// folder younger than a minute may belong to a run that has not locked its clipboard yet.
+// Each run locks this file in its work folder for as long as it lives.
+const QString runLockName = QStringLiteral("run");
+
+// Work folders of runs that were killed: a folder whose run lock no live process holds. A folder
+// made by an older version has no run lock: then its clipboard's lock tells, once it is a minute
+// old (a run may not have locked its clipboard yet). A few seconds' grace covers a run that has
+// made its folder and not yet locked it.
 void removeStaleWorkFolders(const QString& own) {
     const QDir temp(QDir::tempPath());
     const QString ownName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     for (const QFileInfo& folder :
          temp.entryInfoList({ownName + QStringLiteral("-*")}, QDir::Dirs | QDir::NoSymLinks)) {
-        if (folder.ownerId() != ::getuid() || folder.absoluteFilePath() == own ||
-            folder.lastModified().secsTo(QDateTime::currentDateTime()) < 60)
+        const qint64 age = folder.lastModified().secsTo(QDateTime::currentDateTime());
+        if (folder.ownerId() != ::getuid() || folder.absoluteFilePath() == own || age < 5)
             continue;
-        // The run holds the lock of its clipboard, whichever database it serves.
         const QDir dir(folder.absoluteFilePath());
         bool held = false;
-        for (const QString& table : dir.entryList({QStringLiteral("临时库*.edb")}, QDir::Files))
-            held = held || !FileLock::acquire(dir.filePath(table)).isHeld();
+        if (dir.exists(FileLock::lockFileOf(runLockName))) {
+            held = !FileLock::acquire(dir.filePath(runLockName)).isHeld();
+        } else {
+            held = age < 60;
+            for (const QString& table : dir.entryList({QStringLiteral("临时库*.edb")}, QDir::Files))
+                held = held || !FileLock::acquire(dir.filePath(table)).isHeld();
+        }
         if (!held)
             QDir(folder.absoluteFilePath()).removeRecursively();
     }
@@ -61,6 +70,7 @@ class EditSession {
 public:
     // 0 when the database is open, else the exit code (the reason printed).
     int open(QStringList& args, int argumentCount, const QString& usage) {
+        runLock = FileLock::acquire(QDir(work.path()).filePath(runLockName));
         removeStaleWorkFolders(QFileInfo(work.path()).absoluteFilePath());
         QString password;
         if (const int code = cli::openAsProgram(db, args, argumentCount, usage, &password))
@@ -88,6 +98,7 @@ public:
     QTemporaryDir work{QDir::tempPath() + QStringLiteral("/") +
                        QFileInfo(QCoreApplication::applicationFilePath()).fileName() +
                        QStringLiteral("-XXXXXX")};
+    FileLock runLock;
     RecordStore store;
     ContactDatabase db{store, work.path()};
 };

@@ -111,6 +111,11 @@ void ExportPage::exportCsv() {
 }
 
 bool ExportPage::refused(const QString& path) {
+    if (database_.ownsFile(path)) {
+        dialogs().showMessage(QStringLiteral("导出失败：") + ContactDatabase::ownFileMessage(path),
+                              QStringLiteral("提示："));
+        return true;
+    }
     const QString reason = wholefile::refusal(path);
     if (reason.isEmpty())
         return false;

@@ -131,17 +131,36 @@ void ContactDatabase::refuseAsDamaged() {
     damaged_ = true;
 }
 
+bool ContactDatabase::ownsFile(const QString& path) const {
+    return !path_.isEmpty() && (tablefiles::belongsTo(TablePaths::of(path_), path) ||
+                                tablefiles::belongsTo(TablePaths::of(workTablePath()), path));
+}
+
+QString ContactDatabase::ownFileMessage(const QString& path) {
+    return QStringLiteral("“%1”是数据库自己的文件，不能写到这里，请另选一个文件名。")
+        .arg(QDir::toNativeSeparators(path));
+}
+
 QString ContactDatabase::inUseMessage(const QString& path) {
     return QStringLiteral("数据库文件正被另一个程序使用：%1").arg(QDir::toNativeSeparators(path));
 }
 
-QString ContactDatabase::openFailureMessage(RecordStore::OpenFailure failure, const QString& path) {
+QString ContactDatabase::openFailureMessage(RecordStore::OpenFailure failure, const QString& path,
+                                            const QString& inTheWay) {
     const QString shown = QDir::toNativeSeparators(path);
     switch (failure) {
     case RecordStore::OpenFailure::InUse:
         return inUseMessage(path);
     case RecordStore::OpenFailure::Damaged:
         return QStringLiteral("数据库文件已损坏，没有打开，文件未作任何改动：%1").arg(shown);
+    case RecordStore::OpenFailure::SideFileInTheWay:
+        return QStringLiteral("数据库旁的工作文件“%2”不是普通文件（可能是管道、链接或文件夹），"
+                              "没有打开，文件未作任何改动。请移走它再打开：%1")
+            .arg(shown, QDir::toNativeSeparators(inTheWay));
+    case RecordStore::OpenFailure::ForeignCompanion:
+        return QStringLiteral("数据库的两个文件不属于同一个数据库（.edt 文件来自另一个数据库），"
+                              "没有打开，文件未作任何改动：%1")
+            .arg(shown);
     case RecordStore::OpenFailure::UnfinishedReplacement:
         return QStringLiteral("数据库有一次未完成的文件替换，新文件无法用此密码核实，没有打开，"
                               "文件未作任何改动：%1")
@@ -152,8 +171,9 @@ QString ContactDatabase::openFailureMessage(RecordStore::OpenFailure failure, co
 }
 
 QString ContactDatabase::openFailureMessage(const QString& path) const {
-    return openFailureMessage(
-        damaged_ ? RecordStore::OpenFailure::Damaged : store_.lastOpenFailure(), path);
+    return openFailureMessage(damaged_ ? RecordStore::OpenFailure::Damaged
+                                       : store_.lastOpenFailure(),
+                              path, store_.lastSideFileInTheWay());
 }
 
 void ContactDatabase::close() {

@@ -36,6 +36,9 @@ public:
     // 临时库.edb while no database is open; with one open, a clipboard of that database's own
     // (临时库-<id of its path>.edb), so that a cut branch can outlive a crash.
     QString workTablePath() const;
+    // `path` is a file of the open database or of its work table: no output may go there.
+    bool ownsFile(const QString& path) const;
+    static QString ownFileMessage(const QString& path);
     QString sortTablePath() const; // 排序库.edb
 
     // Creates 临时库 afresh (empty) and opens it under its alias, under the key of the database
@@ -59,7 +62,8 @@ public:
     void refuseAsDamaged();
     static QString inUseMessage(const QString& path);
     // What the user is told when a table file could not be opened, by the store's reason.
-    static QString openFailureMessage(RecordStore::OpenFailure failure, const QString& path);
+    static QString openFailureMessage(RecordStore::OpenFailure failure, const QString& path,
+                                      const QString& inTheWay = {});
     // What the user is told about a failed open or create of `path`.
     QString openFailureMessage(const QString& path) const;
 

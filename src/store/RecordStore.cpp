@@ -59,6 +59,7 @@ struct RecordStore::Impl {
     int actionDepth = 0;
     bool actionFailed = false;
     OpenFailure openFailure = OpenFailure::None;
+    QString sideFileInTheWay;
 
     Entry* find(const QString& alias) {
         for (Entry& e : tables)
@@ -216,13 +217,19 @@ bool RecordStore::openTable(const QString& path, const QString& alias, const QSt
         d->openFailure = OpenFailure::InUse;
         return false;
     }
-    StoredTable::Refusal refusal = StoredTable::Refusal::None;
+    StoredTable::Refusal refusal;
     auto table = StoredTable::open(paths, keyOf(password), std::move(lock), &refusal);
     if (!table) {
-        if (refusal == StoredTable::Refusal::Damaged)
+        using Kind = StoredTable::Refusal::Kind;
+        if (refusal.kind == Kind::Damaged)
             d->openFailure = OpenFailure::Damaged;
-        else if (refusal == StoredTable::Refusal::UnverifiedStaging)
+        else if (refusal.kind == Kind::UnverifiedStaging)
             d->openFailure = OpenFailure::UnfinishedReplacement;
+        else if (refusal.kind == Kind::SideFileInTheWay)
+            d->openFailure = OpenFailure::SideFileInTheWay;
+        else if (refusal.kind == Kind::ForeignCompanion)
+            d->openFailure = OpenFailure::ForeignCompanion;
+        d->sideFileInTheWay = refusal.inTheWay;
         return false;
     }
     d->openFailure = OpenFailure::None;
@@ -234,7 +241,9 @@ bool RecordStore::openTable(const QString& path, const QString& alias, const QSt
 
 bool RecordStore::isEncrypted(const QString& path) {
     QFile file(TablePaths::of(path).edb);
-    if (!tablefiles::isRegularFile(file.fileName()) || !file.open(QIODevice::ReadOnly))
+    // A file shorter than a page is damaged, not encrypted: asking for a password would mislead.
+    if (!tablefiles::isRegularFile(file.fileName()) || file.size() < tablefiles::minimumFileSize ||
+        !file.open(QIODevice::ReadOnly))
         return false;
     static const QByteArray plainHeader("SQLite format 3\0", 16);
     return file.read(16) != plainHeader;
@@ -252,6 +261,10 @@ QString RecordStore::promptPassword() {
 
 RecordStore::OpenFailure RecordStore::lastOpenFailure() const {
     return d->openFailure;
+}
+
+QString RecordStore::lastSideFileInTheWay() const {
+    return d->sideFileInTheWay;
 }
 
 bool RecordStore::selectTable(const QString& alias) {

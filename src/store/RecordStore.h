@@ -87,8 +87,18 @@ public:
     // Why the last openTable or createTable failed.
     // UnfinishedReplacement: a rewrite of the pair was cut short and its new files cannot be
     // verified with this key; nothing was touched.
-    enum class OpenFailure { None, InUse, Damaged, UnfinishedReplacement, Unreadable };
+    enum class OpenFailure {
+        None,
+        InUse,
+        Damaged,
+        UnfinishedReplacement,
+        SideFileInTheWay,
+        ForeignCompanion,
+        Unreadable
+    };
     OpenFailure lastOpenFailure() const;
+    // The side file that stood in the way of the last open (SideFileInTheWay).
+    QString lastSideFileInTheWay() const;
     // The engine's password dialog (through the dialog seam); empty text when cancelled.
     QString promptPassword();
 

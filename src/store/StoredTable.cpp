@@ -66,15 +66,25 @@ std::unique_ptr<StoredTable> StoredTable::open(const TablePaths& paths, const QB
                                                FileLock lock, Refusal* refusal) {
     if (!lock.isHeld())
         return nullptr;
-    auto refuse = [refusal](Refusal why) {
+    auto refuse = [refusal](Refusal::Kind why) {
         if (refusal)
-            *refusal = why;
+            refusal->kind = why;
         return nullptr;
     };
-    if (!tablefiles::recover(paths, key))
-        return refuse(Refusal::UnverifiedStaging);
+    switch (tablefiles::recover(paths, key, refusal ? &refusal->inTheWay : nullptr)) {
+    case tablefiles::Recovery::Done:
+        break;
+    case tablefiles::Recovery::Unverified:
+        return refuse(Refusal::Kind::UnverifiedStaging);
+    case tablefiles::Recovery::SideFileInTheWay:
+        return refuse(Refusal::Kind::SideFileInTheWay);
+    }
     if (!tablefiles::exists(paths))
         return nullptr;
+    // Shorter than one page is no table of ours, whatever its first bytes say.
+    if (QFileInfo(paths.edb).size() < tablefiles::minimumFileSize ||
+        QFileInfo(paths.edt).size() < tablefiles::minimumFileSize)
+        return refuse(Refusal::Kind::Damaged);
     auto table = std::unique_ptr<StoredTable>(new StoredTable);
     table->lock_ = std::move(lock);
     table->paths_ = paths;
@@ -93,17 +103,18 @@ std::unique_ptr<StoredTable> StoredTable::open(const TablePaths& paths, const QB
         return nullptr;
     // A damaged structure is refused before anything is read into memory or written back.
     if (!passesQuickCheck(conn, "main"))
-        return refuse(Refusal::Damaged);
+        return refuse(Refusal::Kind::Damaged);
     if (!conn.attach(paths.edt, "edt", key))
         return nullptr;
     if (infoOf("edt", "format") != QStringLiteral("quelmora-table") ||
-        infoOf("edt", "part") != QStringLiteral("edt") ||
-        infoOf("edt", "pair") != infoOf("main", "pair"))
+        infoOf("edt", "part") != QStringLiteral("edt"))
         return nullptr;
+    if (infoOf("edt", "pair") != infoOf("main", "pair"))
+        return refuse(Refusal::Kind::ForeignCompanion);
     // The long values are read one by one later; a page that fails to read (a flipped bit
     // fails its checksum under a key) would come back as an empty value and be saved so.
     if (!passesQuickCheck(conn, "edt"))
-        return refuse(Refusal::Damaged);
+        return refuse(Refusal::Kind::Damaged);
 
     SqlStatement q(conn.handle(),
                    QStringLiteral("SELECT pos, name, type, width FROM fields ORDER BY pos"));

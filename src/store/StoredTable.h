@@ -21,10 +21,16 @@ public:
     using Assignment = std::pair<int, QVariant>; // field index (0-based), converted value
 
     // Why an open was refused although the files are there and ours.
-    enum class Refusal {
-        None,
-        Damaged,           // the key was right but the structure is broken
-        UnverifiedStaging, // a replacement cut short whose new files cannot be verified
+    struct Refusal {
+        enum class Kind {
+            None,
+            Damaged,           // the key was right but the structure is broken, or too short
+            UnverifiedStaging, // a replacement cut short whose new files cannot be verified
+            SideFileInTheWay,  // a pipe, a link or a folder where a side file belongs
+            ForeignCompanion,  // the .edt is of another database
+        };
+        Kind kind = Kind::None;
+        QString inTheWay; // the side file, for SideFileInTheWay
     };
     // Opens an existing pair, keeping `lock` (the pair's lock between processes) while open;
     // nullptr on a wrong key, a missing, foreign or damaged file.

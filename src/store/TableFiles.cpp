@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,12 +36,56 @@ QString infoValue(SqlConnection& conn, const char* schema, const char* key) {
 }
 
 bool syncFile(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    // Never blocks on a pipe put in a file's place; only files and folders are flushed.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool synced = ::fsync(fd) == 0;
+    struct stat info {};
+    const bool synced = ::fstat(fd, &info) == 0 &&
+                        (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) && ::fsync(fd) == 0;
     ::close(fd);
     return synced;
+}
+
+bool belongsTo(const TablePaths& paths, const QString& path) {
+    const QFileInfo target(path);
+    const QFileInfo edb(paths.edb), edt(paths.edt);
+    for (const QFileInfo& own : {edb, edt})
+        if (target.exists() && own.exists() &&
+            target.canonicalFilePath() == own.canonicalFilePath())
+            return true;
+    const QString folder = QFileInfo(target.absolutePath()).canonicalFilePath();
+    if (folder.isEmpty() || folder != QFileInfo(edb.absolutePath()).canonicalFilePath())
+        return false;
+    // Every side file's name begins with the name of the file it belongs to.
+    return target.fileName().startsWith(edb.fileName()) ||
+           target.fileName().startsWith(edt.fileName());
+}
+
+bool isAbsentOrRegular(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return errno == ENOENT;
+    return S_ISREG(info.st_mode);
+}
+
+std::optional<QByteArray> readSideFile(const QString& path, qint64 limit) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info {};
+    std::optional<QByteArray> bytes;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= limit) {
+        QByteArray read(static_cast<qsizetype>(info.st_size), '\0');
+        const ssize_t got = ::read(fd, read.data(), static_cast<size_t>(read.size()));
+        if (got >= 0) {
+            read.truncate(got);
+            bytes = read;
+        }
+    }
+    ::close(fd);
+    return bytes;
 }
 
 namespace {
@@ -96,43 +141,61 @@ QString oldCopyOf(const QString& file) {
     return file + QStringLiteral("~old");
 }
 
+QString markerDraftOf(const TablePaths& paths) {
+    return paths.swapMarker() + QStringLiteral("~tmp");
+}
+
 } // namespace
 
-bool recover(const TablePaths& paths, const QByteArray& key) {
+Recovery recover(const TablePaths& paths, const QByteArray& key, QString* inTheWay) {
     const TablePaths staging = paths.staging();
-    if (QFile::exists(paths.swapMarker())) {
+    for (const QString& side : {paths.swapMarker(), paths.edb + QStringLiteral("-journal"),
+                                paths.edt + QStringLiteral("-journal"), staging.edb, staging.edt}) {
+        if (!isAbsentOrRegular(side)) {
+            if (inTheWay)
+                *inTheWay = side;
+            return Recovery::SideFileInTheWay;
+        }
+    }
+    // A marker holds a pair id and nothing else. It is written whole under a temporary name
+    // and renamed (older versions wrote it in place, before any file was moved), so an empty
+    // one is from a replacement that never began.
+    const bool marked = isRegularFile(paths.swapMarker());
+    const std::optional<QByteArray> marker =
+        marked ? readSideFile(paths.swapMarker(), 64) : std::nullopt;
+    if (marked && !marker)
+        return Recovery::Unverified;
+    const QString expected = marked ? QString::fromLatin1(*marker).trimmed() : QString();
+    if (!expected.isEmpty()) {
         // Each part is either still staged or already moved in; both must be the new pair.
         auto incoming = [](const QString& staged, const QString& real) {
             return isRegularFile(staged) ? staged : real;
         };
-        QFile marker(paths.swapMarker());
-        const QString expected = marker.open(QIODevice::ReadOnly)
-                                     ? QString::fromLatin1(marker.read(64)).trimmed()
-                                     : QString();
         const QString edbId = pairIdOf(incoming(staging.edb, paths.edb), key, "edb");
         const QString edtId = pairIdOf(incoming(staging.edt, paths.edt), key, "edt");
         // Without the id in the marker any pair could be moved in: another database's too.
-        if (expected.isEmpty() || edbId != expected || edtId != expected)
-            return false;
+        if (edbId != expected || edtId != expected)
+            return Recovery::Unverified;
         for (const auto& [from, to] :
              {std::pair(staging.edt, paths.edt), std::pair(staging.edb, paths.edb)}) {
             if (isRegularFile(from)) {
                 removeJournals(to);
                 if (::rename(QFile::encodeName(from).constData(),
                              QFile::encodeName(to).constData()) != 0)
-                    return false;
+                    return Recovery::Unverified;
             }
         }
         syncFile(QFileInfo(paths.edb).absolutePath());
-        QFile::remove(paths.swapMarker());
     } else {
         QFile::remove(staging.edb);
         QFile::remove(staging.edt);
     }
+    QFile::remove(paths.swapMarker());
+    QFile::remove(markerDraftOf(paths));
     removeJournals(staging.edb);
     removeJournals(staging.edt);
     QFile::remove(oldCopyOf(paths.edt)); // a replacement's spare name, never needed now
-    return true;
+    return Recovery::Done;
 }
 
 bool replaceWith(const TablePaths& target, const TablePaths& staging, const QString& pairId) {
@@ -148,13 +211,21 @@ bool replaceWith(const TablePaths& target, const TablePaths& staging, const QStr
                                       QFile::copy(target.edt, backup));
     if (isRegularFile(target.edt) && !hasBackup)
         return false;
+    // The marker is written whole under another name and renamed into place: whoever finds it
+    // finds the complete pair id.
+    const QString draft = markerDraftOf(target);
+    QFile::remove(draft);
     {
-        QFile marker(target.swapMarker());
+        QFile marker(draft);
         const QByteArray id = pairId.toLatin1();
         const bool written =
             marker.open(QIODevice::WriteOnly) && marker.write(id) == id.size() && marker.flush();
         marker.close();
-        if (!written || !syncFile(target.swapMarker()) || !syncFile(dir)) {
+        if (!written || !syncFile(draft) ||
+            ::rename(QFile::encodeName(draft).constData(),
+                     QFile::encodeName(target.swapMarker()).constData()) != 0 ||
+            !syncFile(dir)) {
+            QFile::remove(draft);
             QFile::remove(target.swapMarker()); // nothing was moved yet
             QFile::remove(backup);
             return false;
@@ -204,7 +275,7 @@ bool PairWriter::begin(const TablePaths& target, const QByteArray& key, const Fi
     abandon();
     target_ = target;
     staging_ = target.staging();
-    if (!recover(target, key))
+    if (recover(target, key) != Recovery::Done)
         return false;
     remove(staging_);
     if (!QDir().mkpath(QFileInfo(target.edb).absolutePath()))

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 // The file pair of one table: NAME.edb holds the fixed-size fields and the field list,
 // NAME.edt the memo and bytes fields of the same rows. Both are SQLCipher files with one key.
@@ -22,12 +23,21 @@ struct TablePaths {
 namespace tablefiles {
 
 inline constexpr int formatVersion = 1;
+// The smallest file a table of ours can be: one page of the engine's.
+inline constexpr qint64 minimumFileSize = 512;
+
+enum class Recovery {
+    Done,
+    Unverified,       // the files to move in cannot be verified: nothing was touched
+    SideFileInTheWay, // a side file (marker, journal) is a pipe, a link or a folder
+};
 
 // Finishes a replacement interrupted by a crash (the marker says both new files are complete)
 // or drops an unfinished one. Called before a pair is opened or replaced. A replacement is
 // finished only when the files to be moved in open with `key` and carry the pair id the
-// marker names; otherwise nothing is touched and the result is false.
-bool recover(const TablePaths& paths, const QByteArray& key);
+// marker names. A marker without an id was never completed, so no file was moved yet: it and
+// the staged files are dropped. `inTheWay` names the side file that is not a regular file.
+Recovery recover(const TablePaths& paths, const QByteArray& key, QString* inTheWay = nullptr);
 
 // Moves a fully written staging pair over `target`: marker (naming the new pair's id), both
 // renames, marker removed.
@@ -43,9 +53,19 @@ bool syncFile(const QString& path);
 // Deletes both files and the journals SQLite may have left beside them.
 void remove(const TablePaths& paths);
 
+// `path` is one of the pair's files or of the side files kept beside it (lock, journals,
+// markers, staged copies), also through a link.
+bool belongsTo(const TablePaths& paths, const QString& path);
+
 // Both files are there as regular files.
 bool exists(const TablePaths& paths);
 bool isRegularFile(const QString& path);
+// Nothing or a regular file at `path`, checked without following a link: a pipe there would
+// block every read, a link could point anywhere.
+bool isAbsentOrRegular(const QString& path);
+// A small side file's bytes, opened without following a link and without blocking; nothing
+// when it is missing, not a regular file, unreadable or larger than `limit`.
+std::optional<QByteArray> readSideFile(const QString& path, qint64 limit);
 
 // One value of the `info` table every file of ours carries (format, version, pair, part), read
 // from `schema` of an open connection; empty when missing or not readable.

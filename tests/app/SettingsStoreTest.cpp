@@ -78,6 +78,17 @@ TEST(IniFile, EncodingsAreDetectedAndKept) {
     }
 }
 
+// What the program wrote itself in UTF-8 reads back as written, accented Latin and Chinese
+// punctuation included ("Café" once came back as "Caf茅").
+TEST(IniFile, Utf8SettingsReadBackAsWritten) {
+    const QString path = testfiles::homePath("SET.INI");
+    for (const QString& value : {QStringLiteral("Famille、Amis、Collègues"),
+                                 QStringLiteral("Café Quelmora"), QStringLiteral("Ελένη · Łódź")}) {
+        testfiles::writeAll(path, ("[title]\r\nsetup=" + value + "\r\n").toUtf8());
+        EXPECT_EQ(IniFile(path).value("title", "setup"), value);
+    }
+}
+
 // A file larger than any limit of a read is read whole, and a write keeps every section.
 TEST(IniFile, ALargeFileIsReadWholeAndKept) {
     const QString path = testfiles::homePath("SET.INI");

@@ -76,6 +76,22 @@ TEST(ExportCommand, WritesTheChosenItems) {
         run = runCli({"import-xls", path, workbook});
         EXPECT_EQ(run.out, "1\n") << name << run.err.toStdString();
     }
+    // The database's own files (the pair, its lock and side files, also through a link) are
+    // never an output.
+    const QString edt = path.chopped(4) + ".edt";
+    const QString link = testfiles::homePath("链接.csv");
+    ASSERT_TRUE(QFile::link(edt, link));
+    const QByteArray pairBefore = testfiles::digest(path) + testfiles::digest(edt);
+    for (const QString& own : {edt, path, path + ".lock", path + "~swap", link}) {
+        run = runCli({"export-csv", path, own, "--items", "姓名", "--scope", "5"});
+        EXPECT_EQ(run.exitCode, 1) << own.toStdString();
+        EXPECT_TRUE(run.err.contains("数据库自己的文件")) << run.err.toStdString();
+    }
+    run = runCli({"print", path, "3", "--items", "爱好", "--pdf", edt});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("数据库自己的文件")) << run.err.toStdString();
+    EXPECT_EQ(testfiles::digest(path) + testfiles::digest(edt), pairBefore);
+    EXPECT_EQ(runCli({"dump", path}).exitCode, 0);
     run = runCli({"export-csv", path, csv, "--items", "姓名,血型", "--scope", "5"});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.err.contains("血型"));

@@ -206,18 +206,75 @@ TEST(DamagedFiles, AreRefusedUntouched) {
     EXPECT_TRUE(run.err.contains("已损坏")) << run.err.toStdString();
     EXPECT_EQ(testfiles::digest(looped), loopedBefore);
 
-    // Staged files beside the pair that no replacement of this pair wrote are never moved in.
+    // An empty marker is a replacement that never began (the marker is written whole before
+    // any file moves): marker and staged files go, the pair opens as it was.
     const QString staged = newDatabase("替换.edb");
     testfiles::writeAll(staged + "~swap", QByteArray());
     testfiles::writeAll(staged + "~new", "x\n");
     testfiles::writeAll(staged.chopped(4) + ".edt~new", "x\n");
-    const QByteArray stagedBefore =
-        testfiles::digest(staged) + testfiles::digest(staged.chopped(4) + ".edt");
-    run = runCli({"dump", staged});
+    const QString stagedDump = runCli({"dump", staged}).out;
+    EXPECT_FALSE(stagedDump.isEmpty());
+    EXPECT_FALSE(QFile::exists(staged + "~swap") || QFile::exists(staged + "~new") ||
+                 QFile::exists(staged.chopped(4) + ".edt~new"));
+
+    // A pipe, a link or a folder where a side file belongs: refused at once, saying which,
+    // instead of blocking every open for ever.
+    for (const char* side : {"~swap", "-journal", "~new"}) {
+        const QString blocked = newDatabase(QStringLiteral("管道%1.edb").arg(side));
+        const QString sidePath = blocked + side;
+        ASSERT_EQ(::mkfifo(QFile::encodeName(sidePath).constData(), 0600), 0) << side;
+        const QByteArray pairBefore =
+            testfiles::digest(blocked) + testfiles::digest(blocked.chopped(4) + ".edt");
+        for (const char* command : {"dump", "tree"}) {
+            run = runCli({command, blocked});
+            EXPECT_EQ(run.exitCode, 1) << side << command;
+            EXPECT_TRUE(run.err.contains("不是普通文件") && run.err.contains(side))
+                << run.err.toStdString();
+        }
+        EXPECT_EQ(testfiles::digest(blocked) + testfiles::digest(blocked.chopped(4) + ".edt"),
+                  pairBefore);
+        QFile::remove(sidePath);
+        EXPECT_EQ(runCli({"dump", blocked}).exitCode, 0) << side;
+    }
+
+    // The work folder of a killed run goes at the next run however young it is, once its run
+    // lock is free; a live run's folder stays.
+    const QString dead = QDir::tempPath() + "/quelmora-cli-killed";
+    const QString live = QDir::tempPath() + "/quelmora-cli-alive";
+    for (const QString& folder : {dead, live}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        testfiles::writeAll(folder + "/run.lock", QByteArray());
+        testfiles::writeAll(folder + "/临时库.edb", "x");
+        const struct timeval tenSecondsAgo[2] = {{::time(nullptr) - 10, 0},
+                                                 {::time(nullptr) - 10, 0}};
+        ASSERT_EQ(::utimes(QFile::encodeName(folder).constData(), tenSecondsAgo), 0);
+    }
+    {
+        const FileLock liveRun = FileLock::acquire(live + "/run");
+        ASSERT_TRUE(liveRun.isHeld());
+        EXPECT_EQ(runCli({"add", newDatabase("清理.edb"), "1", "male", "甲"}).exitCode, 0);
+        EXPECT_FALSE(QFileInfo::exists(dead));
+        EXPECT_TRUE(QFileInfo::exists(live));
+    }
+    QDir(live).removeRecursively();
+
+    // The .edt of another database beside this .edb: said so, nothing changed.
+    const QString first = newDatabase("甲库.edb"), second = newDatabase("乙库.edb");
+    ASSERT_TRUE(QFile::remove(first.chopped(4) + ".edt") &&
+                QFile::copy(second.chopped(4) + ".edt", first.chopped(4) + ".edt"));
+    run = runCli({"dump", first});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.contains("未完成的文件替换")) << run.err.toStdString();
-    EXPECT_EQ(testfiles::digest(staged) + testfiles::digest(staged.chopped(4) + ".edt"),
-              stagedBefore);
+    EXPECT_TRUE(run.err.contains("不属于同一个数据库")) << run.err.toStdString();
+
+    // An empty or one-byte .edb is damaged, not a database with a password.
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("x")}) {
+        const QString cut = newDatabase(QStringLiteral("截断%1.edb").arg(bytes.size()));
+        testfiles::writeAll(cut, bytes);
+        run = runCli({"dump", cut});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains("已损坏")) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains("密码")) << run.err.toStdString();
+    }
 
     // One flipped bit in the records of a plain pair, and in the long values of an encrypted
     // one (where it once read back as empty notes and photos, then was saved so).
