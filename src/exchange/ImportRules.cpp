@@ -225,11 +225,17 @@ QStringList slotFields(Slots family) {
 const QHash<QString, Column>& columnsByKey() {
     static const QHash<QString, Column> table = [] {
         QHash<QString, Column> byKey;
-        for (const QString& field : ownFields)
-            byKey.insert(headerKey(field), {Target::Field, field});
+        for (const QString& field : ownFields) {
+            Column column;
+            column.target = Target::Field;
+            column.field = field;
+            byKey.insert(headerKey(field), column);
+        }
         for (const Row& row : synonyms) {
-            Column column{row.target, row.field ? QString::fromUtf16(row.field) : QString(),
-                          row.family};
+            Column column;
+            column.target = row.target;
+            column.field = row.field ? QString::fromUtf16(row.field) : QString();
+            column.family = row.family;
             for (const QString& h : QString::fromUtf16(row.headers).split(u'|'))
                 byKey.insert(headerKey(h), column);
         }
