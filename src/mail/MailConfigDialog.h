@@ -16,6 +16,8 @@ public:
 
     // 确定: writes the account and the password, then closes.
     void confirm();
+    // 浏览: picks the CA certificate file.
+    void chooseCaFile();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -28,4 +30,5 @@ private:
     QLineEdit* password_;
     QLineEdit* port_;
     QLineEdit* server_;
+    QLineEdit* caFile_;
 };

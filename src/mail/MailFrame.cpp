@@ -145,9 +145,10 @@ void MailFrame::wire() {
     connect(resetButton_, &QPushButton::clicked, this, &MailFrame::reset);
 
     connect(sender_, &MailSender::progress, this, &MailFrame::showProgress);
-    connect(sender_, &MailSender::message, this, [](const QString& text, const QString& caption) {
-        dialogs().showMessage(text, caption);
-    });
+    connect(sender_, &MailSender::message, this,
+            [this](const QString& text, const QString& caption) {
+                passMessages_.append({text, caption});
+            });
     connect(sender_, &MailSender::finished, this, &MailFrame::passEnded);
     connect(failedWindow_, &FailedMailWindow::resendRequested, this,
             [this](const std::vector<mail::Recipient>& recipients) {
@@ -227,6 +228,11 @@ void MailFrame::send() {
         refusal = QStringLiteral("请填写邮件主题和内容。");
     else if (recipients_->topLevelItemCount() == 0)
         refusal = QStringLiteral("请添加收件人电子邮箱。");
+    else if (const int invalid = recipients_->invalidCount(); invalid > 0)
+        refusal = QStringLiteral("有%1个收件人的电子邮箱书写格式有误（列表中标为“%2”），"
+                                 "请删除后再发送。")
+                      .arg(invalid)
+                      .arg(RecipientList::invalidMark);
     if (!refusal.isEmpty()) {
         dialogs().showMessage(refusal, sendCaption);
         return;
@@ -334,6 +340,9 @@ void MailFrame::showProgress(const QString& text, bool resend) {
 
 void MailFrame::passEnded(const std::vector<mail::Recipient>& failed, int total, bool resend) {
     setSending(false);
+    const auto said = std::exchange(passMessages_, {});
+    for (const auto& [text, caption] : said)
+        dialogs().showMessage(text, caption);
     switch (mail::endOf(failed.size(), static_cast<std::size_t>(total))) {
     case mail::PassEnd::AllSent:
         if (resend)
@@ -366,5 +375,6 @@ mail::Account MailFrame::account() {
     account.password = vault_.read(stored.address).value_or(QString());
     account.server = stored.server;
     account.port = mail::portOf(stored.port);
+    account.caFile = stored.caFile;
     return account;
 }

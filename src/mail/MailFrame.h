@@ -91,4 +91,7 @@ private:
     FailedMailWindow* failedWindow_;
     std::optional<mail::PassInput> lastPass_; // what 再次发送 sends again, to other recipients
     bool resending_ = false;
+    // What the running pass said, shown when it ends and before its end message: a message box
+    // opened at once would have the end message stacked on top of it.
+    QList<std::pair<QString, QString>> passMessages_;
 };

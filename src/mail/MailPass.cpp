@@ -19,7 +19,10 @@ std::vector<Recipient> runPass(const PassInput& in, const PassSettings& settings
                                const PassEvents& events) {
     std::vector<Recipient> failed;
     const std::size_t n = in.recipients.size();
-    SmtpSession session(settings.smtp);
+    SmtpSession::Options options = settings.smtp;
+    if (!in.account.caFile.isEmpty())
+        options.caFile = in.account.caFile;
+    SmtpSession session(options);
     const Recipient from{in.account.name, in.account.address};
     bool reconnect = false;
     for (std::size_t j = 1; j <= n; ++j) {
@@ -39,7 +42,8 @@ std::vector<Recipient> runPass(const PassInput& in, const PassSettings& settings
                                  in.account.password)) {
                 failed.insert(failed.end(), in.recipients.begin() + static_cast<long>(j - 1),
                               in.recipients.end());
-                events.message(QStringLiteral("连接发信服务器失败，请检查网络及配置是否正确。"),
+                events.message(QStringLiteral("连接发信服务器失败，请检查网络及配置是否正确。\n") +
+                                   session.lastError(),
                                QStringLiteral("连接失败"));
                 break;
             }

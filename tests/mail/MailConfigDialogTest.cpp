@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,7 +19,7 @@ QLineEdit* box(QWidget* dialog, const char* name) {
 }
 
 // The account as written, the server suggested on the password's focus, and the password kept
-// out of SET.INI: with no keyring it lives for the session, and the user is told.
+// out of SET.INI (the CA file kept in it): with no keyring it lives for the session, and the user is told.
 TEST(MailConfigDialog, WritesTheAccountAndKeepsThePasswordOutOfFiles) {
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
     ScriptedDialogs dialogs;
@@ -34,6 +35,8 @@ TEST(MailConfigDialog, WritesTheAccountAndKeepsThePasswordOutOfFiles) {
         EXPECT_EQ(box(&dialog, "邮服编辑框")->text(), "smtp.163.com");
         box(&dialog, "邮密编辑框")->setText("Pass Word-9");
         box(&dialog, "端口编辑框")->setText(" ");
+        dialogs.fileAnswers.enqueue("/home/chen/公司 CA.pem");
+        dialog.findChild<QPushButton*>("CA证书浏览按钮")->click();
         dialog.confirm();
     }
     EXPECT_EQ(dialogs.shown.size(), 1);
@@ -44,6 +47,7 @@ TEST(MailConfigDialog, WritesTheAccountAndKeepsThePasswordOutOfFiles) {
     EXPECT_EQ(stored.port, "25");
     EXPECT_EQ(stored.server, "smtp.163.com");
     EXPECT_EQ(stored.password, "");
+    EXPECT_EQ(stored.caFile, "/home/chen/公司 CA.pem");
     QFile ini(testfiles::homePath("SET.INI"));
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     const QByteArray text = ini.readAll();
@@ -54,6 +58,7 @@ TEST(MailConfigDialog, WritesTheAccountAndKeepsThePasswordOutOfFiles) {
     MailConfigDialog again(settings, vault);
     EXPECT_EQ(box(&again, "邮密编辑框")->text(), "Pass Word-9");
     EXPECT_EQ(box(&again, "称谓编辑框")->text(), "陈明");
+    EXPECT_EQ(box(&again, "CA证书编辑框")->text(), "/home/chen/公司 CA.pem");
 }
 
 } // namespace
