@@ -39,8 +39,8 @@ TEST(MailConfigDialog, WritesTheAccountAndKeepsThePasswordOutOfFiles) {
         dialog.findChild<QPushButton*>("CA证书浏览按钮")->click();
         dialog.confirm();
     }
-    EXPECT_EQ(dialogs.shown.size(), 1);
-    EXPECT_TRUE(dialogs.shown.value(0).text.contains("密钥环"));
+    EXPECT_EQ(dialogs.shown.size(), 2); // the file dialog, then the message
+    EXPECT_TRUE(dialogs.shown.value(1).text.contains("密钥环"));
     const MailAccount stored = SettingsStore(programDirectory()).mailAccount();
     EXPECT_EQ(stored.senderName, "陈明");
     EXPECT_EQ(stored.address, "chen@163.com");

@@ -258,7 +258,7 @@ TEST_F(MailFrameTest, TypedAddressesAttachmentsAndTheDeleteMenu) {
 // 发送 with its checks; a pass through a real server where one mailbox is busy: the failed
 // window, 再次发送 reaching it, the window closing; then a wrong password failing everyone.
 TEST_F(MailFrameTest, SendsFromTheWindowAndResendsWhatFailed) {
-    SmtpTestServer server({.refuseOnce = {"p2@example.com"}});
+    SmtpTestServer server({.tls = true, .refuseOnce = {"p2@example.com"}});
     ASSERT_NE(server.port(), 0);
     chooseMail();
     auto* subject = control<QLineEdit>("邮件主题超级编辑框");
@@ -280,11 +280,23 @@ TEST_F(MailFrameTest, SendsFromTheWindowAndResendsWhatFailed) {
     }
     EXPECT_FALSE(frame->isSending());
 
-    ASSERT_TRUE(settings->setMailAccount(
-        {"陈明", "user@example.com", QString(), QString::number(server.port()), "127.0.0.1"}));
+    // The test's own CA is trusted through the account, as 发件箱配置 keeps it.
+    ASSERT_TRUE(settings->setMailAccount({"陈明", "user@example.com", QString(),
+                                          QString::number(server.port()), "127.0.0.1",
+                                          server.caFile()}));
     EXPECT_FALSE(frame->vault().write("user@example.com", "secret"));
     subject->setText("新年问候");
     body->setPlainText("<自动替换为收件人>，您好！");
+    // A stored address with a line break is shown as invalid, and nothing is sent while it is
+    // in the list.
+    frame->recipientList()->append({{"坏", "x@example.com>\r\nRCPT TO:<v@evil.example>"}});
+    EXPECT_EQ(recipientRows().value(0),
+              "|坏|" + RecipientList::invalidMark + "x@example.com>RCPT TO:<v@evil.example>");
+    send->click();
+    EXPECT_FALSE(frame->isSending());
+    EXPECT_EQ(messages().last(),
+              "有1个收件人的电子邮箱书写格式有误（列表中标为“（格式有误）”），请删除后再发送。|提示：");
+    frame->recipientList()->clear();
     frame->recipientList()->append(
         {{"人1", "p1@example.com"}, {"人2", "p2@example.com"}, {"人3", "p3@example.com"}});
     const QString attachment = testfiles::homePath("贺卡.txt");
@@ -326,9 +338,14 @@ TEST_F(MailFrameTest, SendsFromTheWindowAndResendsWhatFailed) {
     EXPECT_FALSE(frame->vault().write("user@example.com", "wrong"));
     send->click();
     ASSERT_TRUE(waitUntil([&] { return !frame->isSending(); }));
-    EXPECT_EQ(messages().mid(messages().size() - 2),
-              QStringList({"连接发信服务器失败，请检查网络及配置是否正确。|连接失败",
-                           "所有邮件均未发送成功，请通过其他方式联系收件人。|发送失败"}));
+    // In order: the connection failure with its reason, then the end of the pass.
+    const QStringList last = messages().mid(messages().size() - 2);
+    ASSERT_EQ(last.size(), 2);
+    EXPECT_TRUE(last[0].startsWith("连接发信服务器失败，请检查网络及配置是否正确。\n登录被拒绝"))
+        << last[0].toStdString();
+    EXPECT_EQ(last[1], "所有邮件均未发送成功，请通过其他方式联系收件人。|发送失败");
+    EXPECT_TRUE(server.commands().contains("RCPT p2@example.com"));
+    EXPECT_FALSE(server.commands().join(' ').contains("evil"));
     EXPECT_FALSE(failed->isVisible());
     EXPECT_EQ(server.messages().size(), 3);
 }
