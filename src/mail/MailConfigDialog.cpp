@@ -102,9 +102,8 @@ void MailConfigDialog::chooseCaFile() {
 }
 
 void MailConfigDialog::confirm() {
-    const MailAccount account =
-        mail::normalisedAccount({name_->text(), mailbox_->text(), port_->text(), server_->text(),
-                                 caFile_->text()});
+    const MailAccount account = mail::normalisedAccount(
+        {name_->text(), mailbox_->text(), port_->text(), server_->text(), caFile_->text()});
     if (!settings_.setMailAccount(account))
         dialogs().showMessage(unsavedSettingsMessage(settings_), infoCaption());
     // The password is kept as typed (case and all): it goes to the keyring, not to a file.

@@ -48,7 +48,8 @@ std::vector<mail::Recipient> RecipientList::recipients() const {
     std::vector<mail::Recipient> all;
     all.reserve(static_cast<std::size_t>(topLevelItemCount()));
     for (int i = 0; i < topLevelItemCount(); ++i)
-        all.push_back({topLevelItem(i)->text(1), topLevelItem(i)->data(2, Qt::UserRole).toString()});
+        all.push_back(
+            {topLevelItem(i)->text(1), topLevelItem(i)->data(2, Qt::UserRole).toString()});
     return all;
 }
 

@@ -19,7 +19,8 @@ QLineEdit* box(QWidget* dialog, const char* name) {
 }
 
 // The account as written, the server suggested on the password's focus, and the password kept
-// out of SET.INI (the CA file kept in it): with no keyring it lives for the session, and the user is told.
+// out of SET.INI (the CA file kept in it): with no keyring it lives for the session, and the user
+// is told.
 TEST(MailConfigDialog, WritesTheAccountAndKeepsThePasswordOutOfFiles) {
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
     ScriptedDialogs dialogs;

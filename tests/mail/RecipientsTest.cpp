@@ -98,7 +98,8 @@ TEST_F(HarvestTest, PersonsAndGroups) {
     // Brought in by an old import with line breaks in the name and the address: the address is
     // taken as stored (the list shows it as invalid and it is never sent), the name cleaned.
     add(7, "丁", contact::MaleIcon,
-        {{"姓名", "丁\r\nBcc: v@evil.example"}, {"个人电邮1", "x@a.cn>\r\nRCPT TO:<v@evil.example>"}});
+        {{"姓名", "丁\r\nBcc: v@evil.example"},
+         {"个人电邮1", "x@a.cn>\r\nRCPT TO:<v@evil.example>"}});
     EXPECT_EQ(harvestPerson(store, 8, false),
               R({{"丁Bcc: v@evil.example", "x@a.cn>\r\nRCPT TO:<v@evil.example>"}}));
 }

@@ -140,8 +140,8 @@ TEST(SmtpSession, AddressesCannotCarryCommands) {
     EXPECT_FALSE(
         session.sendMail("主题", "正文", {"好", "good@example.com"}, {"陈明", "a@b>\r\nRSET"})
             .isEmpty());
-    EXPECT_EQ(session.sendMail("主题", "正文", {"好\r\nBcc: victim@evil.example", "good@example.com"},
-                               from),
+    EXPECT_EQ(session.sendMail("主题", "正文",
+                               {"好\r\nBcc: victim@evil.example", "good@example.com"}, from),
               QString());
     session.disconnect();
 

@@ -281,9 +281,9 @@ TEST_F(MailFrameTest, SendsFromTheWindowAndResendsWhatFailed) {
     EXPECT_FALSE(frame->isSending());
 
     // The test's own CA is trusted through the account, as 发件箱配置 keeps it.
-    ASSERT_TRUE(settings->setMailAccount({"陈明", "user@example.com", QString(),
-                                          QString::number(server.port()), "127.0.0.1",
-                                          server.caFile()}));
+    ASSERT_TRUE(
+        settings->setMailAccount({"陈明", "user@example.com", QString(),
+                                  QString::number(server.port()), "127.0.0.1", server.caFile()}));
     EXPECT_FALSE(frame->vault().write("user@example.com", "secret"));
     subject->setText("新年问候");
     body->setPlainText("<自动替换为收件人>，您好！");
@@ -294,8 +294,9 @@ TEST_F(MailFrameTest, SendsFromTheWindowAndResendsWhatFailed) {
               "|坏|" + RecipientList::invalidMark + "x@example.com>RCPT TO:<v@evil.example>");
     send->click();
     EXPECT_FALSE(frame->isSending());
-    EXPECT_EQ(messages().last(),
-              "有1个收件人的电子邮箱书写格式有误（列表中标为“（格式有误）”），请删除后再发送。|提示：");
+    EXPECT_EQ(
+        messages().last(),
+        "有1个收件人的电子邮箱书写格式有误（列表中标为“（格式有误）”），请删除后再发送。|提示：");
     frame->recipientList()->clear();
     frame->recipientList()->append(
         {{"人1", "p1@example.com"}, {"人2", "p2@example.com"}, {"人3", "p3@example.com"}});
