@@ -152,8 +152,14 @@ void MailFrame::wire() {
     connect(sender_, &MailSender::finished, this, &MailFrame::passEnded);
     connect(failedWindow_, &FailedMailWindow::resendRequested, this,
             [this](const std::vector<mail::Recipient>& recipients) {
-                if (!lastPass_ || recipients.empty() || isSending())
+                if (!lastPass_ || isSending())
                     return;
+                if (recipients.empty()) {
+                    dialogs().showMessage(
+                        QStringLiteral("列表中已没有收件人，没有可再次发送的邮件。"),
+                        infoCaption());
+                    return;
+                }
                 mail::PassInput again = *lastPass_;
                 again.recipients = recipients;
                 again.resend = true;
@@ -355,15 +361,22 @@ void MailFrame::passEnded(const std::vector<mail::Recipient>& failed, int total,
         dialogs().showMessage(QStringLiteral("所有邮件均未发送成功，请通过其他方式联系收件人。"),
                               QStringLiteral("发送失败"));
         showProgress(QString(), resend);
+        // A resend's failures go back to the failed-mail window, even if it was closed meanwhile.
+        if (resend)
+            showFailedWindow(failed);
         break;
     case mail::PassEnd::SomeFailed:
         showProgress(QString(), resend);
-        failedWindow_->showFailed(failed);
-        if (!resend) {
-            resending_ = true;
-            failedWindow_->open();
-        }
+        showFailedWindow(failed);
         break;
+    }
+}
+
+void MailFrame::showFailedWindow(const std::vector<mail::Recipient>& failed) {
+    failedWindow_->showFailed(failed);
+    if (!failedWindow_->isVisible()) {
+        resending_ = true;
+        failedWindow_->open();
     }
 }
 

@@ -67,6 +67,8 @@ private:
     void setSending(bool sending);
     void showProgress(const QString& text, bool resend);
     void passEnded(const std::vector<mail::Recipient>& failed, int total, bool resend);
+    // The failures of a pass in the failed-mail window, opened again when it was closed.
+    void showFailedWindow(const std::vector<mail::Recipient>& failed);
     mail::Account account();
 
     RecordStore& store_;

@@ -11,6 +11,7 @@
 #include "tree/SelectionTreeView.h"
 #include "tree/TreeEditing.h"
 
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTreeWidget>
 
 namespace {
 
@@ -349,6 +351,45 @@ TEST_F(MailFrameTest, SendsFromTheWindowAndResendsWhatFailed) {
     EXPECT_FALSE(server.commands().join(' ').contains("evil"));
     EXPECT_FALSE(failed->isVisible());
     EXPECT_EQ(server.messages().size(), 3);
+}
+
+// A 再次发送 pass whose window was closed meanwhile still shows its failures there; 删除此项 on
+// the last row, then 再次发送, says there is nothing left to send.
+TEST_F(MailFrameTest, EveryPassReachesTheFailedWindow) {
+    SmtpTestServer server({.tls = true, .refuse = {"p2@example.com"}});
+    ASSERT_NE(server.port(), 0);
+    chooseMail();
+    ASSERT_TRUE(
+        settings->setMailAccount({"陈明", "user@example.com", QString(),
+                                  QString::number(server.port()), "127.0.0.1", server.caFile()}));
+    EXPECT_FALSE(frame->vault().write("user@example.com", "secret"));
+    control<QLineEdit>("邮件主题超级编辑框")->setText("通知");
+    control<QPlainTextEdit>("邮件正文超级编辑框")->setPlainText("正文");
+    frame->recipientList()->append({{"人1", "p1@example.com"}, {"人2", "p2@example.com"}});
+    control<QPushButton>("发送邮件按钮")->click();
+    ASSERT_TRUE(waitUntil([&] { return !frame->isSending(); }));
+    FailedMailWindow* failed = frame->failedWindow();
+    ASSERT_TRUE(failed->isVisible());
+
+    failed->findChild<QPushButton*>("再次发送按钮")->click();
+    ASSERT_TRUE(frame->isSending());
+    failed->reject(); // closed while the pass runs
+    ASSERT_TRUE(waitUntil([&] { return !frame->isSending(); }));
+    EXPECT_EQ(messages().last(), "所有邮件均未发送成功，请通过其他方式联系收件人。|发送失败");
+    EXPECT_TRUE(failed->isVisible());
+    EXPECT_EQ(failed->failed(), std::vector<mail::Recipient>({{"人2", "p2@example.com"}}));
+
+    auto* list = failed->findChild<QTreeWidget*>("失败邮件超级列表框");
+    const QPoint at = list->visualItemRect(list->topLevelItem(0)).center();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &menuEvent);
+    failed->deleteMarkedRow();
+    EXPECT_TRUE(failed->failed().empty());
+    const qsizetype before = messages().size();
+    failed->findChild<QPushButton*>("再次发送按钮")->click();
+    EXPECT_FALSE(frame->isSending());
+    ASSERT_EQ(messages().size(), before + 1);
+    EXPECT_EQ(messages().last(), "列表中已没有收件人，没有可再次发送的邮件。|提示");
 }
 
 } // namespace
