@@ -81,8 +81,16 @@ MailConfigDialog::MailConfigDialog(SettingsStore& settings, PasswordVault& vault
     port_->setText(account.port);
     server_->setText(account.server);
     caFile_->setText(account.caFile);
-    if (!account.address.isEmpty())
+    if (!account.address.isEmpty()) {
         password_->setText(vault_.read(account.address).value_or(QString()));
+        // Without a keyring the password of an earlier run is gone: the user is told here.
+        if (password_->text().isEmpty() && !vault_.keyringAnswered()) {
+            auto* hint = new QLabel(noPasswordHint, this);
+            hint->setObjectName(QStringLiteral("密码提示标签"));
+            hint->setWordWrap(true);
+            column->insertWidget(1, hint);
+        }
+    }
 }
 
 bool MailConfigDialog::eventFilter(QObject* watched, QEvent* event) {

@@ -247,6 +247,13 @@ void MailFrame::send() {
         return;
     mail::PassInput input;
     input.account = account();
+    // Never a login with an empty password (without a keyring it lasts one run only).
+    if (input.account.password.isEmpty()) {
+        dialogs().showMessage(QStringLiteral("尚未填写发信邮箱的登录密码（没有系统密钥环时，"
+                                             "密码只在本次运行中保留），请点击“配置”重新填写。"),
+                              sendCaption);
+        return;
+    }
     input.subject = subject;
     input.body = body;
     input.recipients = recipients_->recipients();

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -59,6 +60,13 @@ TEST(MailConfigDialog, WritesTheAccountAndKeepsThePasswordOutOfFiles) {
     MailConfigDialog again(settings, vault);
     EXPECT_EQ(box(&again, "邮密编辑框")->text(), "Pass Word-9");
     EXPECT_EQ(box(&again, "称谓编辑框")->text(), "陈明");
+    EXPECT_EQ(again.findChild<QLabel*>("密码提示标签"), nullptr);
+    // The next run (a vault of its own) has no password: the dialog says it must be typed again.
+    PasswordVault nextRun(QStringLiteral("Quelmora test"));
+    MailConfigDialog later(settings, nextRun);
+    EXPECT_TRUE(box(&later, "邮密编辑框")->text().isEmpty());
+    ASSERT_NE(later.findChild<QLabel*>("密码提示标签"), nullptr);
+    EXPECT_EQ(later.findChild<QLabel*>("密码提示标签")->text(), MailConfigDialog::noPasswordHint);
     EXPECT_EQ(box(&again, "CA证书编辑框")->text(), "/home/chen/公司 CA.pem");
 }
 

@@ -362,10 +362,16 @@ TEST_F(MailFrameTest, EveryPassReachesTheFailedWindow) {
     ASSERT_TRUE(
         settings->setMailAccount({"陈明", "user@example.com", QString(),
                                   QString::number(server.port()), "127.0.0.1", server.caFile()}));
-    EXPECT_FALSE(frame->vault().write("user@example.com", "secret"));
     control<QLineEdit>("邮件主题超级编辑框")->setText("通知");
     control<QPlainTextEdit>("邮件正文超级编辑框")->setPlainText("正文");
     frame->recipientList()->append({{"人1", "p1@example.com"}, {"人2", "p2@example.com"}});
+    // No keyring and no password typed in this run: no pass starts, and the user is told.
+    control<QPushButton>("发送邮件按钮")->click();
+    EXPECT_FALSE(frame->isSending());
+    EXPECT_TRUE(messages().last().contains("请点击“配置”重新填写"))
+        << messages().last().toStdString();
+    EXPECT_TRUE(server.commands().isEmpty());
+    EXPECT_FALSE(frame->vault().write("user@example.com", "secret"));
     control<QPushButton>("发送邮件按钮")->click();
     ASSERT_TRUE(waitUntil([&] { return !frame->isSending(); }));
     FailedMailWindow* failed = frame->failedWindow();
