@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QEvent>
+#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -329,7 +330,20 @@ void MailFrame::openDeleteMenu(QWidget* list, const QPoint& pointer, bool rowSel
 }
 
 void MailFrame::startPass(mail::PassInput input) {
-    input.attachments = attachments_->paths();
+    // Every attachment is read once before the pass: one deleted or locked since it was added
+    // is named, and the user chooses to go without it or to stop.
+    QStringList readable;
+    QStringList unreadable;
+    for (const QString& path : attachments_->paths()) {
+        QFile file(path);
+        (file.open(QIODevice::ReadOnly) ? readable : unreadable) << path;
+    }
+    if (!unreadable.isEmpty() &&
+        !dialogs().askQuestion(QStringLiteral("以下附件无法读取：\n%1\n是否不带这些附件继续发送？")
+                                   .arg(unreadable.join(u'\n')),
+                               sendCaption, Dialogs::Buttons::YesNo))
+        return;
+    input.attachments = readable;
     if (!sender_->start(std::move(input)))
         return;
     setSending(true);

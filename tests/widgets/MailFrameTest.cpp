@@ -372,8 +372,25 @@ TEST_F(MailFrameTest, EveryPassReachesTheFailedWindow) {
         << messages().last().toStdString();
     EXPECT_TRUE(server.commands().isEmpty());
     EXPECT_FALSE(frame->vault().write("user@example.com", "secret"));
+
+    // An attachment deleted after it was added is named before anything is sent: 否 stops,
+    // 是 sends without it.
+    const QString gone = testfiles::homePath("已删除.txt");
+    testfiles::writeAll(gone, "x");
+    frame->attachmentList()->addFile(gone);
+    ASSERT_TRUE(QFile::remove(gone));
+    dialogs.questionAnswers.enqueue(false);
+    control<QPushButton>("发送邮件按钮")->click();
+    EXPECT_FALSE(frame->isSending());
+    ASSERT_EQ(dialogs.shown.last().kind, "question");
+    EXPECT_TRUE(dialogs.shown.last().text.contains(gone));
+    EXPECT_TRUE(server.commands().isEmpty());
+    dialogs.questionAnswers.enqueue(true);
     control<QPushButton>("发送邮件按钮")->click();
     ASSERT_TRUE(waitUntil([&] { return !frame->isSending(); }));
+    ASSERT_EQ(server.messages().size(), 1);
+    EXPECT_TRUE(server.messages()[0]["attachments"].toArray().isEmpty());
+    frame->attachmentList()->removeAll();
     FailedMailWindow* failed = frame->failedWindow();
     ASSERT_TRUE(failed->isVisible());
 
