@@ -166,7 +166,11 @@ void MailFrame::wire() {
                 again.resend = true;
                 startPass(std::move(again));
             });
-    connect(failedWindow_, &QDialog::finished, this, [this] { resending_ = false; });
+    connect(failedWindow_, &QDialog::finished, this, [this] {
+        resending_ = false;
+        if (exitAfterPass_ && !isSending())
+            emit exitReady();
+    });
 }
 
 void MailFrame::prepareShown() {
@@ -367,6 +371,18 @@ void MailFrame::showProgress(const QString& text, bool resend) {
 
 void MailFrame::passEnded(const std::vector<mail::Recipient>& failed, int total, bool resend) {
     setSending(false);
+    if (exitAfterPass_) {
+        // Stopped for the exit: everyone not sent is named, and the program ends after.
+        passMessages_.clear();
+        if (failed.empty()) {
+            emit exitReady();
+            return;
+        }
+        failedWindow_->setResendEnabled(false);
+        showProgress(QString(), resend);
+        showFailedWindow(failed);
+        return;
+    }
     const auto said = std::exchange(passMessages_, {});
     for (const auto& [text, caption] : said)
         dialogs().showMessage(text, caption);
@@ -391,6 +407,18 @@ void MailFrame::passEnded(const std::vector<mail::Recipient>& failed, int total,
         showFailedWindow(failed);
         break;
     }
+}
+
+bool MailFrame::mayExit() {
+    if (!isSending())
+        return true;
+    if (!exitAfterPass_ &&
+        dialogs().askQuestion(QStringLiteral("正在发送邮件，是否停止发送并退出？"), sendCaption,
+                              Dialogs::Buttons::YesNo)) {
+        exitAfterPass_ = true;
+        sender_->finishEarly();
+    }
+    return false;
 }
 
 void MailFrame::showFailedWindow(const std::vector<mail::Recipient>& failed) {

@@ -26,8 +26,12 @@ std::vector<Recipient> runPass(const PassInput& in, const PassSettings& settings
     const Recipient from{in.account.name, in.account.address};
     bool reconnect = false;
     for (std::size_t j = 1; j <= n; ++j) {
-        if (events.stopRequested && events.stopRequested())
+        if (events.stopRequested && events.stopRequested()) {
+            // Those not reached count as not sent, so that the failed-mail window names them.
+            failed.insert(failed.end(), in.recipients.begin() + static_cast<long>(j - 1),
+                          in.recipients.end());
             break;
+        }
         if (j % 10 == 0) {
             events.progress(in.resend ? QStringLiteral("保护性暂停5秒… ")
                                       : QStringLiteral("保护性暂停5秒…  "));

@@ -415,4 +415,43 @@ TEST_F(MailFrameTest, EveryPassReachesTheFailedWindow) {
     EXPECT_EQ(messages().last(), "列表中已没有收件人，没有可再次发送的邮件。|提示");
 }
 
+// Leaving during a pass: 否 goes on; 是 ends it after the current mail, the failed-mail window
+// names everyone not sent, and the exit follows once that window is closed.
+TEST_F(MailFrameTest, ExitDuringAPassAsksAndNamesTheUnsent) {
+    SmtpTestServer server({.tls = true});
+    ASSERT_NE(server.port(), 0);
+    chooseMail();
+    ASSERT_TRUE(
+        settings->setMailAccount({"陈明", "user@example.com", QString(),
+                                  QString::number(server.port()), "127.0.0.1", server.caFile()}));
+    EXPECT_FALSE(frame->vault().write("user@example.com", "secret"));
+    control<QLineEdit>("邮件主题超级编辑框")->setText("通知");
+    control<QPlainTextEdit>("邮件正文超级编辑框")->setPlainText("正文");
+    std::vector<mail::Recipient> all;
+    for (int i = 1; i <= 12; ++i)
+        all.push_back({QStringLiteral("人%1").arg(i), QStringLiteral("p%1@example.com").arg(i)});
+    frame->recipientList()->append(all);
+    bool exitReady = false;
+    QObject::connect(frame, &MailFrame::exitReady, [&] { exitReady = true; });
+    control<QPushButton>("发送邮件按钮")->click();
+    ASSERT_TRUE(frame->isSending());
+    dialogs.questionAnswers.enqueue(false);
+    EXPECT_FALSE(frame->mayExit());
+    EXPECT_EQ(dialogs.shown.last().text, "正在发送邮件，是否停止发送并退出？");
+    EXPECT_TRUE(frame->isSending());
+    dialogs.questionAnswers.enqueue(true);
+    EXPECT_FALSE(frame->mayExit());
+    ASSERT_TRUE(waitUntil([&] { return !frame->isSending(); }));
+    FailedMailWindow* failed = frame->failedWindow();
+    EXPECT_TRUE(failed->isVisible());
+    const auto unsent = failed->failed();
+    ASSERT_FALSE(unsent.empty());
+    EXPECT_EQ(server.messages().size() + unsent.size(), 12u);
+    EXPECT_EQ(unsent.back(), all.back());
+    EXPECT_FALSE(exitReady);
+    failed->reject();
+    EXPECT_TRUE(exitReady);
+    EXPECT_TRUE(frame->mayExit());
+}
+
 } // namespace
