@@ -249,6 +249,7 @@ void MainWindow::buildPages() {
               export_ = new ExportPage(database_)};
     mailFrame_ = new MailFrame(store_, settings_);
     tools_->setMailFrame(mailFrame_);
+    connect(mailFrame_, &MailFrame::exitReady, this, &MainWindow::exitProgram);
     editor_ = new RecordEditor(controls, database_, *shown_, this);
     editor_->addSection(interpersonal_);
     plans_ = new PlansSection(*shown_, this);
@@ -847,7 +848,7 @@ void MainWindow::exitCleanup() {
 }
 
 void MainWindow::exitProgram() {
-    if (!settleEdits())
+    if (!settleEdits() || !mailFrame_->mayExit())
         return;
     exitCleanup();
     close();
@@ -863,7 +864,7 @@ void MainWindow::exitOnSignal() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (!exited_ && !settleEdits()) {
+    if (!exited_ && (!settleEdits() || !mailFrame_->mayExit())) {
         event->ignore();
         return;
     }

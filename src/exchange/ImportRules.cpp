@@ -321,6 +321,17 @@ struct Line {
     QString birthYear, birthMonth, birthDay;
 
     void write(const QString& field, const QVariant& value) {
+        static const QStringList emailFields{u"个人电邮1"_s, u"个人电邮2"_s, u"单位电邮1"_s,
+                                             u"单位电邮2"_s};
+        if (emailFields.contains(field)) {
+            // An address goes into mail commands as it is: a line break inside is dropped.
+            const QString address = value.toString().remove(u'\r').remove(u'\n').trimmed();
+            if (!address.isEmpty()) {
+                person.fields << Value(field, address);
+                written.insert(field, address);
+            }
+            return;
+        }
         person.fields << Value(field, value);
         written.insert(field, value.toString());
     }

@@ -19,6 +19,7 @@ MailAccount normalisedAccount(const TypedAccount& typed) {
     const QString port = withoutSpaces(typed.port);
     account.port = port.isEmpty() ? QStringLiteral("25") : toHalfWidth(port);
     account.server = withoutSpaces(typed.server);
+    account.caFile = typed.caFile.trimmed();
     return account;
 }
 

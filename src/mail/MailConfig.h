@@ -13,9 +13,11 @@ struct TypedAccount {
     QString address;
     QString port;
     QString server;
+    QString caFile;
 };
 // Name and server without spaces; the address also lower-cased and half-width; the port
-// half-width, "25" when left empty. The password is never part of it: it goes to the keyring.
+// half-width, "25" when left empty; the CA file's path without surrounding spaces. The password is
+// never part of it: it goes to the keyring.
 MailAccount normalisedAccount(const TypedAccount& typed);
 
 // The outgoing server of a large free-mail provider, by the mailbox's domain as typed (the

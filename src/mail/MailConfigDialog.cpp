@@ -36,6 +36,8 @@ MailConfigDialog::MailConfigDialog(SettingsStore& settings, PasswordVault& vault
     password_->installEventFilter(this);
     port_ = box(u"端口编辑框", this);
     server_ = box(u"邮服编辑框", this);
+    caFile_ = box(u"CA证书编辑框", this);
+    caFile_->setPlaceholderText(QStringLiteral("可不填：公司或自建的证书颁发机构"));
 
     auto* grid = new QGridLayout;
     const std::pair<const char16_t*, QLineEdit*> rows[] = {{u"我的称谓：", name_},
@@ -49,6 +51,13 @@ MailConfigDialog::MailConfigDialog(SettingsStore& settings, PasswordVault& vault
     }
     grid->addWidget(new QLabel(QStringLiteral("(让收信人看到的称呼)"), this), 0, 2);
     grid->addWidget(new QLabel(QStringLiteral("默认：25"), this), 3, 2);
+    // A company or self-made certificate authority, trusted besides the system's own.
+    grid->addWidget(new QLabel(QStringLiteral("CA证书文件："), this), 5, 0);
+    grid->addWidget(caFile_, 5, 1);
+    auto* browse = new QPushButton(QStringLiteral("浏览…"), this);
+    browse->setObjectName(QStringLiteral("CA证书浏览按钮"));
+    grid->addWidget(browse, 5, 2);
+    connect(browse, &QPushButton::clicked, this, &MailConfigDialog::chooseCaFile);
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setObjectName(QStringLiteral("确定配置按钮"));
     ok->setDefault(true);
@@ -62,7 +71,7 @@ MailConfigDialog::MailConfigDialog(SettingsStore& settings, PasswordVault& vault
     column->addLayout(grid);
     column->addStretch(1);
     column->addLayout(buttons);
-    resize(440, 250);
+    resize(440, 280);
     connect(ok, &QPushButton::clicked, this, &MailConfigDialog::confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -71,8 +80,17 @@ MailConfigDialog::MailConfigDialog(SettingsStore& settings, PasswordVault& vault
     mailbox_->setText(account.address);
     port_->setText(account.port);
     server_->setText(account.server);
-    if (!account.address.isEmpty())
+    caFile_->setText(account.caFile);
+    if (!account.address.isEmpty()) {
         password_->setText(vault_.read(account.address).value_or(QString()));
+        // Without a keyring the password of an earlier run is gone: the user is told here.
+        if (password_->text().isEmpty() && !vault_.keyringAnswered()) {
+            auto* hint = new QLabel(noPasswordHint, this);
+            hint->setObjectName(QStringLiteral("密码提示标签"));
+            hint->setWordWrap(true);
+            column->insertWidget(1, hint);
+        }
+    }
 }
 
 bool MailConfigDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -83,9 +101,17 @@ bool MailConfigDialog::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+void MailConfigDialog::chooseCaFile() {
+    const QString path =
+        dialogs().openFileName(QStringLiteral("选择CA证书文件"), QString(),
+                               QStringLiteral("证书文件 (*.pem *.crt *.cer);;所有文件 (*)"));
+    if (!path.isEmpty())
+        caFile_->setText(path);
+}
+
 void MailConfigDialog::confirm() {
-    const MailAccount account =
-        mail::normalisedAccount({name_->text(), mailbox_->text(), port_->text(), server_->text()});
+    const MailAccount account = mail::normalisedAccount(
+        {name_->text(), mailbox_->text(), port_->text(), server_->text(), caFile_->text()});
     if (!settings_.setMailAccount(account))
         dialogs().showMessage(unsavedSettingsMessage(settings_), infoCaption());
     // The password is kept as typed (case and all): it goes to the keyring, not to a file.

@@ -14,8 +14,13 @@ class MailConfigDialog : public QDialog {
 public:
     MailConfigDialog(SettingsStore& settings, PasswordVault& vault, QWidget* parent = nullptr);
 
+    static inline const QString noPasswordHint = QStringLiteral(
+        "没有可用的系统密钥环，上次填写的登录密码没有保存，请在本次运行中重新填写。");
+
     // 确定: writes the account and the password, then closes.
     void confirm();
+    // 浏览: picks the CA certificate file.
+    void chooseCaFile();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -28,4 +33,5 @@ private:
     QLineEdit* password_;
     QLineEdit* port_;
     QLineEdit* server_;
+    QLineEdit* caFile_;
 };

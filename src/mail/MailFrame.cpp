@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QEvent>
+#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -145,20 +146,31 @@ void MailFrame::wire() {
     connect(resetButton_, &QPushButton::clicked, this, &MailFrame::reset);
 
     connect(sender_, &MailSender::progress, this, &MailFrame::showProgress);
-    connect(sender_, &MailSender::message, this, [](const QString& text, const QString& caption) {
-        dialogs().showMessage(text, caption);
-    });
+    connect(sender_, &MailSender::message, this,
+            [this](const QString& text, const QString& caption) {
+                passMessages_.append({text, caption});
+            });
     connect(sender_, &MailSender::finished, this, &MailFrame::passEnded);
     connect(failedWindow_, &FailedMailWindow::resendRequested, this,
             [this](const std::vector<mail::Recipient>& recipients) {
-                if (!lastPass_ || recipients.empty() || isSending())
+                if (!lastPass_ || isSending())
                     return;
+                if (recipients.empty()) {
+                    dialogs().showMessage(
+                        QStringLiteral("列表中已没有收件人，没有可再次发送的邮件。"),
+                        infoCaption());
+                    return;
+                }
                 mail::PassInput again = *lastPass_;
                 again.recipients = recipients;
                 again.resend = true;
                 startPass(std::move(again));
             });
-    connect(failedWindow_, &QDialog::finished, this, [this] { resending_ = false; });
+    connect(failedWindow_, &QDialog::finished, this, [this] {
+        resending_ = false;
+        if (exitAfterPass_ && !isSending())
+            emit exitReady();
+    });
 }
 
 void MailFrame::prepareShown() {
@@ -227,6 +239,11 @@ void MailFrame::send() {
         refusal = QStringLiteral("请填写邮件主题和内容。");
     else if (recipients_->topLevelItemCount() == 0)
         refusal = QStringLiteral("请添加收件人电子邮箱。");
+    else if (const int invalid = recipients_->invalidCount(); invalid > 0)
+        refusal = QStringLiteral("有%1个收件人的电子邮箱书写格式有误（列表中标为“%2”），"
+                                 "请删除后再发送。")
+                      .arg(invalid)
+                      .arg(RecipientList::invalidMark);
     if (!refusal.isEmpty()) {
         dialogs().showMessage(refusal, sendCaption);
         return;
@@ -235,6 +252,13 @@ void MailFrame::send() {
         return;
     mail::PassInput input;
     input.account = account();
+    // Never a login with an empty password (without a keyring it lasts one run only).
+    if (input.account.password.isEmpty()) {
+        dialogs().showMessage(QStringLiteral("尚未填写发信邮箱的登录密码（没有系统密钥环时，"
+                                             "密码只在本次运行中保留），请点击“配置”重新填写。"),
+                              sendCaption);
+        return;
+    }
     input.subject = subject;
     input.body = body;
     input.recipients = recipients_->recipients();
@@ -310,7 +334,20 @@ void MailFrame::openDeleteMenu(QWidget* list, const QPoint& pointer, bool rowSel
 }
 
 void MailFrame::startPass(mail::PassInput input) {
-    input.attachments = attachments_->paths();
+    // Every attachment is read once before the pass: one deleted or locked since it was added
+    // is named, and the user chooses to go without it or to stop.
+    QStringList readable;
+    QStringList unreadable;
+    for (const QString& path : attachments_->paths()) {
+        QFile file(path);
+        (file.open(QIODevice::ReadOnly) ? readable : unreadable) << path;
+    }
+    if (!unreadable.isEmpty() &&
+        !dialogs().askQuestion(QStringLiteral("以下附件无法读取：\n%1\n是否不带这些附件继续发送？")
+                                   .arg(unreadable.join(u'\n')),
+                               sendCaption, Dialogs::Buttons::YesNo))
+        return;
+    input.attachments = readable;
     if (!sender_->start(std::move(input)))
         return;
     setSending(true);
@@ -334,6 +371,21 @@ void MailFrame::showProgress(const QString& text, bool resend) {
 
 void MailFrame::passEnded(const std::vector<mail::Recipient>& failed, int total, bool resend) {
     setSending(false);
+    if (exitAfterPass_) {
+        // Stopped for the exit: everyone not sent is named, and the program ends after.
+        passMessages_.clear();
+        if (failed.empty()) {
+            emit exitReady();
+            return;
+        }
+        failedWindow_->setResendEnabled(false);
+        showProgress(QString(), resend);
+        showFailedWindow(failed);
+        return;
+    }
+    const auto said = std::exchange(passMessages_, {});
+    for (const auto& [text, caption] : said)
+        dialogs().showMessage(text, caption);
     switch (mail::endOf(failed.size(), static_cast<std::size_t>(total))) {
     case mail::PassEnd::AllSent:
         if (resend)
@@ -346,15 +398,34 @@ void MailFrame::passEnded(const std::vector<mail::Recipient>& failed, int total,
         dialogs().showMessage(QStringLiteral("所有邮件均未发送成功，请通过其他方式联系收件人。"),
                               QStringLiteral("发送失败"));
         showProgress(QString(), resend);
+        // A resend's failures go back to the failed-mail window, even if it was closed meanwhile.
+        if (resend)
+            showFailedWindow(failed);
         break;
     case mail::PassEnd::SomeFailed:
         showProgress(QString(), resend);
-        failedWindow_->showFailed(failed);
-        if (!resend) {
-            resending_ = true;
-            failedWindow_->open();
-        }
+        showFailedWindow(failed);
         break;
+    }
+}
+
+bool MailFrame::mayExit() {
+    if (!isSending())
+        return true;
+    if (!exitAfterPass_ &&
+        dialogs().askQuestion(QStringLiteral("正在发送邮件，是否停止发送并退出？"), sendCaption,
+                              Dialogs::Buttons::YesNo)) {
+        exitAfterPass_ = true;
+        sender_->finishEarly();
+    }
+    return false;
+}
+
+void MailFrame::showFailedWindow(const std::vector<mail::Recipient>& failed) {
+    failedWindow_->showFailed(failed);
+    if (!failedWindow_->isVisible()) {
+        resending_ = true;
+        failedWindow_->open();
     }
 }
 
@@ -366,5 +437,6 @@ mail::Account MailFrame::account() {
     account.password = vault_.read(stored.address).value_or(QString());
     account.server = stored.server;
     account.port = mail::portOf(stored.port);
+    account.caFile = stored.caFile;
     return account;
 }

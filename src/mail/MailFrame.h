@@ -49,12 +49,19 @@ public:
 
     bool isSending() const;
     bool isResending() const { return resending_; }
+    // Whether the program may close now. During a pass the user is asked; 是 ends the pass after
+    // its current mail, shows everyone not sent, and `exitReady` follows once that window closes.
+    bool mayExit();
     RecipientList* recipientList() const { return recipients_; }
     AttachmentList* attachmentList() const { return attachments_; }
     FailedMailWindow* failedWindow() const { return failedWindow_; }
     MailSender* sender() const { return sender_; }
     QMenu* deleteMenu() const { return deleteMenu_; }
     PasswordVault& vault() { return vault_; }
+
+signals:
+    // The pass stopped for the program's exit has ended and its failed-mail window was closed.
+    void exitReady();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,6 +74,8 @@ private:
     void setSending(bool sending);
     void showProgress(const QString& text, bool resend);
     void passEnded(const std::vector<mail::Recipient>& failed, int total, bool resend);
+    // The failures of a pass in the failed-mail window, opened again when it was closed.
+    void showFailedWindow(const std::vector<mail::Recipient>& failed);
     mail::Account account();
 
     RecordStore& store_;
@@ -91,4 +100,8 @@ private:
     FailedMailWindow* failedWindow_;
     std::optional<mail::PassInput> lastPass_; // what 再次发送 sends again, to other recipients
     bool resending_ = false;
+    // What the running pass said, shown when it ends and before its end message: a message box
+    // opened at once would have the end message stacked on top of it.
+    QList<std::pair<QString, QString>> passMessages_;
+    bool exitAfterPass_ = false;
 };

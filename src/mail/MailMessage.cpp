@@ -3,6 +3,8 @@
 
 #include "mail/MailMessage.h"
 
+#include "mail/AddressCheck.h"
+
 #include <QMimeDatabase>
 #include <QUuid>
 #include <mutex>
@@ -53,11 +55,14 @@ GMimePart* attachmentPart(const Attachment& a) {
 QByteArray formatMessage(const Message& m) {
     initialiseGMime();
     Owned<GMimeMessage> message(g_mime_message_new(TRUE));
-    g_mime_message_add_mailbox(message.p, GMIME_ADDRESS_TYPE_FROM, utf8(m.from.name).constData(),
+    // A line break in a name or the subject would end the header and start one of its own.
+    g_mime_message_add_mailbox(message.p, GMIME_ADDRESS_TYPE_FROM,
+                               utf8(withoutControls(m.from.name)).constData(),
                                utf8(m.from.address).constData());
-    g_mime_message_add_mailbox(message.p, GMIME_ADDRESS_TYPE_TO, utf8(m.to.name).constData(),
+    g_mime_message_add_mailbox(message.p, GMIME_ADDRESS_TYPE_TO,
+                               utf8(withoutControls(m.to.name)).constData(),
                                utf8(m.to.address).constData());
-    g_mime_message_set_subject(message.p, utf8(m.subject).constData(), "utf-8");
+    g_mime_message_set_subject(message.p, utf8(withoutControls(m.subject)).constData(), "utf-8");
     GDateTime* date = g_date_time_new_from_unix_utc(m.date.toSecsSinceEpoch());
     g_mime_message_set_date(message.p, date);
     g_date_time_unref(date);

@@ -19,12 +19,19 @@ std::vector<Recipient> runPass(const PassInput& in, const PassSettings& settings
                                const PassEvents& events) {
     std::vector<Recipient> failed;
     const std::size_t n = in.recipients.size();
-    SmtpSession session(settings.smtp);
+    SmtpSession::Options options = settings.smtp;
+    if (!in.account.caFile.isEmpty())
+        options.caFile = in.account.caFile;
+    SmtpSession session(options);
     const Recipient from{in.account.name, in.account.address};
     bool reconnect = false;
     for (std::size_t j = 1; j <= n; ++j) {
-        if (events.stopRequested && events.stopRequested())
+        if (events.stopRequested && events.stopRequested()) {
+            // Those not reached count as not sent, so that the failed-mail window names them.
+            failed.insert(failed.end(), in.recipients.begin() + static_cast<long>(j - 1),
+                          in.recipients.end());
             break;
+        }
         if (j % 10 == 0) {
             events.progress(in.resend ? QStringLiteral("保护性暂停5秒… ")
                                       : QStringLiteral("保护性暂停5秒…  "));
@@ -39,7 +46,8 @@ std::vector<Recipient> runPass(const PassInput& in, const PassSettings& settings
                                  in.account.password)) {
                 failed.insert(failed.end(), in.recipients.begin() + static_cast<long>(j - 1),
                               in.recipients.end());
-                events.message(QStringLiteral("连接发信服务器失败，请检查网络及配置是否正确。"),
+                events.message(QStringLiteral("连接发信服务器失败，请检查网络及配置是否正确。\n") +
+                                   session.lastError(),
                                QStringLiteral("连接失败"));
                 break;
             }

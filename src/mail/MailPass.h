@@ -20,6 +20,7 @@ struct Account {
     QString password;
     QString server;
     int port = 25;
+    QString caFile; // trusted besides the system's certificates; empty: the pass settings' own
     QString login() const { return address.left(address.indexOf(u'@')); }
 };
 // The port as the settings hold it: its number, 25 when empty.

@@ -13,6 +13,7 @@ bool MailSender::start(mail::PassInput input) {
     if (running_ || stopping_)
         return false;
     running_ = true;
+    finishing_ = false;
     const bool resend = input.resend;
     const auto total = static_cast<int>(input.recipients.size());
     const mail::PassSettings settings = settings_;
@@ -22,11 +23,11 @@ bool MailSender::start(mail::PassInput input) {
             [this](const QString& text, const QString& caption) { emit message(text, caption); },
             [this](int ms) {
                 // In short steps, so that closing the program does not wait out a pause.
-                for (int slept = 0; slept < ms && !stopping_; slept += 50)
+                for (int slept = 0; slept < ms && !stopping_ && !finishing_; slept += 50)
                     QThread::msleep(static_cast<unsigned long>(qMin(50, ms - slept)));
             },
             [this] {
-                return stopping_.load();
+                return stopping_.load() || finishing_.load();
             }};
         failed_ = mail::runPass(input, settings, events);
         // The all-failed message waits a moment after the last progress text.

@@ -24,6 +24,9 @@ public:
     // Ends the running pass before its next mail (at once in a pause) and waits for it; no
     // pass starts after (the program is closing).
     void stop();
+    // Ends the running pass after its current mail without waiting; `finished` then names
+    // everyone not sent.
+    void finishEarly() { finishing_ = true; }
 
 signals:
     void progress(const QString& text, bool resend);
@@ -37,4 +40,5 @@ private:
     bool running_ = false;
     std::vector<mail::Recipient> failed_; // written by the worker, read once it has ended
     std::atomic<bool> stopping_ = false;
+    std::atomic<bool> finishing_ = false;
 };

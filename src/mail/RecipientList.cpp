@@ -1,5 +1,8 @@
 #include "mail/RecipientList.h"
 
+#include "mail/AddressCheck.h"
+
+#include <QBrush>
 #include <QMouseEvent>
 
 RecipientList::RecipientList(QWidget* parent) : QTreeWidget(parent) {
@@ -17,16 +20,36 @@ RecipientList::RecipientList(QWidget* parent) : QTreeWidget(parent) {
 
 void RecipientList::append(const std::vector<mail::Recipient>& recipients) {
     QList<QTreeWidgetItem*> rows;
-    for (const mail::Recipient& r : recipients)
-        rows << new QTreeWidgetItem({QString(), r.name, r.address});
+    for (const mail::Recipient& r : recipients) {
+        // The address itself is kept apart from what is shown: a stored one may hold line breaks.
+        const bool plain = mail::isPlainAddress(r.address);
+        auto* row = new QTreeWidgetItem(
+            {QString(), r.name,
+             plain ? r.address : invalidMark + mail::withoutControls(r.address).simplified()});
+        row->setData(2, Qt::UserRole, r.address);
+        if (!plain) {
+            row->setForeground(2, QBrush(Qt::red));
+            row->setToolTip(2, QStringLiteral("电子邮箱书写格式有误，不会向它发送邮件。"));
+        }
+        rows << row;
+    }
     addTopLevelItems(rows);
+}
+
+int RecipientList::invalidCount() const {
+    int count = 0;
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        if (!mail::isPlainAddress(topLevelItem(i)->data(2, Qt::UserRole).toString()))
+            ++count;
+    return count;
 }
 
 std::vector<mail::Recipient> RecipientList::recipients() const {
     std::vector<mail::Recipient> all;
     all.reserve(static_cast<std::size_t>(topLevelItemCount()));
     for (int i = 0; i < topLevelItemCount(); ++i)
-        all.push_back({topLevelItem(i)->text(1), topLevelItem(i)->text(2)});
+        all.push_back(
+            {topLevelItem(i)->text(1), topLevelItem(i)->data(2, Qt::UserRole).toString()});
     return all;
 }
 

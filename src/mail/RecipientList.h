@@ -14,6 +14,9 @@ public:
 
     void append(const std::vector<mail::Recipient>& recipients);
     std::vector<mail::Recipient> recipients() const;
+    // Rows whose address is not a plain one; they show it after `invalidMark`, in red.
+    int invalidCount() const;
+    static inline const QString invalidMark = QStringLiteral("（格式有误）");
     // The first row marked "√"; -1 when none is.
     int markedRow() const;
     // Marks `row` alone (-1: no row), selecting it.

@@ -1,5 +1,7 @@
 #include "mail/Recipients.h"
 
+#include "mail/AddressCheck.h"
+
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
 #include "store/KeptPlace.h"
@@ -26,11 +28,15 @@ std::optional<Recipient> parseTypedAddress(const QString& typed) {
     const qsizetype a = text.indexOf(u'<') + 1; // 1-based, 0 when absent
     const qsizetype b = text.indexOf(u'@') + 1;
     const qsizetype c = text.indexOf(u'>') + 1;
+    std::optional<Recipient> found;
     if (a > 1 && b > a && c > b)
-        return Recipient{text.left(a - 1), text.mid(a, c - a - 1)};
-    if (a == 0 && c == 0 && b > 1 && b < text.size())
-        return Recipient{text.left(b - 1), text};
-    return std::nullopt;
+        found = Recipient{withoutControls(text.left(a - 1)), text.mid(a, c - a - 1)};
+    else if (a == 0 && c == 0 && b > 1 && b < text.size())
+        found = Recipient{withoutControls(text.left(b - 1)), text};
+    // Whatever goes to the server must be one plain address, nothing more.
+    if (found && !isPlainAddress(found->address))
+        return std::nullopt;
+    return found;
 }
 
 std::vector<Recipient> harvestPerson(RecordStore& store, int index, bool both) {
@@ -38,14 +44,14 @@ std::vector<Recipient> harvestPerson(RecordStore& store, int index, bool both) {
     const KeptPlace kept(store);
     if (!goToItem(store, index))
         return found;
-    QString name = store.readText(contact::name);
+    QString name = withoutControls(store.readText(contact::name));
     for (const QString& field :
          both ? QStringList{firstAddress, secondAddress} : QStringList{firstAddress}) {
         const QString address = store.readText(field);
         if (address.isEmpty())
             continue;
         if (name.isEmpty())
-            name = address.left(address.indexOf(u'@'));
+            name = withoutControls(address.left(address.indexOf(u'@')));
         found.push_back({name, address});
     }
     return found;

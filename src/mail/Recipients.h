@@ -18,12 +18,14 @@ struct Recipient {
 
 // A typed text as a recipient: spaces removed, full-width made half-width, lower-cased; then
 // "name<address>" (anything after ">" dropped) or a bare "name@host". Nothing when it is
-// neither (the user is told "电子邮箱书写格式有误。").
+// neither, or when the address is not a plain one (the user is told "电子邮箱书写格式有误。").
 std::optional<Recipient> parseTypedAddress(const QString& typed);
 
 // The person at tree index `index`: 个人电邮1, and 个人电邮2 too when `both`, each named by
 // 姓名 — or, when that is empty, by the part of the first address found before its "@".
-// Addresses are taken as stored. The store's current table and record are left where they were.
+// Addresses are taken as stored (the list shows those that are not plain as invalid); control
+// characters are removed from the names. The store's current table and record are left where they
+// were.
 std::vector<Recipient> harvestPerson(RecordStore& store, int index, bool both);
 // Every person under the group at `index`, at any depth, in tree order.
 std::vector<Recipient> harvestGroup(RecordStore& store, int index, bool both);

@@ -1,11 +1,14 @@
 #include "mail/SmtpSession.h"
 
+#include "mail/AddressCheck.h"
+
 #include <curl/curl.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 struct SmtpSession::Curl {
     CURL* handle = nullptr;
@@ -13,6 +16,7 @@ struct SmtpSession::Curl {
     QByteArray url;
     QByteArray login;
     QByteArray password;
+    QByteArray trusted; // the system's certificates followed by the user's file
     ~Curl() {
         if (handle)
             curl_easy_cleanup(handle);
@@ -50,6 +54,56 @@ QString failure(CURLcode code, const char* detail) {
     return text.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code)) : text;
 }
 
+// Why a connection failed, in the user's words; libcurl's own text follows in brackets.
+QString connectionFailure(CURLcode code, const char* detail) {
+    QString reason;
+    switch (code) {
+    case CURLE_LOGIN_DENIED:
+        reason = QStringLiteral("登录被拒绝：邮箱或密码错误");
+        break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+        reason = QStringLiteral("服务器的证书不受信任");
+        break;
+    case CURLE_USE_SSL_FAILED:
+        reason = QStringLiteral("服务器不提供加密连接（TLS），为保护密码未登录");
+        break;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+        reason = QStringLiteral("无法连接到服务器");
+        break;
+    case CURLE_SSL_CONNECT_ERROR:
+        reason = QStringLiteral("无法与服务器建立加密连接");
+        break;
+    default:
+        return failure(code, detail);
+    }
+    return reason + QStringLiteral("（") + failure(code, detail) + QStringLiteral("）");
+}
+
+// The certificates trusted: the system's bundle, and the user's file after it when one is
+// given, so that a company or private CA is trusted without distrusting the public ones.
+std::optional<QByteArray> trustedCertificates(CURL* h, const QString& caFile, QString& error) {
+    if (caFile.isEmpty())
+        return QByteArray();
+    QFile extra(caFile);
+    if (!extra.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("无法读取CA证书文件 %1").arg(caFile);
+        return std::nullopt;
+    }
+    QByteArray all;
+    char* system = nullptr;
+    if (curl_easy_getinfo(h, CURLINFO_CAINFO, &system) == CURLE_OK && system) {
+        QFile bundle(QFile::decodeName(system));
+        if (bundle.open(QIODevice::ReadOnly))
+            all = bundle.readAll() + '\n';
+    }
+    all += extra.readAll();
+    return all;
+}
+
 } // namespace
 
 SmtpSession::SmtpSession(Options options) : options_(std::move(options)) {
@@ -68,7 +122,8 @@ bool SmtpSession::connect(const QString& host, int port, const QString& login,
         return false;
     }
     CURL* h = curl_->handle;
-    // Port 465 speaks TLS from the first byte; elsewhere STARTTLS is used whenever offered.
+    // Port 465 speaks TLS from the first byte; elsewhere STARTTLS is required: the password never
+    // goes out over a connection that is not encrypted.
     curl_->url = (port == 465 ? QStringLiteral("smtps://%1:%2") : QStringLiteral("smtp://%1:%2"))
                      .arg(host)
                      .arg(port)
@@ -76,11 +131,20 @@ bool SmtpSession::connect(const QString& host, int port, const QString& login,
     curl_->login = login.toUtf8();
     curl_->password = password.toUtf8();
     curl_easy_setopt(h, CURLOPT_URL, curl_->url.constData());
-    curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!options_.caFile.isEmpty())
-        curl_easy_setopt(h, CURLOPT_CAINFO, QFile::encodeName(options_.caFile).constData());
+    const std::optional<QByteArray> trusted = trustedCertificates(h, options_.caFile, lastError_);
+    if (!trusted) {
+        disconnect();
+        return false;
+    }
+    if (!trusted->isEmpty()) {
+        curl_->trusted = *trusted;
+        curl_blob blob{curl_->trusted.data(), static_cast<size_t>(curl_->trusted.size()),
+                       CURL_BLOB_NOCOPY};
+        curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
+    }
     curl_easy_setopt(h, CURLOPT_USERNAME, curl_->login.constData());
     curl_easy_setopt(h, CURLOPT_PASSWORD, curl_->password.constData());
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeoutMs));
@@ -96,7 +160,7 @@ bool SmtpSession::connect(const QString& host, int port, const QString& login,
     const CURLcode code = curl_easy_perform(h);
     curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, nullptr);
     if (code != CURLE_OK) {
-        lastError_ = failure(code, curl_->error);
+        lastError_ = connectionFailure(code, curl_->error);
         disconnect();
         return false;
     }
@@ -119,6 +183,12 @@ QString SmtpSession::sendMail(const QString& subject, const QString& body,
                               const mail::Recipient& to, const mail::Recipient& from) {
     if (!curl_)
         return QStringLiteral("not connected");
+    // The addresses go into SMTP commands as they are: anything but a plain address is refused
+    // here too, whatever the list let through.
+    if (!mail::isPlainAddress(to.address))
+        return QStringLiteral("收件人电子邮箱书写格式有误");
+    if (!mail::isPlainAddress(from.address))
+        return QStringLiteral("发件人电子邮箱书写格式有误");
     mail::Message message{from, to, subject, body, attachments_, QDateTime::currentDateTimeUtc()};
     const QByteArray data = mail::formatMessage(message);
     CURL* h = curl_->handle;

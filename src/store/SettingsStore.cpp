@@ -111,18 +111,18 @@ bool SettingsStore::setDefaultDirectory(const QString& directory) {
 
 MailAccount SettingsStore::mailAccount() const {
     const QString mail = QStringLiteral("mail");
-    return {ini_.value(mail, QStringLiteral("name")), ini_.value(mail, QStringLiteral("mail")),
-            ini_.value(mail, QStringLiteral("pssword")), ini_.value(mail, QStringLiteral("Port")),
-            ini_.value(mail, QStringLiteral("Servers"))};
+    return {
+        ini_.value(mail, QStringLiteral("name")),    ini_.value(mail, QStringLiteral("mail")),
+        ini_.value(mail, QStringLiteral("pssword")), ini_.value(mail, QStringLiteral("Port")),
+        ini_.value(mail, QStringLiteral("Servers")), ini_.value(mail, QStringLiteral("CAFile"))};
 }
 
 bool SettingsStore::setMailAccount(const MailAccount& account) {
     const QString mail = QStringLiteral("mail");
-    const std::pair<const char16_t*, const QString*> keys[] = {{u"name", &account.senderName},
-                                                               {u"mail", &account.address},
-                                                               {u"pssword", &account.password},
-                                                               {u"Port", &account.port},
-                                                               {u"Servers", &account.server}};
+    const std::pair<const char16_t*, const QString*> keys[] = {
+        {u"name", &account.senderName},  {u"mail", &account.address},
+        {u"pssword", &account.password}, {u"Port", &account.port},
+        {u"Servers", &account.server},   {u"CAFile", &account.caFile}};
     bool ok = true;
     for (const auto& [key, text] : keys)
         ok = ini_.setValue(mail, QString::fromUtf16(key), *text) && ok;

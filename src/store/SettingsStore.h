@@ -11,6 +11,7 @@ struct MailAccount {
     QString password;   // pssword
     QString port;       // Port
     QString server;     // Servers
+    QString caFile;     // CAFile: certificates trusted besides the system's (may be empty)
 };
 
 // The user's choices in SET.INI: one section per setting with the single key "setup", and the

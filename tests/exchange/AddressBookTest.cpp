@@ -227,6 +227,26 @@ TEST_F(AddressBookTest, StrayQuotesDoNotSwallowLines) {
     EXPECT_TRUE(bare.loose);
 }
 
+// E-mail fields never keep a line break or surrounding spaces (an address goes into mail
+// commands as it is); other fields keep theirs, and a typed "E-mail 1" slot is cleaned too.
+TEST_F(AddressBookTest, AddressesLoseLineBreaks) {
+    const Outcome o =
+        importBytes("姓名,电子邮件,电子邮件2,单位邮箱,单位电邮2,昵称\r\n"
+                    "张三,\" zs@x.cn\r\nRSET\r\nRCPT TO:<v@evil.example>\",\"z\ns@y.cn \","
+                    "\"\r\nw@x.cn\r\n\",\" \r\n \",\"一\r\n二\"\r\n");
+    ASSERT_EQ(o.status, Status::Imported);
+    expectFields("张三", {{"个人电邮1", "zs@x.cnRSETRCPT TO:<v@evil.example>"},
+                          {"个人电邮2", "zs@y.cn"},
+                          {"单位电邮1", "w@x.cn"},
+                          {"单位电邮2", ""},
+                          {"昵称", "一\r\n二"}});
+    ASSERT_EQ(importBytes("Name,E-mail 1 - Type,E-mail 1 - Value\r\n"
+                          "李四,* Home,\"ls@x.cn\nRSET\"\r\n")
+                  .status,
+              Status::Imported);
+    expectFields("李四", {{"个人电邮1", "ls@x.cnRSET"}});
+}
+
 // Family name and given name compose the same whatever their order; Latin names keep one space
 // between words, Chinese ones none.
 TEST_F(AddressBookTest, NamesComposeWhateverTheColumnOrder) {

@@ -15,6 +15,8 @@ TEST(MailConfig, AccountAsWritten) {
     EXPECT_EQ(a.server, "smtp.qq.com");
     EXPECT_EQ(a.password, ""); // never in the settings file
     EXPECT_EQ(normalisedAccount({"", "", "４６５", ""}).port, "465");
+    EXPECT_EQ(normalisedAccount({"", "", "", "", " /etc/ssl/公司 CA.pem "}).caFile,
+              "/etc/ssl/公司 CA.pem"); // inner spaces belong to the path
 }
 
 TEST(MailConfig, ServerSuggestion) {

@@ -95,8 +95,30 @@ TEST(MailPass, RefusedLoginFailsEveryone) {
         runPass(input(server, 4, "wrong"), fast(server), r.events());
     EXPECT_EQ(failed.size(), 4u);
     EXPECT_EQ(endOf(failed.size(), 4), PassEnd::AllFailed);
-    EXPECT_EQ(r.messages, QStringList({"连接发信服务器失败，请检查网络及配置是否正确。|连接失败"}));
+    ASSERT_EQ(r.messages.size(), 1);
+    // The reason stands on a second line.
+    EXPECT_TRUE(r.messages[0].startsWith("连接发信服务器失败，请检查网络及配置是否正确。\n"
+                                         "登录被拒绝：邮箱或密码错误"))
+        << r.messages[0].toStdString();
+    EXPECT_TRUE(r.messages[0].endsWith("|连接失败"));
     EXPECT_TRUE(server.messages().isEmpty());
+}
+
+// The account's CA file (as 发件箱配置 keeps it) is what makes a private CA's server trusted.
+TEST(MailPass, AccountCaFileTrustsAPrivateCa) {
+    SmtpTestServer server({.tls = true});
+    ASSERT_NE(server.port(), 0);
+    PassSettings settings = fast(server);
+    settings.smtp.caFile.clear();
+    PassInput in = input(server, 2);
+    Recorded without;
+    EXPECT_EQ(runPass(in, settings, without.events()).size(), 2u);
+    ASSERT_EQ(without.messages.size(), 1);
+    EXPECT_TRUE(without.messages[0].contains("\n服务器的证书不受信任"));
+    in.account.caFile = server.caFile();
+    Recorded with;
+    EXPECT_TRUE(runPass(in, settings, with.events()).empty());
+    EXPECT_EQ(server.messages().size(), 2);
 }
 
 TEST(MailLetter, TemplateLines) {

@@ -33,6 +33,14 @@ TEST(TypedAddress, NormalisedAndRead) {
         {"wang<x@163.com", nullptr, nullptr},  // "<" without ">"
         {"@163.com", nullptr, nullptr},        // nothing before "@"
         {"no-at-sign", nullptr, nullptr},
+        // Nothing but a plain address reaches the server; control characters leave the name.
+        {"张\t三<zs@qq.com>", "张三", "zs@qq.com"},
+        {"张三<zs@qq.com\r\nrset>", nullptr, nullptr},
+        {"张三<zs@qq.com\nrcpt to:<v@evil.example>", nullptr, nullptr},
+        {"zs@qq.com\r", nullptr, nullptr},
+        {"a@b@c.com", nullptr, nullptr},
+        {"张三<\"zs\"@qq.com>", nullptr, nullptr},
+        {"zs@qq..com", nullptr, nullptr},
     };
     for (const Case& c : cases) {
         const std::optional<Recipient> r = parseTypedAddress(QString::fromUtf8(c.typed));
@@ -87,6 +95,13 @@ TEST_F(HarvestTest, PersonsAndGroups) {
     EXPECT_EQ(harvestGroup(store, 2, false), R({{"甲", "jia@a.cn"}, {"yi", "yi@a.cn"}}));
     EXPECT_EQ(harvestGroup(store, 2, true).size(), 5u);
     EXPECT_TRUE(harvestGroup(store, 1, true).empty()); // 亲人 is empty
+    // Brought in by an old import with line breaks in the name and the address: the address is
+    // taken as stored (the list shows it as invalid and it is never sent), the name cleaned.
+    add(7, "丁", contact::MaleIcon,
+        {{"姓名", "丁\r\nBcc: v@evil.example"},
+         {"个人电邮1", "x@a.cn>\r\nRCPT TO:<v@evil.example>"}});
+    EXPECT_EQ(harvestPerson(store, 8, false),
+              R({{"丁Bcc: v@evil.example", "x@a.cn>\r\nRCPT TO:<v@evil.example>"}}));
 }
 
 TEST_F(HarvestTest, ExportScopes) {

@@ -87,4 +87,69 @@ TEST(SmtpSession, RefusalsAreReportedNotHidden) {
     EXPECT_FALSE(nobody.connect("127.0.0.1", 1, "user", "secret")); // nothing listens there
 }
 
+// The reason of a failed connection is said, and a server without TLS never sees the password.
+TEST(SmtpSession, ConnectionFailuresSayWhy) {
+    SmtpTestServer tls({.tls = true});
+    ASSERT_NE(tls.port(), 0);
+    SmtpTestServer plain({});
+    ASSERT_NE(plain.port(), 0);
+    const struct {
+        const SmtpTestServer* server;
+        QString caFile;
+        const char* password;
+        const char* reason;
+    } cases[] = {
+        {&tls, QString(), "secret", "服务器的证书不受信任"},
+        {&tls, tls.caFile(), "wrong", "登录被拒绝：邮箱或密码错误"},
+        {&plain, QString(), "secret", "服务器不提供加密连接（TLS），为保护密码未登录"},
+    };
+    for (const auto& c : cases) {
+        SmtpSession session({.caFile = c.caFile});
+        EXPECT_FALSE(session.connect("127.0.0.1", c.server->port(), "user", c.password));
+        EXPECT_TRUE(session.lastError().startsWith(QString::fromUtf8(c.reason)))
+            << session.lastError().toStdString();
+    }
+    EXPECT_FALSE(plain.commands().contains("AUTH")) << plain.commands().join(' ').toStdString();
+    SmtpSession nobody;
+    EXPECT_FALSE(nobody.connect("127.0.0.1", 1, "user", "secret"));
+    EXPECT_TRUE(nobody.lastError().startsWith("无法连接到服务器"));
+    SmtpSession missing({.caFile = "/nonexistent/ca.pem"});
+    EXPECT_FALSE(missing.connect("127.0.0.1", tls.port(), "user", "secret"));
+    EXPECT_TRUE(missing.lastError().contains("/nonexistent/ca.pem"));
+}
+
+// An address carrying SMTP commands (CRLF or LF alone) or angle brackets is refused before it
+// reaches the server: only the plain recipient's MAIL and RCPT arrive, and names lose their
+// line breaks before they reach a header.
+TEST(SmtpSession, AddressesCannotCarryCommands) {
+    SmtpTestServer server({.tls = true});
+    ASSERT_NE(server.port(), 0);
+    SmtpSession session({.caFile = server.caFile()});
+    ASSERT_TRUE(session.connect("127.0.0.1", server.port(), "user", "secret"))
+        << session.lastError().toStdString();
+    const mail::Recipient from{"陈明", "chen@example.com"};
+    const char* smuggled[] = {
+        "x@example.com>\r\nRSET\r\nMAIL FROM:<chen@example.com>\r\nRCPT "
+        "TO:<victim@evil.example>\r\nDATA\r\nSubject: hidden\r\n\r\nhi\r\n.\r\nRSET",
+        "x@example.com>\nRSET\nMAIL FROM:<chen@example.com>\nRCPT TO:<victim@evil.example>",
+        "x@example.com> NOTIFY=SUCCESS",
+        "victim@evil.example\r",
+    };
+    for (const char* address : smuggled)
+        EXPECT_FALSE(session.sendMail("主题", "正文", {"坏", address}, from).isEmpty()) << address;
+    EXPECT_FALSE(
+        session.sendMail("主题", "正文", {"好", "good@example.com"}, {"陈明", "a@b>\r\nRSET"})
+            .isEmpty());
+    EXPECT_EQ(session.sendMail("主题", "正文",
+                               {"好\r\nBcc: victim@evil.example", "good@example.com"}, from),
+              QString());
+    session.disconnect();
+
+    EXPECT_EQ(server.commands().join(" | "),
+              "AUTH | MAIL chen@example.com | RCPT good@example.com | DATA");
+    ASSERT_EQ(server.messages().size(), 1);
+    EXPECT_EQ(server.messages()[0]["rcpt"].toArray().size(), 1);
+    EXPECT_EQ(server.messages()[0]["to_name"].toString(), "好Bcc: victim@evil.example");
+}
+
 } // namespace

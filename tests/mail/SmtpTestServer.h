@@ -70,6 +70,14 @@ public:
         }
     }
 
+    // The MAIL, RCPT, RSET, DATA and AUTH commands the server received, in order.
+    QStringList commands() const {
+        QFile f(QDir(out_.path()).filePath(QStringLiteral("commands.log")));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
 private:
     QString path(const char* name) const {
         return QDir(certs_.path()).filePath(QString::fromLatin1(name));

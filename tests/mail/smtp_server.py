@@ -3,7 +3,8 @@
 
 Prints "READY <port>" once it listens. Every accepted message is written to OUT/<n>.json with
 what the tests look at (decoded subject, names, body, attachments and their digests, the
-connection it came on); the raw bytes go to OUT/<n>.eml.
+connection it came on); the raw bytes go to OUT/<n>.eml. Every MAIL, RCPT, RSET, DATA and
+login attempt is appended to OUT/commands.log as it arrives, one line each.
 """
 import argparse
 import email
@@ -34,7 +35,22 @@ class Handler:
         self.count = 0
         self.sessions = {}
 
+    def record(self, line):
+        with open(os.path.join(self.out, "commands.log"), "a", encoding="utf-8") as f:
+            f.write(line + "\n")
+
+    async def handle_MAIL(self, server, session, envelope, address, mail_options):
+        self.record("MAIL " + address)
+        envelope.mail_from = address
+        envelope.mail_options.extend(mail_options)
+        return "250 OK"
+
+    async def handle_RSET(self, server, session, envelope):
+        self.record("RSET")
+        return "250 OK"
+
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        self.record("RCPT " + address)
         if address in self.refuse:
             return "550 5.1.1 mailbox unavailable"
         if address in self.refuse_once:
@@ -44,6 +60,7 @@ class Handler:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        self.record("DATA")
         self.count += 1
         connection = self.sessions.setdefault(id(session), len(self.sessions) + 1)
         raw = envelope.original_content or envelope.content
@@ -84,10 +101,13 @@ def main():
     args = p.parse_args()
 
     def authenticate(server, session, envelope, mechanism, auth_data):
+        with open(os.path.join(args.out, "commands.log"), "a", encoding="utf-8") as f:
+            f.write("AUTH\n")
         ok = (isinstance(auth_data, LoginPassword)
               and auth_data.login == args.user.encode()
               and auth_data.password == args.password.encode())
-        return AuthResult(success=ok)
+        # handled=False: aiosmtpd answers 535 itself (otherwise the client waits for a reply)
+        return AuthResult(success=ok, handled=False)
 
     tls = None
     if args.cert:

@@ -11,6 +11,7 @@
 #include "tree/SelectionTreeView.h"
 #include "tree/TreeEditing.h"
 
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTreeWidget>
 
 namespace {
 
@@ -258,7 +260,7 @@ TEST_F(MailFrameTest, TypedAddressesAttachmentsAndTheDeleteMenu) {
 // 发送 with its checks; a pass through a real server where one mailbox is busy: the failed
 // window, 再次发送 reaching it, the window closing; then a wrong password failing everyone.
 TEST_F(MailFrameTest, SendsFromTheWindowAndResendsWhatFailed) {
-    SmtpTestServer server({.refuseOnce = {"p2@example.com"}});
+    SmtpTestServer server({.tls = true, .refuseOnce = {"p2@example.com"}});
     ASSERT_NE(server.port(), 0);
     chooseMail();
     auto* subject = control<QLineEdit>("邮件主题超级编辑框");
@@ -280,11 +282,24 @@ TEST_F(MailFrameTest, SendsFromTheWindowAndResendsWhatFailed) {
     }
     EXPECT_FALSE(frame->isSending());
 
-    ASSERT_TRUE(settings->setMailAccount(
-        {"陈明", "user@example.com", QString(), QString::number(server.port()), "127.0.0.1"}));
+    // The test's own CA is trusted through the account, as 发件箱配置 keeps it.
+    ASSERT_TRUE(
+        settings->setMailAccount({"陈明", "user@example.com", QString(),
+                                  QString::number(server.port()), "127.0.0.1", server.caFile()}));
     EXPECT_FALSE(frame->vault().write("user@example.com", "secret"));
     subject->setText("新年问候");
     body->setPlainText("<自动替换为收件人>，您好！");
+    // A stored address with a line break is shown as invalid, and nothing is sent while it is
+    // in the list.
+    frame->recipientList()->append({{"坏", "x@example.com>\r\nRCPT TO:<v@evil.example>"}});
+    EXPECT_EQ(recipientRows().value(0),
+              "|坏|" + RecipientList::invalidMark + "x@example.com>RCPT TO:<v@evil.example>");
+    send->click();
+    EXPECT_FALSE(frame->isSending());
+    EXPECT_EQ(
+        messages().last(),
+        "有1个收件人的电子邮箱书写格式有误（列表中标为“（格式有误）”），请删除后再发送。|提示：");
+    frame->recipientList()->clear();
     frame->recipientList()->append(
         {{"人1", "p1@example.com"}, {"人2", "p2@example.com"}, {"人3", "p3@example.com"}});
     const QString attachment = testfiles::homePath("贺卡.txt");
@@ -326,11 +341,117 @@ TEST_F(MailFrameTest, SendsFromTheWindowAndResendsWhatFailed) {
     EXPECT_FALSE(frame->vault().write("user@example.com", "wrong"));
     send->click();
     ASSERT_TRUE(waitUntil([&] { return !frame->isSending(); }));
-    EXPECT_EQ(messages().mid(messages().size() - 2),
-              QStringList({"连接发信服务器失败，请检查网络及配置是否正确。|连接失败",
-                           "所有邮件均未发送成功，请通过其他方式联系收件人。|发送失败"}));
+    // In order: the connection failure with its reason, then the end of the pass.
+    const QStringList last = messages().mid(messages().size() - 2);
+    ASSERT_EQ(last.size(), 2);
+    EXPECT_TRUE(last[0].startsWith("连接发信服务器失败，请检查网络及配置是否正确。\n登录被拒绝"))
+        << last[0].toStdString();
+    EXPECT_EQ(last[1], "所有邮件均未发送成功，请通过其他方式联系收件人。|发送失败");
+    EXPECT_TRUE(server.commands().contains("RCPT p2@example.com"));
+    EXPECT_FALSE(server.commands().join(' ').contains("evil"));
     EXPECT_FALSE(failed->isVisible());
     EXPECT_EQ(server.messages().size(), 3);
+}
+
+// A 再次发送 pass whose window was closed meanwhile still shows its failures there; 删除此项 on
+// the last row, then 再次发送, says there is nothing left to send.
+TEST_F(MailFrameTest, EveryPassReachesTheFailedWindow) {
+    SmtpTestServer server({.tls = true, .refuse = {"p2@example.com"}});
+    ASSERT_NE(server.port(), 0);
+    chooseMail();
+    ASSERT_TRUE(
+        settings->setMailAccount({"陈明", "user@example.com", QString(),
+                                  QString::number(server.port()), "127.0.0.1", server.caFile()}));
+    control<QLineEdit>("邮件主题超级编辑框")->setText("通知");
+    control<QPlainTextEdit>("邮件正文超级编辑框")->setPlainText("正文");
+    frame->recipientList()->append({{"人1", "p1@example.com"}, {"人2", "p2@example.com"}});
+    // No keyring and no password typed in this run: no pass starts, and the user is told.
+    control<QPushButton>("发送邮件按钮")->click();
+    EXPECT_FALSE(frame->isSending());
+    EXPECT_TRUE(messages().last().contains("请点击“配置”重新填写"))
+        << messages().last().toStdString();
+    EXPECT_TRUE(server.commands().isEmpty());
+    EXPECT_FALSE(frame->vault().write("user@example.com", "secret"));
+
+    // An attachment deleted after it was added is named before anything is sent: 否 stops,
+    // 是 sends without it.
+    const QString gone = testfiles::homePath("已删除.txt");
+    testfiles::writeAll(gone, "x");
+    frame->attachmentList()->addFile(gone);
+    ASSERT_TRUE(QFile::remove(gone));
+    dialogs.questionAnswers.enqueue(false);
+    control<QPushButton>("发送邮件按钮")->click();
+    EXPECT_FALSE(frame->isSending());
+    ASSERT_EQ(dialogs.shown.last().kind, "question");
+    EXPECT_TRUE(dialogs.shown.last().text.contains(gone));
+    EXPECT_TRUE(server.commands().isEmpty());
+    dialogs.questionAnswers.enqueue(true);
+    control<QPushButton>("发送邮件按钮")->click();
+    ASSERT_TRUE(waitUntil([&] { return !frame->isSending(); }));
+    ASSERT_EQ(server.messages().size(), 1);
+    EXPECT_TRUE(server.messages()[0]["attachments"].toArray().isEmpty());
+    frame->attachmentList()->removeAll();
+    FailedMailWindow* failed = frame->failedWindow();
+    ASSERT_TRUE(failed->isVisible());
+
+    failed->findChild<QPushButton*>("再次发送按钮")->click();
+    ASSERT_TRUE(frame->isSending());
+    failed->reject(); // closed while the pass runs
+    ASSERT_TRUE(waitUntil([&] { return !frame->isSending(); }));
+    EXPECT_EQ(messages().last(), "所有邮件均未发送成功，请通过其他方式联系收件人。|发送失败");
+    EXPECT_TRUE(failed->isVisible());
+    EXPECT_EQ(failed->failed(), std::vector<mail::Recipient>({{"人2", "p2@example.com"}}));
+
+    auto* list = failed->findChild<QTreeWidget*>("失败邮件超级列表框");
+    const QPoint at = list->visualItemRect(list->topLevelItem(0)).center();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &menuEvent);
+    failed->deleteMarkedRow();
+    EXPECT_TRUE(failed->failed().empty());
+    const qsizetype before = messages().size();
+    failed->findChild<QPushButton*>("再次发送按钮")->click();
+    EXPECT_FALSE(frame->isSending());
+    ASSERT_EQ(messages().size(), before + 1);
+    EXPECT_EQ(messages().last(), "列表中已没有收件人，没有可再次发送的邮件。|提示");
+}
+
+// Leaving during a pass: 否 goes on; 是 ends it after the current mail, the failed-mail window
+// names everyone not sent, and the exit follows once that window is closed.
+TEST_F(MailFrameTest, ExitDuringAPassAsksAndNamesTheUnsent) {
+    SmtpTestServer server({.tls = true});
+    ASSERT_NE(server.port(), 0);
+    chooseMail();
+    ASSERT_TRUE(
+        settings->setMailAccount({"陈明", "user@example.com", QString(),
+                                  QString::number(server.port()), "127.0.0.1", server.caFile()}));
+    EXPECT_FALSE(frame->vault().write("user@example.com", "secret"));
+    control<QLineEdit>("邮件主题超级编辑框")->setText("通知");
+    control<QPlainTextEdit>("邮件正文超级编辑框")->setPlainText("正文");
+    std::vector<mail::Recipient> all;
+    for (int i = 1; i <= 12; ++i)
+        all.push_back({QStringLiteral("人%1").arg(i), QStringLiteral("p%1@example.com").arg(i)});
+    frame->recipientList()->append(all);
+    bool exitReady = false;
+    QObject::connect(frame, &MailFrame::exitReady, [&] { exitReady = true; });
+    control<QPushButton>("发送邮件按钮")->click();
+    ASSERT_TRUE(frame->isSending());
+    dialogs.questionAnswers.enqueue(false);
+    EXPECT_FALSE(frame->mayExit());
+    EXPECT_EQ(dialogs.shown.last().text, "正在发送邮件，是否停止发送并退出？");
+    EXPECT_TRUE(frame->isSending());
+    dialogs.questionAnswers.enqueue(true);
+    EXPECT_FALSE(frame->mayExit());
+    ASSERT_TRUE(waitUntil([&] { return !frame->isSending(); }));
+    FailedMailWindow* failed = frame->failedWindow();
+    EXPECT_TRUE(failed->isVisible());
+    const auto unsent = failed->failed();
+    ASSERT_FALSE(unsent.empty());
+    EXPECT_EQ(server.messages().size() + unsent.size(), 12u);
+    EXPECT_EQ(unsent.back(), all.back());
+    EXPECT_FALSE(exitReady);
+    failed->reject();
+    EXPECT_TRUE(exitReady);
+    EXPECT_TRUE(frame->mayExit());
 }
 
 } // namespace
