@@ -210,7 +210,7 @@ TEST_F(CustomersPageTest, CancelAndEditsKeepWhatTheUserMeant) {
     EXPECT_FALSE(find<QCheckBox>("需求选择框")->isChecked());
     EXPECT_TRUE(find<QCheckBox>("潜在供货选择框")->isChecked());
 
-    // A product box emptied by a double-click comes back with Ctrl+Z.
+    // Product boxes emptied by a double-click come back with Ctrl+Z.
     window->findChild<QTabWidget*>("客户选择夹")->setCurrentIndex(1);
     edit();
     auto* productNumber = find<QLineEdit>("商品编号编辑框");
@@ -219,6 +219,12 @@ TEST_F(CustomersPageTest, CancelAndEditsKeepWhatTheUserMeant) {
     EXPECT_EQ(productNumber->text(), "");
     productNumber->undo();
     EXPECT_EQ(productNumber->text(), "N1");
+    auto* description = find<QPlainTextEdit>("商品简介编辑框");
+    description->setPlainText("绿茶，一级");
+    doubleClick(description->viewport());
+    EXPECT_EQ(description->toPlainText(), "");
+    description->undo();
+    EXPECT_EQ(description->toPlainText(), "绿茶，一级");
     click("取消5");
 
     // Black is kept across a restart (a stored 0 would read as red).
