@@ -141,7 +141,10 @@ def dialing(data):
                     "、".join("00" + c for c in r["calling_code"].split()))
                    for r in source if r["continent"] == key]
         body.append("<h3>%s</h3>\n" % e(title))
-        body.append(table(["国家或地区", "区号", "国家或地区", "区号"], paired_rows(entries)))
+        # A little under the full width: at 100% the tables' borders came one pixel wider than
+        # the browser at 1024 × 768, and a horizontal scroll bar appeared.
+        body.append(table(["国家或地区", "区号", "国家或地区", "区号"], paired_rows(entries),
+                          width="99%"))
     return page("国际长途区号", "".join(body))
 
 
