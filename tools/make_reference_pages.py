@@ -21,6 +21,40 @@ FULL_NAMES = {"北京": "北京市", "天津": "天津市", "上海": "上海市
 NOT_COUNTRIES = {"HK", "MO", "TW"}
 REGION_NAMES = {"HK": "中国香港", "MO": "中国澳门", "TW": "中国台湾"}
 
+# The first two digits of the postcodes of each province (China Post's zones), and the places
+# whose postcodes lie in a neighbour's zone.
+POSTCODE_ZONES = {
+    "北京市": "10", "天津市": "30", "上海市": "20", "重庆市": "40", "河北省": "05 06 07",
+    "山西省": "03 04", "内蒙古自治区": "01 02", "辽宁省": "11 12", "吉林省": "13",
+    "黑龙江省": "15 16", "江苏省": "21 22", "浙江省": "31 32", "安徽省": "23 24",
+    "福建省": "35 36", "江西省": "33 34", "山东省": "25 26 27", "河南省": "45 46 47",
+    "湖北省": "43 44", "湖南省": "41 42", "广东省": "51 52", "广西壮族自治区": "53 54",
+    "海南省": "57", "四川省": "61 62 63 64", "贵州省": "55 56", "云南省": "65 66 67",
+    "西藏自治区": "85", "陕西省": "71 72", "甘肃省": "73 74", "青海省": "81",
+    "宁夏回族自治区": "75", "新疆维吾尔自治区": "83 84",
+}
+POSTCODE_BORDER = {
+    ("内蒙古自治区", "呼伦贝尔市"): "16 13", ("内蒙古自治区", "兴安盟"): "13 16",
+    ("内蒙古自治区", "通辽市"): "13", ("内蒙古自治区", "阿拉善盟"): "75 73",
+    ("浙江省", "嵊泗县"): "202450", ("河北省", "故城县"): "253800", ("西藏自治区", "林芝市"): "860",
+}
+# Postcodes the source gives to two places at once (454150 for both 焦作市 and 济源市): left
+# out rather than guessed.
+POSTCODE_DOUBTFUL = {("河南省", "焦作市"), ("河南省", "济源市")}
+
+
+def postcode_fits(province, prefecture, name, code):
+    """A six-digit code in its province's zones, or in a known border exception."""
+    if len(code) != 6 or not code.isdigit():
+        return False
+    if code[:2] in POSTCODE_ZONES.get(province, "").split():
+        return True
+    for place in (prefecture, name):
+        if any(code.startswith(p) for p in POSTCODE_BORDER.get((province, place), "").split()):
+            return True
+    return False
+
+
 HEAD_COLOUR = "#3f6e9e"
 GROUP_COLOUR = "#dbe6f1"
 ODD_COLOUR = "#f5f8fb"
@@ -45,13 +79,17 @@ def table(header, rows, groups=None, width="100%"):
     """header: list of column titles; rows: list of lists, or ("group", text) tuples."""
     out = ["<table width=\"%s\" border=\"1\" cellspacing=\"0\" cellpadding=\"4\" "
            "style=\"border-collapse: collapse; border-color: #b8c7d6\">" % width]
-    out.append("<tr bgcolor=\"%s\">%s</tr>" % (HEAD_COLOUR, "".join(
-        "<th><font color=\"#ffffff\">%s</font></th>" % e(h) for h in header)))
+    head = "<tr bgcolor=\"%s\">%s</tr>" % (HEAD_COLOUR, "".join(
+        "<th><font color=\"#ffffff\">%s</font></th>" % e(h) for h in header))
+    if not groups:
+        out.append(head)
     shade = False
     for row in rows:
         if isinstance(row, tuple):
             out.append("<tr bgcolor=\"%s\"><td colspan=\"%d\"><b>%s</b></td></tr>"
                        % (GROUP_COLOUR, len(header), e(row[1])))
+            # Each group has its own header row, so a group read alone says what its columns are.
+            out.append(head)
             shade = False
             continue
         colour = " bgcolor=\"%s\"" % ODD_COLOUR if shade else ""
@@ -80,7 +118,7 @@ def capitals(data):
             elif any(mark in r["capital_zh_source"] for mark in ("REVIEW", "CHECK", "MISSING")):
                 raise SystemExit("unchecked capital: " + r["iso2"])
             rows.append(["%s %s" % (zh, en), "%s %s" % (r["country_zh"], r["country_en"])])
-    return page("各国首都名称", table(["首都名称", "相应国家"], rows))
+    return page("各国首都名称", table(["首都名称", "相应国家"], rows, groups=True))
 
 
 def paired_rows(entries):
@@ -98,10 +136,15 @@ def dialing(data):
     source = table_rows(os.path.join(data, "b_dialing_codes.tsv"))
     body = []
     for key, title in continents:
-        entries = [(REGION_NAMES.get(r["iso2"], r["name_zh"]), "00" + r["calling_code"])
+        # A country with several codes (Jamaica: 1-876 and 1-658) lists them all.
+        entries = [(REGION_NAMES.get(r["iso2"], r["name_zh"]),
+                    "、".join("00" + c for c in r["calling_code"].split()))
                    for r in source if r["continent"] == key]
         body.append("<h3>%s</h3>\n" % e(title))
-        body.append(table(["国家或地区", "区号", "国家或地区", "区号"], paired_rows(entries)))
+        # A little under the full width: at 100% the tables' borders came one pixel wider than
+        # the browser at 1024 × 768, and a horizontal scroll bar appeared.
+        body.append(table(["国家或地区", "区号", "国家或地区", "区号"], paired_rows(entries),
+                          width="99%"))
     return page("国际长途区号", "".join(body))
 
 
@@ -138,14 +181,27 @@ def province_pages(data):
         by_place[(p["province"], p["city"], p["county"])] = p["zipCode"]
         by_county.setdefault((p["province"], p["county"]), set()).add(p["zipCode"])
 
-    def postcode(province, prefecture, name):
-        # By name only: the same place in the same prefecture, else a name that is unique in the
-        # province. No match, no postcode.
+    def by_name(province, prefecture, name):
+        # The same place in the same prefecture, else a name that is unique in the province.
         code = by_place.get((province, prefecture, name))
         if code:
             return code
         found = by_county.get((province, name), set())
         return next(iter(found)) if len(found) == 1 else ""
+
+    def postcode(province, prefecture, name):
+        # By name, else by the old name of a county turned into a district (密云县 → 密云区,
+        # 从化市 → 从化区). A code outside the province's zones is left out. No match, no code.
+        if (province, name) in POSTCODE_DOUBTFUL:
+            return ""
+        names = [name]
+        if name.endswith("区") and len(name) > 2:
+            names += [name[:-1] + "县", name[:-1] + "市"]
+        for candidate in names:
+            code = by_name(province, prefecture, candidate)
+            if code:
+                return code if postcode_fits(province, prefecture, name, code) else ""
+        return ""
 
     pages = []
     for short in PROVINCES:
@@ -165,7 +221,8 @@ def province_pages(data):
             area = head[0]["area_code"] if head else (codes[0] if len(codes) == 1 else "")
             out.append(["%s" % prefecture, postcode(full, prefecture, prefecture), area])
             for r in members:
-                if r["level"] == "地级":
+                # A prefecture without counties (东莞市) is its heading only.
+                if r["level"] == "地级" or (head and r["name"] == prefecture):
                     continue
                 out.append(["　" + r["name"], postcode(full, prefecture, r["name"]), r["area_code"]])
         html_rows = []
@@ -178,8 +235,10 @@ def province_pages(data):
                 shade = False
                 continue
             colour = " bgcolor=\"%s\"" % ODD_COLOUR if shade else ""
+            # The indent as non-breaking spaces: a browser drops leading ideographic spaces.
+            name = "&nbsp;" * 4 + e(row[0][1:])
             html_rows.append("<tr%s><td>%s</td><td>%s</td><td>%s</td></tr>"
-                             % (colour, e(row[0]), e(row[1]), e(row[2])))
+                             % (colour, name, e(row[1]), e(row[2])))
             shade = not shade
         body = ("<table width=\"100%%\" border=\"1\" cellspacing=\"0\" cellpadding=\"4\">"
                 "<tr bgcolor=\"%s\"><th><font color=\"#ffffff\">县巿名</font></th>"

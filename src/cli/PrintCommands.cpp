@@ -106,7 +106,13 @@ int printPictures(QStringList args) {
         err(*message);
         return 1;
     }
-    return writeSheet(picturesheet::layout(chosen), pdf);
+    const sheet::Layout layout = picturesheet::layout(chosen);
+    // Printed all the same, but a picture that cannot be read is said and fails the command.
+    const QStringList unreadable = picturesheet::unreadable(layout);
+    for (const QString& path : unreadable)
+        err(QStringLiteral("警告：无法读取图片，打印为空白：") + path);
+    const int written = writeSheet(layout, pdf);
+    return written != 0 ? written : unreadable.isEmpty() ? 0 : 1;
 }
 
 } // namespace cli

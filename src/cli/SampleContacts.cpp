@@ -3,7 +3,10 @@
 #include "store/ContactSchema.h"
 #include "store/RecordStore.h"
 
+#include <QBuffer>
 #include <QDate>
+#include <QImage>
+#include <QPainter>
 #include <random>
 
 namespace {
@@ -60,6 +63,31 @@ QList<std::pair<QString, QVariant>> everyOtherItem(int p, std::mt19937& rng) {
     return fields;
 }
 
+// A small real picture (a head and shoulders on a coloured ground, as PNG), its colours taken
+// from `seed`, so that every sample person prints a photo.
+QByteArray portraitPicture(const QByteArray& seed) {
+    const auto byte = [&seed](int i) {
+        return static_cast<unsigned char>(seed.at(i));
+    };
+    QImage image(48, 60, QImage::Format_RGB32);
+    image.fill(QColor(160 + byte(0) % 96, 160 + byte(1) % 96, 160 + byte(2) % 96));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(byte(3) % 128, byte(4) % 128, byte(5) % 128));
+    painter.drawEllipse(QRectF(4, 38, 40, 36)); // shoulders
+    painter.setBrush(QColor(240, 200, 170));
+    painter.drawEllipse(QRectF(14, 10, 20, 24)); // face
+    painter.setBrush(QColor(40, 30, 25));
+    painter.drawChord(QRectF(13, 8, 22, 18), 0, 180 * 16); // hair
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 } // namespace
 
 bool fillSampleContacts(RecordStore& store, int persons, unsigned seed, bool everyItem) {
@@ -108,9 +136,11 @@ bool fillSampleContacts(RecordStore& store, int persons, unsigned seed, bool eve
         const int noteLength = 150 + static_cast<int>(rng() % 250);
         for (int i = 0; i < noteLength; ++i)
             note += pick(noteChars);
-        QByteArray portrait(1024, '\0');
-        for (char& b : portrait)
+        // As many draws as ever, so every later value of the sample stays the same.
+        QByteArray seed(1024, '\0');
+        for (char& b : seed)
             b = static_cast<char>(rng() & 0xff);
+        const QByteArray portrait = portraitPicture(seed);
         const QDate birthday = QDate(1950, 1, 1).addDays(static_cast<qint64>(rng() % 20000));
         ok = ok && store.addBlankRecord() &&
              store.writeFields({

@@ -95,6 +95,10 @@ int main(int argc, char* argv[]) {
         cli::err(
             QStringLiteral("  export-xls FILE OUT.xls|OUT.xlsx --items … --scope …|--scope-file F"
                            "   导出EXCEL"));
+        cli::err(QStringLiteral("  print FILE INDEX --items 出生日,爱好,… --pdf OUT.pdf "
+                                "[--today YYYY-MM-DD]   打印此人资料到PDF"));
+        cli::err(QStringLiteral(
+            "  print-pictures FILE INDEX --pick 1,3,4 --pdf OUT.pdf   打印此人图片到PDF"));
         return 2;
     }
     const QString name = args.takeFirst();

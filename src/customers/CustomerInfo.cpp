@@ -3,7 +3,9 @@
 #include "store/ListText.h"
 #include "store/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace customers {
 
@@ -38,7 +40,7 @@ QString toggleCategory(const QString& text, int digit, bool ticked) {
     const QChar mark(static_cast<char16_t>(u'0' + digit));
     if (ticked)
         return text + mark;
-    return QString(text).remove(mark);
+    return QString(text).remove(mark).remove(QChar(static_cast<char16_t>(u'０' + digit)));
 }
 
 QStringList evaluationItems() {
@@ -60,7 +62,9 @@ QString formatEvaluation(const QStringList& values) {
 }
 
 int barValue(const QString& text) {
-    return static_cast<int>(std::lround(textToNumber(text)));
+    const double value = std::round(textToNumber(text));
+    return static_cast<int>(std::clamp(value, double(std::numeric_limits<int>::min()),
+                                       double(std::numeric_limits<int>::max())));
 }
 
 float barSlotWidth(int width) {

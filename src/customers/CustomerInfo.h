@@ -16,7 +16,7 @@ QString categoryBoxName(int digit);
 // The boxes ticked by a category text: spaces removed, full-width digits read as digits.
 std::array<bool, categoryCount> tickedCategories(const QString& text);
 // The working text after a box was clicked: a ticked digit is appended, an unticked one
-// removed wherever it occurs.
+// removed wherever it occurs, in half and in full width (a full-width digit ticks its box too).
 QString toggleCategory(const QString& text, int digit, bool ticked);
 
 inline constexpr int evaluationCount = 8;
@@ -25,8 +25,12 @@ QStringList evaluationItems();
 // Always eight texts: the empty text is eight "0"; missing values read as "0".
 QStringList parseEvaluation(const QString& text);
 QString formatEvaluation(const QStringList& values);
-// The height a value text gives its bar (0 for a text that is no number).
+// The height a value text gives its bar (0 for a text that is no number; beyond the range
+// of int the nearest end of it).
 int barValue(const QString& text);
+// The value box takes at most this many digits: every such value fits an int, the chart's
+// labels and the field 客户评估 (eight values of at most ten characters).
+inline constexpr int maxValueDigits = 9;
 
 // A left click into the chart of width `width` at (x, y): on the colour mark, or on a bar with
 // the value the height gives (0 at y = 150, 100 at y = 18, beyond both as clicked).

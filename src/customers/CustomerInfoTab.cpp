@@ -14,11 +14,12 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 using namespace customers;
@@ -60,7 +61,8 @@ CustomerInfoTab::CustomerInfoTab(SettingsStore& settings, EditGate& gate, QWidge
     column->addWidget(new QLabel(QStringLiteral("客户概况："), this));
     overview_ = new QPlainTextEdit(this);
     overview_->setObjectName(QStringLiteral("客户概况编辑框"));
-    gate_.textBox(overview_);
+    // A double-click selects a word here, as in any text; the box is not emptied by it.
+    gate_.textBox(overview_, EditGate::KeepOnDoubleClick);
     column->addWidget(overview_, 1);
 
     column->addWidget(new QLabel(QStringLiteral("客户评估："), this));
@@ -86,6 +88,10 @@ CustomerInfoTab::CustomerInfoTab(SettingsStore& settings, EditGate& gate, QWidge
     valueBox_ = new QLineEdit(inputRow_);
     valueBox_->setObjectName(QStringLiteral("客户评估数值编辑框"));
     valueBox_->setMaximumWidth(90);
+    // Digits only by every path (typing, pasting, dropping, input methods), and no more of
+    // them than the chart can show and an int can hold.
+    valueBox_->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(maxValueDigits)), valueBox_));
     valueBox_->installEventFilter(this);
     input->addWidget(valueBox_);
     confirm_ = new QPushButton(QStringLiteral("确定"), inputRow_);
@@ -111,21 +117,14 @@ bool CustomerInfoTab::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == evaluationFrame_ && event->type() == QEvent::Enter) ||
         ((watched == itemBox_ || watched == valueBox_) && event->type() == QEvent::FocusIn))
         hidePicker();
-    // Only the digits 0–9 are typed into the value box; keys that type nothing still work.
-    if (watched == valueBox_ && event->type() == QEvent::KeyPress) {
-        const QString text = static_cast<QKeyEvent*>(event)->text();
-        if (!text.isEmpty() && text.at(0).isPrint())
-            for (const QChar c : text)
-                if (c < u'0' || c > u'9')
-                    return true;
-    }
     return QWidget::eventFilter(watched, event);
 }
 
 void CustomerInfoTab::load(const RecordView& record) {
     storedCategories_ = categories_ = record.text(categoryField);
     storedEvaluation_ = evaluation_ = parseEvaluation(record.text(evaluationField));
-    overview_->setPlainText(record.text(overviewField));
+    storedOverview_ = record.text(overviewField);
+    overview_->setPlainText(storedOverview_);
     showCategories();
     showChart();
 }
@@ -133,11 +132,13 @@ void CustomerInfoTab::load(const RecordView& record) {
 void CustomerInfoTab::commit() {
     storedCategories_ = categories_;
     storedEvaluation_ = evaluation_;
+    storedOverview_ = overview_->toPlainText();
 }
 
 void CustomerInfoTab::revert() {
     categories_ = storedCategories_;
     evaluation_ = storedEvaluation_;
+    overview_->setPlainText(storedOverview_);
     showCategories();
     showChart();
 }
@@ -152,6 +153,7 @@ void CustomerInfoTab::clear() {
     storedCategories_.clear();
     categories_.clear();
     storedEvaluation_ = evaluation_ = parseEvaluation(QString());
+    storedOverview_.clear();
     overview_->clear();
     showCategories();
     showChart();

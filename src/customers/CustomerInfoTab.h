@@ -59,4 +59,5 @@ private:
     QString categories_;
     QStringList storedEvaluation_;
     QStringList evaluation_;
+    QString storedOverview_;
 };

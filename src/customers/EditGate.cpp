@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 
 EditGate::EditGate(QObject* parent) : QObject(parent) {}
 
@@ -12,8 +13,10 @@ void EditGate::guard(QWidget* choice) {
     choice->setFocusPolicy(Qt::NoFocus);
 }
 
-void EditGate::textBox(QWidget* box) {
+void EditGate::textBox(QWidget* box, DoubleClick doubleClick) {
     boxes_ << box;
+    if (doubleClick == ClearOnDoubleClick)
+        clearedBoxes_ << box;
     box->installEventFilter(this);
     if (auto* line = qobject_cast<QLineEdit*>(box))
         line->setReadOnly(true);
@@ -42,12 +45,17 @@ bool EditGate::eventFilter(QObject* watched, QEvent* event) {
         if (auto* viewport = qobject_cast<QWidget*>(watched);
             viewport && qobject_cast<QPlainTextEdit*>(viewport->parent()))
             box = viewport->parent();
-        if (auto* line = qobject_cast<QLineEdit*>(box)) {
-            line->clear();
+        // Emptied as an edit of its own, so Ctrl+Z brings the text back.
+        if (auto* line = qobject_cast<QLineEdit*>(box); line && clearedBoxes_.contains(line)) {
+            line->selectAll();
+            line->del();
             return true;
         }
-        if (auto* text = qobject_cast<QPlainTextEdit*>(box)) {
-            text->clear();
+        if (auto* text = qobject_cast<QPlainTextEdit*>(box); text && clearedBoxes_.contains(text)) {
+            QTextCursor all = text->textCursor();
+            all.select(QTextCursor::Document);
+            all.removeSelectedText();
+            text->setTextCursor(all);
             return true;
         }
     }

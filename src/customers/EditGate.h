@@ -6,7 +6,7 @@
 class QWidget;
 
 // The customer page's inputs outside editing: choices take no clicks, wheel or keys and text
-// boxes are read-only; while editing a double-click empties a text box.
+// boxes are read-only; while editing a double-click empties a text box (undoable by Ctrl+Z).
 class EditGate : public QObject {
     Q_OBJECT
 public:
@@ -14,8 +14,9 @@ public:
 
     // A check box, combo box, radio button or date box that only works while editing.
     void guard(QWidget* choice);
+    enum DoubleClick { ClearOnDoubleClick, KeepOnDoubleClick };
     // A line or plain-text box.
-    void textBox(QWidget* box);
+    void textBox(QWidget* box, DoubleClick doubleClick = ClearOnDoubleClick);
     void setEditing(bool editing);
     bool editing() const { return editing_; }
 
@@ -25,5 +26,6 @@ protected:
 private:
     QList<QWidget*> choices_;
     QList<QWidget*> boxes_;
+    QList<QWidget*> clearedBoxes_;
     bool editing_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "customers/CustomerInfo.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -59,9 +60,9 @@ void EvaluationChart::paintEvent(QPaintEvent*) {
         p.setPen(Qt::NoPen);
         p.setBrush(colour_);
         p.drawRect(QRectF(left, top, d - 2 * gap, chartBottom - top));
+        drawValueLabel(p, QRectF(chartLeft + k * d, top - 16, d, 14), QString::number(value));
         p.setPen(QColor(60, 60, 60));
-        p.drawText(QRectF(chartLeft + k * d, top - 16, d, 14), Qt::AlignCenter,
-                   QString::number(value));
+        p.setFont(small);
         p.drawText(QRectF(chartLeft + k * d, chartBottom + 4, d, 20), Qt::AlignCenter, items[k]);
     }
 
@@ -69,6 +70,22 @@ void EvaluationChart::paintEvent(QPaintEvent*) {
     p.setPen(QPen(QColor(80, 80, 80), 1));
     p.setBrush(colour_);
     p.drawRect(QRectF(8 * d + 40, 18, 7, 12));
+}
+
+// A value's label stays inside the chart: moved down onto a white backing when the bar
+// reaches the top, and drawn smaller when the number is wider than the slot.
+void EvaluationChart::drawValueLabel(QPainter& p, QRectF slot, const QString& text) const {
+    slot.moveTop(qMax(0.0, slot.top()));
+    QFont font = p.font();
+    const double wide = QFontMetricsF(font).horizontalAdvance(text);
+    if (wide > slot.width() - 2)
+        font.setPointSizeF(qMax(1.0, font.pointSizeF() * (slot.width() - 2) / wide));
+    p.setFont(font);
+    const double textWidth = QFontMetricsF(font).horizontalAdvance(text) + 2;
+    p.fillRect(QRectF(slot.center().x() - textWidth / 2, slot.top(), textWidth, slot.height()),
+               Qt::white);
+    p.setPen(QColor(60, 60, 60));
+    p.drawText(slot, Qt::AlignCenter, text);
 }
 
 void EvaluationChart::mousePressEvent(QMouseEvent* event) {

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QWidget>
 
+class QPainter;
+
 // The eight evaluation bars (0–100, labelled by item) with the colour mark to their right.
 // It draws what it is given and reports where it was clicked.
 class EvaluationChart : public QWidget {
@@ -25,6 +27,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void drawValueLabel(QPainter& p, QRectF slot, const QString& text) const;
+
     QList<int> values_;
     QColor colour_;
 };

@@ -124,6 +124,11 @@ void OrderLists::commit() {
         l.commit();
 }
 
+void OrderLists::keepPositions() {
+    for (auto& l : lists_)
+        l.keepPosition();
+}
+
 void OrderLists::revert() {
     for (auto& l : lists_)
         l.revert();

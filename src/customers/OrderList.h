@@ -54,6 +54,8 @@ public:
     void load(const QString& openText, const QString& closedText, bool otherPerson);
     void commit();
     void revert();
+    // At 开始修改: each list's highlighted entry becomes the one cancel returns to.
+    void keepPositions();
 
     int shown() const { return shown_; }
     void show(int which);

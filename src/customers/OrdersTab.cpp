@@ -108,6 +108,9 @@ OrdersTab::OrdersTab(EditGate& gate, QWidget* parent) : QWidget(parent), gate_(g
     date_->setObjectName(QStringLiteral("订单时间日期框"));
     date_->setCalendarPopup(true);
     date_->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+    // The box's own lower limit (14 September 1752) would silently move older order dates;
+    // the earliest it can show is 1 January 100.
+    date_->setMinimumDate(QDate(100, 1, 1));
     gate_.guard(date_);
     addPairs(summaryGrid,
              {{QStringLiteral("订单编号"), orderBoxes_[0]},
@@ -269,6 +272,8 @@ void OrdersTab::clear() {
 }
 
 void OrdersTab::setEditing(bool editing) {
+    if (editing)
+        lists_.keepPositions();
     for (QPushButton* b : buttons_)
         b->setEnabled(editing);
 }

@@ -32,11 +32,19 @@ QString formatProductList(const QList<ProductEntry>& entries) {
 ProductEntry buildProduct(const std::array<QString, 8>& typed) {
     ProductEntry entry;
     for (std::size_t i = 0; i < typed.size(); ++i) {
-        QString text = i == pathField ? typed[i] : listtext::withoutTrailingSpaces(typed[i]);
+        if (i == pathField) {
+            entry.fields[i] = typed[i];
+            continue;
+        }
+        QString text = listtext::withoutTrailingSpaces(typed[i]);
         entry.fields[i] =
             text.replace(listtext::fieldMark, u'▇').replace(listtext::entryMark, u'⊚');
     }
     return entry;
+}
+
+bool storablePath(const QString& path) {
+    return !path.contains(listtext::fieldMark) && !path.contains(listtext::entryMark);
 }
 
 QString fieldOf(int kind) {
@@ -61,6 +69,11 @@ void ProductLists::load(const std::array<QString, kindCount>& texts, bool otherP
 void ProductLists::commit() {
     for (auto& l : lists_)
         l.commit();
+}
+
+void ProductLists::keepPositions() {
+    for (auto& l : lists_)
+        l.keepPosition();
 }
 
 void ProductLists::revert() {

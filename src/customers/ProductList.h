@@ -21,9 +21,12 @@ struct ProductEntry {
 QList<ProductEntry> parseProductList(QStringView text);
 QString formatProductList(const QList<ProductEntry>& entries);
 
-// A product from the edit controls: trailing spaces dropped (the path is kept as it is), and
-// ■ and ◎ typed by the user replaced by look-alikes (▇, ⊚) so the stored list stays whole.
+// A product from the edit controls: trailing spaces dropped, and ■ and ◎ typed by the user
+// replaced by look-alikes (▇, ⊚) so the stored list stays whole. The picture path is kept as
+// it is: a changed path would lose the picture.
 ProductEntry buildProduct(const std::array<QString, 8>& typed);
+// A picture path can be kept in the list only without ■ and ◎.
+bool storablePath(const QString& path);
 
 enum Kind { Needed, Distributed, Supplied };
 inline constexpr int kindCount = 3;
@@ -38,6 +41,8 @@ public:
     void load(const std::array<QString, kindCount>& texts, bool otherPerson);
     void commit();
     void revert();
+    // At 开始修改: each list's highlighted entry becomes the one cancel returns to.
+    void keepPositions();
 
     int shown() const { return shown_; }
     void show(int kind) { shown_ = kind; }

@@ -195,6 +195,8 @@ void ProductsTab::clear() {
 }
 
 void ProductsTab::setEditing(bool editing) {
+    if (editing)
+        lists_.keepPositions();
     for (QPushButton* b : buttons_)
         b->setEnabled(editing);
     updatePictureCaption();
@@ -262,6 +264,12 @@ void ProductsTab::pictureButtonClicked() {
                                QStringLiteral("图片|*.bmp;*.jpg;*gif;*.ico;*.cur"));
     if (path.isEmpty())
         return;
+    if (!products::storablePath(path)) {
+        dialogs().showMessage(
+            QStringLiteral("图片路径中含有“■”或“◎”，无法保存，请先将图片改名或移到别处：") + path,
+            infoCaption());
+        return;
+    }
     setPicture(path);
     pictureButton_->setText(QStringLiteral("更换图片"));
 }

@@ -16,6 +16,8 @@ public:
         stored_ = working_;
         storedPosition_ = workingPosition_;
     }
+    // At 开始修改: cancel comes back to the entry highlighted now.
+    void keepPosition() { storedPosition_ = workingPosition_; }
     void revert() {
         working_ = stored_;
         workingPosition_ = storedPosition_;

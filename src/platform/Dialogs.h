@@ -14,6 +14,10 @@ public:
 
     // Information with OK only.
     virtual void showMessage(const QString& text, const QString& caption) = 0;
+    // The same without an icon, where the message is a plain note.
+    virtual void showPlainMessage(const QString& text, const QString& caption) {
+        showMessage(text, caption);
+    }
     // A question with the question icon; true for Yes / OK.
     virtual bool askQuestion(const QString& text, const QString& caption, Buttons buttons) = 0;
     // A masked text entry; nothing when cancelled.

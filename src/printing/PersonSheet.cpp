@@ -68,6 +68,7 @@ sheet::Layout layout(const RecordView& r, const std::vector<printgrid::Item>& ti
                      const QDate& today) {
     sheet::Layout sheet;
     sheet.title = title;
+    sheet.flowing = true;
     sheet.widths = {160, 600, 160, 400, 280};
     sheet.heights.assign(6, 55);
     const int gender = r.value(QStringLiteral("性别")).toInt();
@@ -87,10 +88,10 @@ sheet::Layout layout(const RecordView& r, const std::vector<printgrid::Item>& ti
 
     int line = 0; // the last line used
     int half = 2;
-    std::vector<bool> rightMerged(6, false);
+    std::vector<std::size_t> rightValue(6, 0); // per line, the merged right value's cell
     auto appendLines = [&](int count) {
         sheet.heights.insert(sheet.heights.end(), static_cast<std::size_t>(count), 55);
-        rightMerged.insert(rightMerged.end(), static_cast<std::size_t>(count), false);
+        rightValue.insert(rightValue.end(), static_cast<std::size_t>(count), 0);
     };
     auto put = [&](int row, int column, int rowSpan, int columnSpan, const QString& text,
                    bool bold) {
@@ -121,16 +122,22 @@ sheet::Layout layout(const RecordView& r, const std::vector<printgrid::Item>& ti
         }
         case Kind::Normal:
             if (++half % 2 == 1) {
-                if (line > 4) {
-                    appendLines(1);
-                    rightMerged.back() = true; // below the photo the right value takes its column
-                }
                 ++line;
                 put(line, 0, 1, 1, item.label, true);
                 put(line, 1, 1, 1, value, false);
+                if (line > 5) {
+                    // Below the photo the right value takes the photo column too, as one box
+                    // from the start, so a line without a right item shows no split box.
+                    appendLines(1);
+                    rightValue[static_cast<std::size_t>(line)] = sheet.cells.size();
+                    put(line, 3, 1, 2, QString(), false);
+                }
             } else {
                 put(line, 2, 1, 1, item.label, true);
-                put(line, 3, 1, rightMerged[static_cast<std::size_t>(line)] ? 2 : 1, value, false);
+                if (const std::size_t merged = rightValue[static_cast<std::size_t>(line)])
+                    sheet.cells[merged].text = value;
+                else
+                    put(line, 3, 1, 1, value, false);
             }
             break;
         }

@@ -1,6 +1,7 @@
 #include "printing/PictureSheet.h"
 
 #include <QFile>
+#include <QImage>
 
 namespace picturesheet {
 
@@ -40,6 +41,14 @@ sheet::Layout layout(const QStringList& pictures) {
         sheet.cells.push_back(cell);
     }
     return sheet;
+}
+
+QStringList unreadable(const sheet::Layout& layout) {
+    QStringList paths;
+    for (const sheet::Cell& cell : layout.cells)
+        if (cell.isPicture && QImage::fromData(cell.picture).isNull())
+            paths << cell.text;
+    return paths;
 }
 
 int slotsPerRow(int width) {

@@ -17,6 +17,10 @@ std::optional<QString> refusal(int ticked);
 // 1–3 rows, two columns of 2–4 rows; five pictures put the fifth across the bottom line.
 sheet::Layout layout(const QStringList& pictures);
 
+// The pictures of `layout` that cannot be read (missing, unreadable or no image), by path:
+// they would print as empty cells.
+QStringList unreadable(const sheet::Layout& layout);
+
 // Slots per row of the picture grid for a width: the whole part of (width + 25) / 165.
 int slotsPerRow(int width);
 

@@ -290,6 +290,8 @@ void PrintingPage::buildPictureGrid() {
         return;
     }
     pictureGrid_->horizontalHeader()->show();
+    // The spacer columns are 25 wide: the header's own minimum would push the slots apart.
+    pictureGrid_->horizontalHeader()->setMinimumSectionSize(0);
     slots_ = std::max(1, picturesheet::slotsPerRow(pictureGrid_->viewport()->width()));
     pictureGrid_->setColumnCount(3 * slots_ - 1);
     QStringList headers;
@@ -345,10 +347,19 @@ std::optional<sheet::Layout> PrintingPage::pictureSheet() {
         }
     if (const std::optional<QString> message =
             picturesheet::refusal(static_cast<int>(ticked.size()))) {
-        dialogs().showMessage(*message, QStringLiteral("提示"));
+        dialogs().showPlainMessage(*message, infoCaption());
         return std::nullopt;
     }
-    return picturesheet::layout(ticked);
+    sheet::Layout layout = picturesheet::layout(ticked);
+    // A picture that cannot be read would print as an empty cell: say so and let the user choose.
+    if (const QStringList unreadable = picturesheet::unreadable(layout);
+        !unreadable.isEmpty() &&
+        !dialogs().askQuestion(
+            QStringLiteral("以下图片无法读取，打印时将留空：\n%1\n是否继续打印？")
+                .arg(unreadable.join(u'\n')),
+            questionCaption(), Dialogs::Buttons::YesNo))
+        return std::nullopt;
+    return layout;
 }
 
 void PrintingPage::print(bool preview) {

@@ -26,6 +26,9 @@ struct Layout {
     std::vector<Cell> cells;
     int fontHeight = 30; // of the cell texts, in grid units
     bool lines = true;   // cell borders
+    // Rows grow to hold their whole text and the table runs on over as many pages as it needs,
+    // the first line repeated on each; otherwise the table is scaled to one page.
+    bool flowing = false;
 };
 
 // The cell whose area starts at row/column, if any.

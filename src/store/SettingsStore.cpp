@@ -59,12 +59,15 @@ bool SettingsStore::setInterfaceColour(int colour) {
 }
 
 int SettingsStore::chartColour() const {
-    const int colour = colourOf(value(QStringLiteral("ZZTcolor")));
-    return colour == 0 ? 255 : colour;
+    const QString text = value(QStringLiteral("ZZTcolor"));
+    return textToNumber(text) > 0 ? colourOf(text) : 255;
 }
 
 bool SettingsStore::setChartColour(int colour) {
-    return setValue(QStringLiteral("ZZTcolor"), QString::number(colour));
+    // A missing or 0 value reads as red, so black is written as the palette-relative black
+    // 0x02000000, which the low 24 bits read back as black.
+    const qint64 stored = colour == 0 ? 0x02000000 : colour;
+    return setValue(QStringLiteral("ZZTcolor"), QString::number(stored));
 }
 
 QString SettingsStore::title() const {

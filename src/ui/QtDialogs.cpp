@@ -11,6 +11,11 @@ void QtDialogs::showMessage(const QString& text, const QString& caption) {
     QMessageBox::information(parent_, caption, text, QMessageBox::Ok);
 }
 
+void QtDialogs::showPlainMessage(const QString& text, const QString& caption) {
+    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent_);
+    box.exec();
+}
+
 bool QtDialogs::askQuestion(const QString& text, const QString& caption, Buttons buttons) {
     const auto yes = buttons == Buttons::YesNo ? QMessageBox::Yes : QMessageBox::Ok;
     const auto no = buttons == Buttons::YesNo ? QMessageBox::No : QMessageBox::Cancel;

@@ -10,6 +10,7 @@ public:
     void setParentWindow(QWidget* parent) { parent_ = parent; }
 
     void showMessage(const QString& text, const QString& caption) override;
+    void showPlainMessage(const QString& text, const QString& caption) override;
     bool askQuestion(const QString& text, const QString& caption, Buttons buttons) override;
     std::optional<QString> askPassword(const QString& title, const QString& label) override;
     QString openFileName(const QString& title, const QString& directory,

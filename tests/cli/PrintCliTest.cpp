@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -14,6 +15,15 @@ QString pdfText(const QString& pdf) {
     p.waitForFinished(60000);
     // Glyphs of CJK fonts may come back as their compatibility forms (⼥ for 女).
     return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+}
+
+int pageCount(const QString& pdf) {
+    QProcess p;
+    p.start("pdfinfo", {pdf});
+    p.waitForFinished(60000);
+    const QRegularExpressionMatch m =
+        QRegularExpression("Pages:\\s+(\\d+)").match(QString::fromUtf8(p.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 // The page at `dpi` as an image.
@@ -133,6 +143,92 @@ TEST_F(PrintCommands, PictureSheetsPutEachPictureInItsCell) {
     EXPECT_EQ(nine.exitCode, 1);
     EXPECT_TRUE(nine.err.contains("每次最多可选择8张图片打印，请您重新选择。"));
     EXPECT_FALSE(QFile::exists(pdf("九.pdf")));
+}
+
+// Long values print whole: rows grow to their text, and a sheet too long for one page goes on
+// to the next with the name line again.
+TEST_F(PrintCommands, LongValuesPrintWholeOverPages) {
+    QString note;
+    for (int i = 0; note.size() < 378; ++i)
+        note += QStringLiteral("第%1句：客户喜欢在周末打电话，谈合同前先问候家人。").arg(i + 1);
+    note.truncate(378);
+    const QString address = QStringLiteral("浙江省杭州市西湖区文三路90号东部软件园科技大厦") +
+                            QStringLiteral("A座十七层一七零八室（请从北门进入并在前台登记）");
+    const QString mail =
+        QStringLiteral("a.very.long.mailbox.name.for.testing.wrapping@subdomain.example.com.cn");
+    set("姓名", "王芳");
+    set("常规备注", note);
+    set("家庭住址", address);
+    set("个人电邮1", mail);
+    const auto squeeze = [](QString t) {
+        return t.remove(QRegularExpression("\\s"));
+    };
+    ASSERT_EQ(runCli({"print", path, "3", "--items", "家庭住址,个人电邮1,常规备注", "--pdf",
+                      pdf("长.pdf")})
+                  .exitCode,
+              0);
+    const QString text = squeeze(pdfText(pdf("长.pdf")));
+    for (const QString& value : {note, address, mail})
+        EXPECT_TRUE(text.contains(squeeze(value).normalized(QString::NormalizationForm_KC)))
+            << value.toStdString() << "\n"
+            << text.toStdString();
+    EXPECT_EQ(pageCount(pdf("长.pdf")), 1);
+
+    // Twenty times the note: more than a page.
+    set("常规备注", note.repeated(20));
+    ASSERT_EQ(
+        runCli({"print", path, "3", "--items", "常规备注", "--pdf", pdf("更长.pdf")}).exitCode, 0);
+    const int pages = pageCount(pdf("更长.pdf"));
+    EXPECT_GE(pages, 2);
+    EXPECT_EQ(squeeze(pdfText(pdf("更长.pdf"))).count(QStringLiteral("王芳")), pages);
+    EXPECT_EQ(squeeze(pdfText(pdf("更长.pdf"))).count(QStringLiteral("第1句")), 20);
+}
+
+// A missing or broken picture is printed blank with a warning per picture, and exit code 1.
+TEST_F(PrintCommands, UnreadablePicturesAreNamed) {
+    QStringList paths;
+    for (const char* name : {"好.png", "坏.png", "无.png"})
+        paths << QDir(out.path()).filePath(QString::fromUtf8(name));
+    QImage good(20, 20, QImage::Format_RGB32);
+    good.fill(Qt::blue);
+    ASSERT_TRUE(good.save(paths[0]));
+    QFile broken(paths[1]);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("\x89PNG not really");
+    broken.close();
+    set("图片资料", paths.join(QStringLiteral("◆")));
+    const CliRun run =
+        runCli({"print-pictures", path, "3", "--pick", "1,2,3", "--pdf", pdf("坏图.pdf")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_FALSE(run.err.contains(paths[0]));
+    EXPECT_TRUE(run.err.contains(paths[1])) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(paths[2]));
+    EXPECT_TRUE(QFile::exists(pdf("坏图.pdf")));
+    EXPECT_EQ(
+        runCli({"print-pictures", path, "3", "--pick", "1", "--pdf", pdf("好图.pdf")}).exitCode, 0);
+}
+
+// The command list names the print commands; a sample person prints a real photo.
+TEST_F(PrintCommands, ListedAndSamplePortraitsPrint) {
+    const CliRun list = runCli({});
+    EXPECT_TRUE(list.err.contains("  print FILE")) << list.err.toStdString();
+    EXPECT_TRUE(list.err.contains("  print-pictures FILE"));
+
+    const QString sample = testfiles::homePath("示例.edb");
+    ASSERT_EQ(runCli({"sample", sample, "2"}).exitCode, 0);
+    ASSERT_EQ(runCli({"print", sample, "2", "--items", "", "--pdf", pdf("示例.pdf")}).exitCode, 0);
+    const QImage page = pdfPage(pdf("示例.pdf"), 40);
+    ASSERT_FALSE(page.isNull());
+    // The photo column (the last 280 of 1600 units) holds coloured pixels.
+    int coloured = 0;
+    for (int y = 0; y < page.height() / 3; ++y)
+        for (int x = page.width() * 1320 / 1600; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            coloured += std::max({c.red(), c.green(), c.blue()}) -
+                            std::min({c.red(), c.green(), c.blue()}) >
+                        30;
+        }
+    EXPECT_GT(coloured, 20);
 }
 
 } // namespace

@@ -13,6 +13,7 @@ TEST(CustomerCategories, TickedOrderIsKeptAndUntickingRemoves) {
     EXPECT_EQ(text, "80");
     EXPECT_EQ(toggleCategory(text, 8, false), "0");
     EXPECT_EQ(toggleCategory("808", 8, false), "0");
+    EXPECT_EQ(toggleCategory("８0８", 8, false), "0"); // a full-width digit is unticked too
     EXPECT_EQ(categoryName(8), "合作方");
     EXPECT_EQ(categoryBoxName(1), "潜在需求选择框");
 
@@ -32,6 +33,8 @@ TEST(CustomerEvaluation, ReadAndWritten) {
     EXPECT_EQ(parseEvaluation(full + "9◎").size(), 8);
     EXPECT_EQ(barValue("abc"), 0);
     EXPECT_EQ(barValue("-12"), -12);
+    EXPECT_EQ(barValue("3000000000"), 2147483647); // never wraps round to a negative bar
+    EXPECT_EQ(barValue("-3000000000"), -2147483647 - 1);
     EXPECT_EQ(evaluationItems().size(), 8);
 }
 

@@ -42,6 +42,11 @@ TEST(ProductListText, TypedTextNeverBreaksTheList) {
     EXPECT_EQ(p.fields[5], "盒");
     EXPECT_EQ(p.picture(), "/图/带空格 .jpg ");
     EXPECT_EQ(p.fields[7], "简介");
+    // A path is never rewritten: one holding ■ or ◎ is refused before it gets here.
+    EXPECT_EQ(buildProduct({"", "", "", "", "", "", "/图/■◎.png", ""}).picture(), "/图/■◎.png");
+    EXPECT_FALSE(storablePath("/图/■.png"));
+    EXPECT_FALSE(storablePath("/图/◎.png"));
+    EXPECT_TRUE(storablePath("/图/▇ ⊚.png"));
     const QList<ProductEntry> back = parseProductList(formatProductList({p, product("B")}));
     ASSERT_EQ(back.size(), 2);
     EXPECT_EQ(back[0], p);

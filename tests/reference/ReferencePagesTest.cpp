@@ -22,8 +22,8 @@ QString pageText(const QString& name) {
 bool hasRow(const QString& page, const QString& name, const QString& postcode,
             const QString& area) {
     const QRegularExpression row(
-        QStringLiteral(
-            "<td>(<b>)?　?%1(</b>)?</td><td>(<b>)?%2(</b>)?</td><td>(<b>)?%3(</b>)?</td>")
+        QStringLiteral("<td>(<b>)?(&nbsp;&nbsp;&nbsp;&nbsp;)?%1(</b>)?</td><td>(<b>)?%2(</b>)?</"
+                       "td><td>(<b>)?%3(</b>)?</td>")
             .arg(QRegularExpression::escape(name), postcode, area));
     return row.match(page).hasMatch();
 }
@@ -50,8 +50,8 @@ TEST(ReferencePages, EveryPageIsGbkWithItsHeaders) {
          {"首都名称", "相应国家", "亚州&amp;大洋州", "欧洲", "前苏联", "中东", "非州", "美州",
           "东京 Tokyo", "日本 Japan", "华盛顿 Washington D.C.", "内比都 Naypyidaw"})
         EXPECT_TRUE(capitals.contains(QString::fromUtf8(text))) << text;
-    EXPECT_FALSE(capitals.contains("台北")); // regions of China are no countries
-    EXPECT_EQ(capitals.count("<tr"), 1 + 6 + 245);
+    EXPECT_FALSE(capitals.contains("台北"));       // regions of China are no countries
+    EXPECT_EQ(capitals.count("<tr"), 6 * 2 + 245); // each group row with its header row
     const QString dialing = pageText("国际区号.htm");
     for (const char* text :
          {"亚 洲", "欧 洲", "非 洲", "北 美 洲", "南 美 洲", "大 洋 洲", "国家或地区",

@@ -12,6 +12,10 @@ void ScriptedDialogs::showMessage(const QString& text, const QString& caption) {
     shown.append({QStringLiteral("message"), text, caption});
 }
 
+void ScriptedDialogs::showPlainMessage(const QString& text, const QString& caption) {
+    shown.append({QStringLiteral("plain message"), text, caption});
+}
+
 bool ScriptedDialogs::askQuestion(const QString& text, const QString& caption, Buttons) {
     shown.append({QStringLiteral("question"), text, caption});
     return questionAnswers.isEmpty() ? false : questionAnswers.dequeue();

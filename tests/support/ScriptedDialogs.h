@@ -10,7 +10,8 @@
 class ScriptedDialogs final : public Dialogs {
 public:
     struct Shown {
-        QString kind; // "message", "question", "password", "open", "openMany", "save", "folder"
+        QString kind; // "message", "plain message" (no icon), "question", "password", "open",
+                      // "openMany", "save", "folder"
         QString text; // message text, or the dialog's title
         QString caption;
     };
@@ -27,6 +28,7 @@ public:
     QStringList saveFilters;     // the filter of every save dialog shown
 
     void showMessage(const QString& text, const QString& caption) override;
+    void showPlainMessage(const QString& text, const QString& caption) override;
     bool askQuestion(const QString& text, const QString& caption, Buttons buttons) override;
     std::optional<QString> askPassword(const QString& title, const QString& label) override;
     QString openFileName(const QString& title, const QString& directory,

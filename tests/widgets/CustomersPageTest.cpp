@@ -12,6 +12,7 @@
 #include "tree/TreeEditing.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEnterEvent>
@@ -154,6 +155,88 @@ TEST_F(CustomersPageTest, CategoriesAndEvaluation) {
     EXPECT_EQ(window->tabs()->currentIndex(), pageIndex(PageId::Customers));
 }
 
+// 取 消 puts the overview back; the value box takes digits only, by any path, and no more than
+// fit; a double-click selects a word of the overview but empties a product box undoably;
+// full-width digits untick; black stays black.
+TEST_F(CustomersPageTest, CancelAndEditsKeepWhatTheUserMeant) {
+    storeFields({{"客户概况", "老客户，长期合作"}, {"客户类别", "０８５"}});
+    auto* overview = find<QPlainTextEdit>("客户概况编辑框");
+    for (const QString& typed : {QString("改过的概况"), QString()}) {
+        edit();
+        overview->setPlainText(typed);
+        click("取消5");
+        EXPECT_EQ(overview->toPlainText(), "老客户，长期合作");
+        edit();
+        save();
+        EXPECT_EQ(stored("客户概况"), "老客户，长期合作") << typed.toStdString();
+    }
+
+    edit();
+    auto* value = find<QLineEdit>("客户评估数值编辑框");
+    QApplication::clipboard()->setText("5◎6");
+    value->paste();
+    value->insert("7◎8");
+    EXPECT_EQ(value->text(), "");
+    value->insert("１２"); // full-width digits from an input method are not digits 0–9 either
+    EXPECT_EQ(value->text(), "");
+    value->insert("12345678901");
+    EXPECT_EQ(value->text(), "");
+    value->insert("56");
+    QApplication::clipboard()->setText("1234567890");
+    value->paste();
+    EXPECT_EQ(value->text(), "56");
+    value->insert("1234567");
+    EXPECT_EQ(value->text(), "561234567");
+    find<QComboBox>("客户评估项目组合框")->setCurrentIndex(1);
+    click("客户评估按钮");
+
+    // Double-click: a word of the overview is selected, nothing is erased.
+    const auto doubleClick = [](QWidget* w) {
+        const QPointF at(6, 6);
+        QMouseEvent e(QEvent::MouseButtonDblClick, at, w->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    doubleClick(overview->viewport());
+    EXPECT_EQ(overview->toPlainText(), "老客户，长期合作");
+
+    // Untick 需求方 and 合作方, both held in full width.
+    find<QCheckBox>("需求选择框")->click();
+    find<QCheckBox>("合作选择框")->click();
+    EXPECT_FALSE(find<QCheckBox>("需求选择框")->isChecked());
+    save();
+    EXPECT_EQ(stored("客户评估"), "0◎561234567◎0◎0◎0◎0◎0◎0◎");
+    EXPECT_EQ(stored("客户类别"), "５");
+    EXPECT_FALSE(find<QCheckBox>("需求选择框")->isChecked());
+    EXPECT_TRUE(find<QCheckBox>("潜在供货选择框")->isChecked());
+
+    // Product boxes emptied by a double-click come back with Ctrl+Z.
+    window->findChild<QTabWidget*>("客户选择夹")->setCurrentIndex(1);
+    edit();
+    auto* productNumber = find<QLineEdit>("商品编号编辑框");
+    productNumber->setText("N1");
+    doubleClick(productNumber);
+    EXPECT_EQ(productNumber->text(), "");
+    productNumber->undo();
+    EXPECT_EQ(productNumber->text(), "N1");
+    auto* description = find<QPlainTextEdit>("商品简介编辑框");
+    description->setPlainText("绿茶，一级");
+    doubleClick(description->viewport());
+    EXPECT_EQ(description->toPlainText(), "");
+    description->undo();
+    EXPECT_EQ(description->toPlainText(), "绿茶，一级");
+    click("取消5");
+
+    // Black is kept across a restart (a stored 0 would read as red).
+    window->findChild<QTabWidget*>("客户选择夹")->setCurrentIndex(0);
+    auto* chart = find<EvaluationChart>("客户评估柱状图控件");
+    const double d = customers::barSlotWidth(chart->width());
+    press(chart, QPointF(8 * d + 43, 24));
+    find<ColourSwatches>("客户评估颜色选择器")->choose(17); // black
+    EXPECT_EQ(chart->colour(), QColor(0, 0, 0));
+    EXPECT_EQ(SettingsStore(programDirectory()).chartColour(), 0);
+}
+
 // Products: added to another kind, moved by 修改, deleted; the picture by path; 取消 and the
 // kind box without a choice.
 TEST_F(CustomersPageTest, Products) {
@@ -187,6 +270,16 @@ TEST_F(CustomersPageTest, Products) {
     click("商品修改按钮"); // N1 moves to 供货
     EXPECT_TRUE(find<QRadioButton>("供货商品单选框")->isChecked());
     EXPECT_EQ(rows(list), QStringList({"√N1"}));
+
+    // A picture whose path holds ■ cannot be kept as it is: said, and not taken.
+    const QString marked = testfiles::homePath("茶■◎.png");
+    QImage(8, 8, QImage::Format_RGB32).save(marked);
+    dialogs.fileAnswers.enqueue(marked);
+    click("商品图片按钮");
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages()[0].contains(marked));
+    EXPECT_EQ(find<QPushButton>("商品图片按钮")->text(), "导入图片");
+    dialogs.shown.clear();
 
     kind->setCurrentIndex(-1);
     click("商品新增按钮");
@@ -265,6 +358,21 @@ TEST_F(CustomersPageTest, OrdersAndItems) {
     EXPECT_EQ(open[0].fields[0], "B");
     EXPECT_EQ(open[1].dateText(), "2013年5月3日");
     EXPECT_EQ(stored("已结订单"), "");
+
+    // An order of 1600 keeps its date; 取消 returns to the order highlighted at 开始修改.
+    edit();
+    find<QRadioButton>("未结订单编辑单选框")->click();
+    type("订单编号编辑框", "OLD");
+    date->setDate(QDate(1600, 3, 1));
+    click("订单新增按钮");
+    save();
+    EXPECT_EQ(orders::parseOrderList(stored("未结订单"))[0].dateText(), "1600年3月1日");
+    list->setCurrentItem(list->topLevelItem(2));
+    edit();
+    list->setCurrentItem(list->topLevelItem(0));
+    click("取消5");
+    EXPECT_EQ(rows(list), QStringList({"OLD", "B", "√A"}));
+    EXPECT_EQ(find<QLineEdit>("订单编号编辑框")->text(), "A");
 }
 
 } // namespace

@@ -118,6 +118,7 @@ TEST_F(PrintingPageTest, PictureGridAndItsRefusals) {
         grid->item(i / perRow, 3 * (i % perRow) + 1)->setCheckState(Qt::Checked);
     control<QPushButton>("打印图片按钮")->click();
     EXPECT_EQ(messages().last(), "每次最多可选择8张图片打印，请您重新选择。|提示");
+    EXPECT_EQ(dialogs.shown.last().kind, "plain message"); // no icon
     EXPECT_EQ(requests.size(), 0);
     grid->item(0, 1)->setCheckState(Qt::Unchecked);
     control<QPushButton>("图片打印预览按钮")->click();
@@ -126,6 +127,27 @@ TEST_F(PrintingPageTest, PictureGridAndItsRefusals) {
     EXPECT_EQ(sheet.cells.size(), 8u);
     EXPECT_TRUE(sheet.cells.front().text.endsWith("图1.png"));
     EXPECT_TRUE(requests.at(0).at(1).toBool());
+
+    // The slots are 165 apart (picture 100, check box 40, spacer 25).
+    if (perRow > 1) {
+        EXPECT_EQ(grid->columnWidth(2), 25);
+        EXPECT_EQ(grid->columnViewportPosition(3), 165);
+    }
+
+    // A picture gone missing is named before printing; 否 prints nothing, 是 prints anyway.
+    const QString missing = testfiles::homePath("图2.png");
+    ASSERT_TRUE(QFile::remove(missing));
+    dialogs.shown.clear();
+    dialogs.questionAnswers.enqueue(false);
+    control<QPushButton>("打印图片按钮")->click();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].kind, "question");
+    EXPECT_TRUE(dialogs.shown[0].text.contains(missing)) << dialogs.shown[0].text.toStdString();
+    EXPECT_FALSE(dialogs.shown[0].text.contains("图3.png"));
+    EXPECT_EQ(requests.size(), 1);
+    dialogs.questionAnswers.enqueue(true);
+    control<QPushButton>("打印图片按钮")->click();
+    EXPECT_EQ(requests.size(), 2);
 }
 
 } // namespace

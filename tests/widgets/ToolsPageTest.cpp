@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTextBrowser>
 
 namespace {
@@ -59,6 +60,22 @@ TEST_F(ToolsPageTest, PagesWrittenChosenAndCovered) {
     window->showOptionalPage(PageId::Tools);
     EXPECT_TRUE(control<QRadioButton>("各国首都单选框")->isChecked());
     EXPECT_TRUE(browser->toPlainText().contains("首都名称"));
+}
+
+// At 1024 × 768 every reference page fits the browser's width: no horizontal scroll bar.
+TEST_F(ToolsPageTest, PagesFitTheWindowAt1024) {
+    startWindow();
+    window->resize(1024, 768);
+    window->show();
+    window->showOptionalPage(PageId::Tools);
+    QTextBrowser* browser = control<QTextBrowser>("工具超文本浏览框");
+    for (const char* tool :
+         {"各国首都单选框", "国际区号单选框", "省巿简称单选框", "求助电话单选框"}) {
+        control<QRadioButton>(tool)->click();
+        QApplication::processEvents();
+        EXPECT_GT(browser->width(), 300) << tool;
+        EXPECT_EQ(browser->horizontalScrollBar()->maximum(), 0) << tool;
+    }
 }
 
 } // namespace

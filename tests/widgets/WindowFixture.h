@@ -96,7 +96,7 @@ protected:
     QStringList messages() const {
         QStringList texts;
         for (const auto& shown : dialogs.shown)
-            if (shown.kind == "message")
+            if (shown.kind == "message" || shown.kind == "plain message")
                 texts << shown.text + "|" + shown.caption;
         return texts;
     }
