@@ -592,10 +592,16 @@ void MainWindow::resetAfterClose() {
 bool MainWindow::settleEdits() {
     if (!database_.isOpen() || !shown_->editing())
         return true;
-    if (!dialogs().askQuestion(QStringLiteral("是否保存对当前资料的修改？"), questionCaption(),
-                               Dialogs::Buttons::YesNo)) {
+    // 取消 stays in the edit: nothing is saved, nothing thrown away, nothing closed.
+    switch (
+        dialogs().askYesNoCancel(QStringLiteral("是否保存对当前资料的修改？"), questionCaption())) {
+    case Dialogs::Answer::Cancel:
+        return false;
+    case Dialogs::Answer::No:
         editor_->cancelEdit();
         return true;
+    case Dialogs::Answer::Yes:
+        break;
     }
     editor_->toggleEdit();
     return !shown_->editing();

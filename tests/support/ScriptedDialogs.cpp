@@ -17,6 +17,13 @@ bool ScriptedDialogs::askQuestion(const QString& text, const QString& caption, B
     return questionAnswers.isEmpty() ? false : questionAnswers.dequeue();
 }
 
+Dialogs::Answer ScriptedDialogs::askYesNoCancel(const QString& text, const QString& caption) {
+    if (choiceAnswers.isEmpty())
+        return askQuestion(text, caption, Buttons::YesNo) ? Answer::Yes : Answer::No;
+    shown.append({QStringLiteral("choice"), text, caption});
+    return choiceAnswers.dequeue();
+}
+
 std::optional<QString> ScriptedDialogs::askPassword(const QString& title, const QString& label) {
     shown.append({QStringLiteral("password"), title, label});
     return passwords.isEmpty() ? std::nullopt : passwords.dequeue();

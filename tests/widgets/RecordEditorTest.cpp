@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
+#include <functional>
 
 namespace {
 
@@ -391,6 +392,55 @@ TEST_F(RecordEditorTest, EditsAreNeverDroppedWithoutAQuestion) {
             reader.closeAllTables();
         }
     }
+}
+
+// 取消 on the save question stays in the edit on every path that asks: nothing is saved,
+// dropped, opened or closed, and the edit can still be saved afterwards.
+TEST_F(RecordEditorTest, CancelOnTheSaveQuestionGoesOnEditing) {
+    const QString path = database.path();
+    find<QPushButton>("开始修改1")->click();
+    box("称呼称谓编辑框")->setText("老张");
+    window->show();
+    const std::pair<const char*, std::function<void()>> paths[] = {
+        {"打开",
+         [&] {
+             dialogs.fileAnswers.enqueue(path);
+             window->openDatabase();
+         }},
+        {"新建",
+         [&] {
+             dialogs.fileAnswers.enqueue(testfiles::homePath("新.edb"));
+             window->newDatabase();
+         }},
+        {"退出",
+         [&] {
+             window->exitProgram();
+         }},
+        {"关闭窗口",
+         [&] {
+             window->close();
+         }},
+    };
+    for (const auto& [name, route] : paths) {
+        SCOPED_TRACE(name);
+        dialogs.shown.clear();
+        dialogs.choiceAnswers.enqueue(Dialogs::Answer::Cancel);
+        route();
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_EQ(dialogs.shown.first().kind, "choice");
+        EXPECT_EQ(dialogs.shown.first().text, "是否保存对当前资料的修改？");
+        EXPECT_TRUE(window->shown().editing());
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(database.isOpen());
+        EXPECT_EQ(box("称呼称谓编辑框")->text(), "老张");
+        dialogs.fileAnswers.clear();
+    }
+    EXPECT_FALSE(QFile::exists(testfiles::homePath("新.edb")));
+    find<QPushButton>("开始修改1")->click(); // saves
+    EXPECT_FALSE(window->shown().editing());
+    store.selectTable(ContactDatabase::alias());
+    store.goToRecord(5);
+    EXPECT_EQ(store.readText("称呼称谓"), "老张");
 }
 
 class BusyRecordTest : public RecordEditorTest {
