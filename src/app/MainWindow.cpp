@@ -666,13 +666,23 @@ void MainWindow::openDatabase() {
     }
     auto* loading = new LoadingWindow(this);
     loading->show();
-    const QString password = RecordStore::isEncrypted(path) ? store_.promptPassword() : QString();
+    const bool encrypted = RecordStore::isEncrypted(path);
     bool opened = false;
-    {
-        WaitCursor wait;
-        opened = treeedit::openDatabase(database_, path, password, defaultGroups());
+    for (;;) {
+        const QString password = encrypted ? store_.promptPassword() : QString();
+        if (encrypted && password.isEmpty())
+            break; // the prompt was cancelled
+        {
+            WaitCursor wait;
+            opened = treeedit::openDatabase(database_, path, password, defaultGroups());
+        }
+        if (opened || !encrypted || database_.lastFailureWasInUse() ||
+            database_.lastFailureWasDamage())
+            break;
+        // A wrong password is said, and the prompt comes again.
+        dialogs().showMessage(QStringLiteral("密码错误，数据库没有打开。"), infoCaption());
     }
-    // A wrong password ends without a word; a file in use or damaged is named.
+    // A file in use or damaged is named.
     if (!opened && (database_.lastFailureWasInUse() || database_.lastFailureWasDamage()))
         dialogs().showMessage(database_.openFailureMessage(path), infoCaption());
     finishDatabaseCommand(opened);

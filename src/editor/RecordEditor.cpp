@@ -519,9 +519,6 @@ bool RecordEditor::writeShownRecord() {
     for (const TextFieldControl& f : c_.textFields)
         values << Assignment(f.field, QVariant(f.line ? f.line->text() : f.note->toPlainText()));
     values << Assignment(QStringLiteral("照片"), QVariant(portrait_));
-    // A date box left at today's date means no birthday was entered.
-    const QDate birthday = birthday_->dateBoxDate();
-    if (birthday != Clock::today())
-        values << Assignment(contact::birthday, QVariant(birthday));
+    values << birthday_->encode();
     return store.replaceWhere(contact::itemNumberIs(shown_.itemNumber()), values);
 }

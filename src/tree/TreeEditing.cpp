@@ -116,8 +116,11 @@ int insertItemRecord(ContactDatabase& db, const QString& name, int position, int
         {contact::itemNumber, number},  {contact::itemName, name},
         {contact::itemIndex, position}, {contact::parentIndex, parent},
         {contact::iconIndex, icon},     {contact::selectedIconIndex, icon + 1}};
-    if (icon == contact::MaleIcon || icon == contact::FemaleIcon)
+    if (icon == contact::MaleIcon || icon == contact::FemaleIcon) {
         values.append({contact::gender, icon == contact::MaleIcon ? 1 : 2});
+        // A new person's 姓名 is the name given in the tree, not typed a second time.
+        values.append({contact::name, name});
+    }
     if (!store.addBlankRecord() || !store.writeFields(values) || !db.resortTable() ||
         !action.commit())
         return 0;

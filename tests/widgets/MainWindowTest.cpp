@@ -5,6 +5,7 @@
 #include "app/SingleInstance.h"
 #include "store/ContactSchema.h"
 #include "tree/SelectionTreeView.h"
+#include "tree/TreeEditing.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -240,6 +241,34 @@ TEST_F(MainWindowStart, ASecondStartCannotBypassThePassword) {
     dialogs.passwords.enqueue(QString("对的"));
     secondStart();
     EXPECT_TRUE(window->isVisible());
+}
+
+// A wrong password at open is said and asked again; a cancelled prompt ends the open quietly.
+TEST_F(MainWindowStart, AWrongPasswordIsSaidAndAskedAgain) {
+    const QString path = testfiles::homePath("有密码.edb");
+    {
+        RecordStore otherStore;
+        ContactDatabase other(otherStore, programDirectory());
+        ASSERT_TRUE(treeedit::createDatabase(other, path, {}));
+        ASSERT_TRUE(other.setPassword("对的"));
+        other.close();
+    }
+    startWindow();
+    for (const bool right : {false, true}) {
+        SCOPED_TRACE(right);
+        dialogs.shown.clear();
+        dialogs.passwords.enqueue(QString("错的"));
+        if (right)
+            dialogs.passwords.enqueue(QString("对的"));
+        dialogs.fileAnswers.enqueue(path);
+        window->openDatabase();
+        EXPECT_EQ(messages(), QStringList({"密码错误，数据库没有打开。|提示"}));
+        qsizetype prompts = 0;
+        for (const auto& shown : dialogs.shown)
+            prompts += shown.kind == "password" ? 1 : 0;
+        EXPECT_EQ(prompts, 2);
+        EXPECT_EQ(database.isOpen(), right);
+    }
 }
 
 TEST_F(MainWindowStart, AClosedChooseActionWindowStaysClosed) {

@@ -12,6 +12,7 @@
 #include "tree/TreeEditing.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>

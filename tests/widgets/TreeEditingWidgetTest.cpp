@@ -90,6 +90,9 @@ TEST_F(TreeWidgetTest, AddChildWithATypedNameAndAnEmptyOne) {
                                         "    3 5 2 李四", "  4 4 4 同事", "5 6 4 未命名"}));
     store.goToRecord(4);
     EXPECT_EQ(store.readInt(contact::gender), 2);
+    EXPECT_EQ(store.readText(contact::name), "李四"); // 姓名 is the name given in the tree
+    store.goToRecord(6);
+    EXPECT_EQ(store.readText(contact::name), ""); // a group has none
     expectSound();
 }
 
