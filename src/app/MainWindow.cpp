@@ -366,7 +366,7 @@ bool MainWindow::start() {
         QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize();
     if (screen.width() < 1024 || screen.height() < 768) {
         if (!dialogs().askQuestion(
-                QStringLiteral("屏幕分辩率设置过低，运行本软件需要1024×768像素以上分辩率\r\n"
+                QStringLiteral("屏幕分辨率设置过低，运行本软件需要1024×768像素以上分辨率\r\n"
                                "才能显示全部界面，请问是否继续？"),
                 questionCaption(), Dialogs::Buttons::YesNo))
             return false;

@@ -76,7 +76,7 @@ TEST_F(MainWindowStart, TooSmallAScreenAsksAndNoEndsAtOnce) {
     dialogs.questionAnswers.enqueue(false);
     EXPECT_FALSE(window->start());
     ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_EQ(dialogs.shown[0].text, "屏幕分辩率设置过低，运行本软件需要1024×768像素以上分辩率\r\n"
+    EXPECT_EQ(dialogs.shown[0].text, "屏幕分辨率设置过低，运行本软件需要1024×768像素以上分辨率\r\n"
                                      "才能显示全部界面，请问是否继续？");
     EXPECT_EQ(dialogs.shown[0].caption, "询问");
 }
