@@ -282,6 +282,8 @@ void MainWindow::wirePages() {
             [this](PageId id) { tabs_->setCurrentIndex(pageIndex(id)); });
     connect(editor_, &RecordEditor::personSaved, treeController_,
             &ContactTreeController::refreshPerson);
+    // A saved plan or birthday may be due today: the mark follows at once.
+    connect(editor_, &RecordEditor::personSaved, this, [this] { markReminders(); });
     connect(treeController_, &ContactTreeController::genderChanged, editor_,
             &RecordEditor::showGender);
     // A load of the previous record's files ends; the same person on page 3 gets a fresh list.
@@ -757,10 +759,19 @@ void MainWindow::openReminderWindow(bool onRequest) {
     reminderWindow_->raise();
 }
 
+bool MainWindow::markReminders() {
+    if (!database_.isOpen())
+        return false;
+    const bool any = reminders::scanToday(store_, Clock::today()).any();
+    setStatus(1, any ? QStringLiteral("有提醒") : QStringLiteral("无提醒"));
+    return any;
+}
+
 void MainWindow::showTodayReminders() {
     if (!database_.isOpen())
         return;
-    if (statusText(1) != QStringLiteral("有提醒")) {
+    // A new look at today: plans and birthdays entered since the open count too.
+    if (!markReminders()) {
         dialogs().showMessage(QStringLiteral("今日没有提醒内容。"), infoCaption());
         return;
     }
