@@ -19,6 +19,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -43,6 +44,9 @@ RecordEditor::RecordEditor(const RecordControls& controls, ContactDatabase& data
     buildSlots();
     buildCovers();
     birthday_ = new BirthdayArea(c_.birthday, database_, shown_, this);
+    // Zodiac and constellation are never typed: Tab passes them by.
+    c_.birthday.zodiacBox->setFocusPolicy(Qt::NoFocus);
+    c_.birthday.constellationBox->setFocusPolicy(Qt::NoFocus);
     connect(c_.portraitButton, &QPushButton::clicked, this, &RecordEditor::portraitButtonClicked);
     c_.portrait->installEventFilter(this);
     for (int n = 0; n < 3; ++n) {
@@ -442,8 +446,17 @@ bool RecordEditor::eventFilter(QObject* watched, QEvent* event) {
         dialogs().showMessage(QStringLiteral("请通过修改出生日来设置生肖和星座。"), infoCaption());
         return true;
     }
+    // Ctrl+Tab types the tab that Tab no longer does in a note.
+    if (auto* note = qobject_cast<QPlainTextEdit*>(watched);
+        note && shown_.editing() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier) {
+            note->insertPlainText(QStringLiteral("\t"));
+            return true;
+        }
+    }
     // Read-only boxes hand the keyboard to the focus box.
-    if ((!shown_.editing() || derived) && event->type() == QEvent::FocusIn)
+    if (!shown_.editing() && event->type() == QEvent::FocusIn)
         emit focusBoxRequested();
     return QObject::eventFilter(watched, event);
 }

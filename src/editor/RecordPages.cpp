@@ -94,6 +94,8 @@ QComboBox* combo(QWidget* page, const QString& name, const QStringList& items) {
 QPlainTextEdit* notes(QWidget* page, const QString& name, const QString& field, RecordControls& c) {
     auto* n = named(new QPlainTextEdit(page), name);
     n->setMinimumHeight(60);
+    // Tab goes on to the next control (Ctrl+Tab types a tab, see the record editor).
+    n->setTabChangesFocus(true);
     c.textFields.append({field, nullptr, n});
     return n;
 }

@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QToolButton>
 #include <functional>
 
@@ -442,6 +443,36 @@ TEST_F(RecordEditorTest, CancelOnTheSaveQuestionGoesOnEditing) {
     store.selectTable(ContactDatabase::alias());
     store.goToRecord(5);
     EXPECT_EQ(store.readText("称呼称谓"), "老张");
+}
+
+// While editing, Tab walks page 一般信息 in reading order past the derived signs to the phones,
+// the note and 保存, never into the hidden focus box; in a note Tab moves on and Ctrl+Tab types
+// a tab.
+TEST_F(RecordEditorTest, TabReachesEveryControlOfThePage) {
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    find<QPushButton>("开始修改1")->click();
+    box("年龄编辑框")->setFocus();
+    QStringList walked;
+    for (int i = 0; i < 80 && !walked.contains("开始修改1"); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked << QApplication::focusWidget()->objectName();
+    }
+    for (const char* reached : {"家电编辑框1", "移电编辑框1", "常规备注编辑框", "开始修改1"})
+        EXPECT_TRUE(walked.contains(reached)) << reached << walked.join(' ').toStdString();
+    for (const char* passed : {"焦点框", "生肖编辑框", "星座编辑框"})
+        EXPECT_FALSE(walked.contains(passed)) << passed;
+    EXPECT_LT(walked.indexOf("家电编辑框1"), walked.indexOf("常规备注编辑框"));
+
+    auto* note = find<QPlainTextEdit>("常规备注编辑框");
+    note->setFocus();
+    note->setPlainText("甲");
+    note->moveCursor(QTextCursor::End);
+    QTest::keyClick(note, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(note->toPlainText(), "甲\t");
+    QTest::keyClick(note, Qt::Key_Tab);
+    EXPECT_EQ(note->toPlainText(), "甲\t");
+    EXPECT_NE(QApplication::focusWidget(), note);
 }
 
 class BusyRecordTest : public RecordEditorTest {
