@@ -5,6 +5,7 @@
 #include "app/LoadingWindow.h"
 #include "app/NewPasswordWindow.h"
 #include "app/SettingsPage.h"
+#include "app/WindowKeys.h"
 #include "customers/CustomersPage.h"
 #include "editor/RecordEditor.h"
 #include "editor/RecordPages.h"
@@ -105,8 +106,36 @@ MainWindow::MainWindow(RecordStore& store, ContactDatabase& database, SettingsSt
 
     buildPages();
     wirePages();
+    buildKeys();
     buildTray();
     layoutWindow();
+}
+
+void MainWindow::buildKeys() {
+    WindowKeys keys(this);
+    // Saving and dropping an edit only mean something while editing.
+    QAction* save = keys.add(QStringLiteral("快捷键保存"), QKeySequence(Qt::CTRL | Qt::Key_S),
+                             [this] { editor_->toggleEdit(); });
+    QAction* escape = keys.add(QStringLiteral("快捷键取消"), QKeySequence(Qt::Key_Escape),
+                               [this] { settleEdits(); });
+    QAction* edit = keys.add(QStringLiteral("快捷键开始修改"), QKeySequence(Qt::CTRL | Qt::Key_E),
+                             [this] { editor_->toggleEdit(); });
+    auto follow = [save, escape, edit](bool editing) {
+        save->setEnabled(editing);
+        escape->setEnabled(editing);
+        edit->setEnabled(!editing);
+    };
+    follow(false);
+    connect(shown_, &ShownPerson::editingChanged, this, follow);
+    keys.add(QStringLiteral("快捷键新建"), QKeySequence(Qt::CTRL | Qt::Key_N),
+             [this] { newDatabase(); });
+    keys.add(QStringLiteral("快捷键打开"), QKeySequence(Qt::CTRL | Qt::Key_O),
+             [this] { openDatabase(); });
+    keys.add(QStringLiteral("快捷键搜索"), QKeySequence(Qt::CTRL | Qt::Key_F),
+             [this] { showOptionalPage(PageId::Search); });
+    keys.add(QStringLiteral("快捷键退出"), QKeySequence(Qt::CTRL | Qt::Key_Q),
+             [this] { exitProgram(); });
+    keys.add(QStringLiteral("快捷键帮助"), QKeySequence(Qt::Key_F1), [this] { openHelp(); });
 }
 
 void MainWindow::buildTree() {
@@ -188,9 +217,9 @@ void MainWindow::buildToolbars() {
 }
 
 void MainWindow::buildMenus() {
-    fileMenu_ = new QMenu(QStringLiteral("文件&F"), this);
+    fileMenu_ = new QMenu(QStringLiteral("文件(&F)"), this);
     fileMenu_->setObjectName(QStringLiteral("文件菜单"));
-    helpMenu_ = new QMenu(QStringLiteral("帮助&H"), this);
+    helpMenu_ = new QMenu(QStringLiteral("帮助(&H)"), this);
     helpMenu_->setObjectName(QStringLiteral("帮助菜单"));
     auto add = [this](QMenu* menu, const QString& text, auto slot) {
         QAction* action = menu->addAction(text);

@@ -135,6 +135,7 @@ private:
     // Yes saves, No discards; either way the window is back in view mode. False when the save
     // failed (said already): the edits stay and the caller stops.
     bool settleEdits();
+    void buildKeys();
     // After a create or open: ChooseActionWindow closes on success, comes back on failure.
     void finishDatabaseCommand(bool opened);
     void afterDatabaseOpened();

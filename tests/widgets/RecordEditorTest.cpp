@@ -475,6 +475,40 @@ TEST_F(RecordEditorTest, TabReachesEveryControlOfThePage) {
     EXPECT_NE(QApplication::focusWidget(), note);
 }
 
+// The window's keys: Ctrl+E edits, Ctrl+S saves, Esc asks (取消 stays, 否 drops), F1 opens the
+// help, Ctrl+F the search page; the menus show their accelerators.
+TEST_F(RecordEditorTest, TheWindowsKeys) {
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    auto key = [&](int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(window.get(), Qt::Key(k), modifiers);
+    };
+    key(Qt::Key_E, Qt::ControlModifier);
+    ASSERT_TRUE(window->shown().editing());
+    box("称呼称谓编辑框")->setText("老李");
+    key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(window->shown().editing());
+    store.selectTable(ContactDatabase::alias());
+    store.goToRecord(5);
+    EXPECT_EQ(store.readText("称呼称谓"), "老李");
+
+    key(Qt::Key_E, Qt::ControlModifier);
+    box("称呼称谓编辑框")->setText("老王");
+    dialogs.choiceAnswers.enqueue(Dialogs::Answer::Cancel);
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(window->shown().editing());
+    dialogs.choiceAnswers.enqueue(Dialogs::Answer::No);
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(window->shown().editing());
+    EXPECT_EQ(box("称呼称谓编辑框")->text(), "老李");
+
+    key(Qt::Key_F1);
+    EXPECT_EQ(shell.opened.size(), 1);
+    key(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(window->tabs()->currentIndex(), pageIndex(PageId::Search));
+    EXPECT_EQ(window->fileMenu()->title(), "文件(&F)");
+}
+
 class BusyRecordTest : public RecordEditorTest {
 protected:
     void SetUp() override {
