@@ -402,6 +402,8 @@ bool MainWindow::start() {
                 questionCaption(), Dialogs::Buttons::YesNo))
             return false;
     }
+    if (exited_)
+        return false; // a signal ended the program while it asked
     const QDir home(database_.programDirectory());
     if (!QFile::exists(home.filePath(QStringLiteral("ICON.DLL"))))
         appicons::writeIconLibrary(home.filePath(QStringLiteral("ICON.DLL")));
@@ -891,8 +893,12 @@ void MainWindow::showAbout() {
 }
 
 void MainWindow::exitCleanup() {
-    if (exited_)
+    // A quit asked for outside the event loop (a signal during a start-up question) is lost:
+    // every later exit path asks again, so that the process always ends.
+    if (exited_) {
+        QCoreApplication::quit();
         return;
+    }
     exited_ = true;
     database_.shutdown();
     if (tray_)

@@ -81,6 +81,17 @@ TEST_F(MainWindowStart, TooSmallAScreenAsksAndNoEndsAtOnce) {
     EXPECT_EQ(dialogs.shown[0].caption, "询问");
 }
 
+// A SIGTERM that arrives while start-up still asks (before the event loop runs) ends the start:
+// no window is left behind without a loop to end it.
+TEST_F(MainWindowStart, ASignalDuringStartUpEndsTheStart) {
+    settings = std::make_unique<SettingsStore>(programDirectory());
+    window = std::make_unique<MainWindow>(store, database, *settings);
+    dialogs.questionAnswers.enqueue(true);
+    window->exitOnSignal();
+    EXPECT_FALSE(window->start());
+    EXPECT_FALSE(window->isVisible());
+}
+
 TEST_F(MainWindowStart, NewDatabaseShowsMeAndTheDefaultGroups) {
     startWindow();
     const QString path = createDatabase("我的人脉.edb");
