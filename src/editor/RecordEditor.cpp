@@ -11,6 +11,7 @@
 #include "store/ContactSchema.h"
 #include "store/RecordStore.h"
 #include "ui/FailureMessage.h"
+#include "ui/ImageFiles.h"
 #include "ui/ShownPerson.h"
 
 #include <QAbstractItemView>
@@ -385,11 +386,10 @@ void RecordEditor::showPortrait() {
 }
 
 void RecordEditor::portraitButtonClicked() {
-    const QString filter = QStringLiteral("*.bmp;*.jpg;*gif;*.ico;*.cur");
+    const QString filter = QStringLiteral("*.bmp;*.jpg;*.gif;*.png;*.ico;*.cur");
     if (shown_.editing()) {
-        const QString path =
-            dialogs().openFileName(QStringLiteral("导入图片"), shell().documentsFolder(),
-                                   QStringLiteral("图片|") + filter);
+        const QString path = dialogs().openFileName(
+            QStringLiteral("导入图片"), imagefiles::startFolder(), imagefiles::openFilter());
         QFile file(path);
         if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
             return;
@@ -401,7 +401,7 @@ void RecordEditor::portraitButtonClicked() {
         dialogs().showMessage(QStringLiteral("尚未加入图片。"), infoCaption());
         return;
     }
-    QString path = dialogs().saveFileName(QStringLiteral("保存图片"), shell().documentsFolder(),
+    QString path = dialogs().saveFileName(QStringLiteral("保存图片"), imagefiles::startFolder(),
                                           QString(), QStringLiteral("图片(%1)|%1").arg(filter));
     if (path.isEmpty())
         return;

@@ -29,13 +29,16 @@ std::optional<QString> ScriptedDialogs::askPassword(const QString& title, const 
     return passwords.isEmpty() ? std::nullopt : passwords.dequeue();
 }
 
-QString ScriptedDialogs::openFileName(const QString& title, const QString&, const QString&) {
+QString ScriptedDialogs::openFileName(const QString& title, const QString&, const QString& filter) {
     shown.append({QStringLiteral("open"), title, QString()});
+    openFilters << filter;
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }
 
-QStringList ScriptedDialogs::openFileNames(const QString& title, const QString&, const QString&) {
+QStringList ScriptedDialogs::openFileNames(const QString& title, const QString&,
+                                           const QString& filter) {
     shown.append({QStringLiteral("openMany"), title, QString()});
+    openFilters << filter;
     return multiFileAnswers.isEmpty() ? QStringList() : multiFileAnswers.dequeue();
 }
 

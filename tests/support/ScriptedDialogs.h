@@ -27,6 +27,7 @@ public:
     QQueue<QStringList> multiFileAnswers;
     QQueue<int> saveTypeAnswers; // the file type picked in a save dialog; default: the first
     QStringList saveFilters;     // the filter of every save dialog shown
+    QStringList openFilters;     // the filter of every open dialog shown
 
     void showMessage(const QString& text, const QString& caption) override;
     bool askQuestion(const QString& text, const QString& caption, Buttons buttons) override;

@@ -275,6 +275,10 @@ TEST_F(RecordEditorTest, PortraitImportExportAndRemoval) {
     dialogs.fileAnswers.enqueue(jpeg);
     button->click();
     EXPECT_EQ(button->text(), "更换图片");
+    // Every format the program reads is offered, PNG too.
+    const QStringList offered = dialogs.openFilters.last().section(u'|', 1).split(u';');
+    for (const char* pattern : {"*.png", "*.jpg", "*.gif", "*.bmp"})
+        EXPECT_TRUE(offered.contains(pattern)) << pattern;
     find<QPushButton>("开始修改1")->click(); // save
     for (int record : {3, 5}) {
         store.goToRecord(record);
