@@ -405,8 +405,6 @@ bool MainWindow::start() {
     if (exited_)
         return false; // a signal ended the program while it asked
     const QDir home(database_.programDirectory());
-    if (!QFile::exists(home.filePath(QStringLiteral("ICON.DLL"))))
-        appicons::writeIconLibrary(home.filePath(QStringLiteral("ICON.DLL")));
     if (!QFile::exists(home.filePath(QStringLiteral("quelmora.png"))))
         appicons::programIcon().pixmap(128, 128).save(
             home.filePath(QStringLiteral("quelmora.png")));

@@ -1,6 +1,5 @@
 #include "store/ContactDatabase.h"
 
-#include "platform/TextCodec.h"
 #include "store/ContactSchema.h"
 #include "store/RecordStore.h"
 #include "store/TableFiles.h"
@@ -342,9 +341,11 @@ DataFolder decorateDataFolder(const QString& configured, const QString& programD
         QDir().mkpath(directory);
     }
     result.directory = directory;
-    QFile ini(QDir(directory).filePath(QStringLiteral("desktop.ini")));
-    if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        ini.write(QByteArray("[.ShellClassInfo]\r\nIconFile=") +
-                  textcodec::encodeGbk(programDirectory) + QByteArray("\\ICON.DLL\r\nIconIndex=0"));
+    // File managers that show folder icons read .directory; nothing Windows-only is written.
+    QFile entry(QDir(directory).filePath(QStringLiteral(".directory")));
+    if (entry.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        entry.write(QByteArray("[Desktop Entry]\nIcon=") +
+                    QDir(programDirectory).filePath(QStringLiteral("quelmora.png")).toUtf8() +
+                    QByteArray("\n"));
     return result;
 }

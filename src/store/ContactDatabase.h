@@ -118,7 +118,7 @@ struct DataFolder {
     QString directory;        // what the dialogs start in (Documents/Quelmora when none is set)
     QString defaultDirectory; // the configured value without a trailing separator, may be empty
 };
-// Writes desktop.ini (the folder's icon) into the configured directory, or into
-// Documents/Quelmora (created when missing) when none is configured.
+// Gives the configured directory, or Documents/Quelmora (created when missing) when none is
+// configured, the program's icon the freedesktop way: a .directory file naming quelmora.png.
 DataFolder decorateDataFolder(const QString& configured, const QString& programDirectory,
                               const QString& documentsFolder);

@@ -40,7 +40,8 @@ TEST_F(MainWindowStart, FreshStartOffersChooseActionAndHidesTheOptionalPages) {
         EXPECT_EQ(pages->tabText(i), captions[i]);
         EXPECT_EQ(pages->isTabVisible(i), i <= 5) << i;
     }
-    EXPECT_TRUE(QFile::exists(testfiles::homePath("ICON.DLL")));
+    EXPECT_FALSE(QFile::exists(testfiles::homePath("ICON.DLL"))); // nothing Windows-only
+    EXPECT_TRUE(QFile::exists(testfiles::homePath("quelmora.png")));
     EXPECT_TRUE(QFile::exists(testfiles::homePath("临时库.edb")));
     EXPECT_TRUE(QDir(testfiles::homePath("相关工具")).exists());
     EXPECT_TRUE(store.isOpen(ContactDatabase::workAlias()));
