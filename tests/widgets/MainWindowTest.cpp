@@ -11,11 +11,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QThread>
 #include <QToolBar>
 
@@ -307,6 +309,15 @@ TEST_F(MainWindowStart, EditingOrAddingFilesWithoutADatabaseOffersOne) {
     EXPECT_FALSE(window->shown().editing());
     for (const auto& shown : dialogs.shown)
         EXPECT_NE(shown.kind, "openMany"); // no file dialog
+}
+
+TEST_F(MainWindowStart, AboutNamesTheVersion) {
+    startWindow();
+    window->showAbout();
+    auto* version = find<QLabel>("版本标签");
+    ASSERT_NE(version, nullptr);
+    EXPECT_TRUE(QRegularExpression("^版本 \\d+\\.\\d+\\.\\d+$").match(version->text()).hasMatch())
+        << version->text().toStdString();
 }
 
 TEST_F(MainWindowStart, HelpIsWrittenBesideTheProgramAndOpened) {
