@@ -236,8 +236,9 @@ void ContactTreeController::finishLabelEdit(int position, const QString& text, b
         if (name.isEmpty())
             name = QStringLiteral("未命名");
         forgetDeletion();
+        // A new person's 姓名 is the name given in the tree, not typed a second time.
         if (treeedit::insertItemRecord(database_, name, position, model_->parentPosition(position),
-                                       icon) == 0) {
+                                       icon, true) == 0) {
             reportFailure(QStringLiteral("添加项目"));
             return;
         }

@@ -129,7 +129,7 @@ TEST_F(RecordEditorTest, ShowEditSaveReachesTheRecordAndTheTree) {
         EXPECT_EQ(stored("职位", record), "班长");
         EXPECT_EQ(stored("职业类型", record), "7");
         EXPECT_EQ(stored("MSN", record), "zs@msn");
-        EXPECT_EQ(stored("出生日", record), "1899年12月30日"); // the date box stayed at today
+        EXPECT_EQ(stored("出生日", record), "1899年12月30日"); // no birthday was given
     }
     EXPECT_EQ(window->treeModel()->iconAt(2), contact::FemaleIcon);
     EXPECT_EQ(window->treeModel()->iconAt(person), contact::FemaleIcon);
