@@ -147,7 +147,8 @@ TEST_F(MainWindowStart, PasswordFromTheNewPasswordWindowThenWrongAndRightOpen) {
     EXPECT_FALSE(database.isOpen());
     EXPECT_EQ(window->tree()->itemCount(), 0);
     EXPECT_EQ(window->tabs()->currentIndex(), 0);
-    EXPECT_TRUE(messages().isEmpty()); // the failure is silent
+    // Said, then asked again (and cancelled here).
+    EXPECT_EQ(messages(), QStringList({"密码错误，数据库没有打开。|提示"}));
 
     dialogs.fileAnswers.enqueue(path);
     dialogs.passwords.enqueue(QString("秘密"));
