@@ -459,7 +459,9 @@ TEST_F(RecordEditorTest, TabReachesEveryControlOfThePage) {
     box("年龄编辑框")->setFocus();
     QStringList walked;
     for (int i = 0; i < 80 && !walked.contains("开始修改1"); ++i) {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
         walked << QApplication::focusWidget()->objectName();
     }
     for (const char* reached : {"家电编辑框1", "移电编辑框1", "常规备注编辑框", "开始修改1"})
