@@ -57,7 +57,8 @@ TEST_F(SettingsPageTest, StoredSettingsAreAppliedAtStart) {
     }
     EXPECT_TRUE(control<QCheckBox>("选择框_自定义分组")->isChecked());
     EXPECT_EQ(control<QLineEdit>("自定分组编辑框")->text(), "客户、伙伴");
-    EXPECT_TRUE(QFile::exists(testfiles::homePath("文档/Quelmora/desktop.ini")));
+    EXPECT_TRUE(QFile::exists(testfiles::homePath("文档/Quelmora/.directory")));
+    EXPECT_FALSE(QFile::exists(testfiles::homePath("文档/Quelmora/desktop.ini")));
     EXPECT_EQ(control<QLabel>("数据库初始目录标签")->text(), testfiles::homePath("文档/Quelmora/"));
 }
 
