@@ -23,6 +23,10 @@ AboutWindow::AboutWindow(const QString& title, QWidget* parent) : QDialog(parent
     titleLabel->setFont(font);
     top->addWidget(titleLabel, 1);
     layout->addLayout(top);
+    auto* version =
+        new QLabel(QStringLiteral("版本 %1").arg(QStringLiteral(QUELMORA_VERSION)), this);
+    version->setObjectName(QStringLiteral("版本标签"));
+    layout->addWidget(version);
     layout->addWidget(
         new QLabel(QStringLiteral("私人人际关系数据库：人员与分组、详细资料、人际规划、\n"
                                   "生日提醒、客户管理、搜索、群发邮件、导入导出与打印。"),

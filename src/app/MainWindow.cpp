@@ -5,6 +5,7 @@
 #include "app/LoadingWindow.h"
 #include "app/NewPasswordWindow.h"
 #include "app/SettingsPage.h"
+#include "app/WindowKeys.h"
 #include "customers/CustomersPage.h"
 #include "editor/RecordEditor.h"
 #include "editor/RecordPages.h"
@@ -105,8 +106,36 @@ MainWindow::MainWindow(RecordStore& store, ContactDatabase& database, SettingsSt
 
     buildPages();
     wirePages();
+    buildKeys();
     buildTray();
     layoutWindow();
+}
+
+void MainWindow::buildKeys() {
+    WindowKeys keys(this);
+    // Saving and dropping an edit only mean something while editing.
+    QAction* save = keys.add(QStringLiteral("快捷键保存"), QKeySequence(Qt::CTRL | Qt::Key_S),
+                             [this] { editor_->toggleEdit(); });
+    QAction* escape = keys.add(QStringLiteral("快捷键取消"), QKeySequence(Qt::Key_Escape),
+                               [this] { settleEdits(); });
+    QAction* edit = keys.add(QStringLiteral("快捷键开始修改"), QKeySequence(Qt::CTRL | Qt::Key_E),
+                             [this] { editor_->toggleEdit(); });
+    auto follow = [save, escape, edit](bool editing) {
+        save->setEnabled(editing);
+        escape->setEnabled(editing);
+        edit->setEnabled(!editing);
+    };
+    follow(false);
+    connect(shown_, &ShownPerson::editingChanged, this, follow);
+    keys.add(QStringLiteral("快捷键新建"), QKeySequence(Qt::CTRL | Qt::Key_N),
+             [this] { newDatabase(); });
+    keys.add(QStringLiteral("快捷键打开"), QKeySequence(Qt::CTRL | Qt::Key_O),
+             [this] { openDatabase(); });
+    keys.add(QStringLiteral("快捷键搜索"), QKeySequence(Qt::CTRL | Qt::Key_F),
+             [this] { showOptionalPage(PageId::Search); });
+    keys.add(QStringLiteral("快捷键退出"), QKeySequence(Qt::CTRL | Qt::Key_Q),
+             [this] { exitProgram(); });
+    keys.add(QStringLiteral("快捷键帮助"), QKeySequence(Qt::Key_F1), [this] { openHelp(); });
 }
 
 void MainWindow::buildTree() {
@@ -188,9 +217,9 @@ void MainWindow::buildToolbars() {
 }
 
 void MainWindow::buildMenus() {
-    fileMenu_ = new QMenu(QStringLiteral("文件&F"), this);
+    fileMenu_ = new QMenu(QStringLiteral("文件(&F)"), this);
     fileMenu_->setObjectName(QStringLiteral("文件菜单"));
-    helpMenu_ = new QMenu(QStringLiteral("帮助&H"), this);
+    helpMenu_ = new QMenu(QStringLiteral("帮助(&H)"), this);
     helpMenu_->setObjectName(QStringLiteral("帮助菜单"));
     auto add = [this](QMenu* menu, const QString& text, auto slot) {
         QAction* action = menu->addAction(text);
@@ -283,6 +312,8 @@ void MainWindow::wirePages() {
             [this](PageId id) { tabs_->setCurrentIndex(pageIndex(id)); });
     connect(editor_, &RecordEditor::personSaved, treeController_,
             &ContactTreeController::refreshPerson);
+    // A saved plan or birthday may be due today: the mark follows at once.
+    connect(editor_, &RecordEditor::personSaved, this, [this] { markReminders(); });
     connect(treeController_, &ContactTreeController::genderChanged, editor_,
             &RecordEditor::showGender);
     // A load of the previous record's files ends; the same person on page 3 gets a fresh list.
@@ -367,14 +398,14 @@ bool MainWindow::start() {
         QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize();
     if (screen.width() < 1024 || screen.height() < 768) {
         if (!dialogs().askQuestion(
-                QStringLiteral("屏幕分辩率设置过低，运行本软件需要1024×768像素以上分辩率\r\n"
+                QStringLiteral("屏幕分辨率设置过低，运行本软件需要1024×768像素以上分辨率\r\n"
                                "才能显示全部界面，请问是否继续？"),
                 questionCaption(), Dialogs::Buttons::YesNo))
             return false;
     }
+    if (exited_)
+        return false; // a signal ended the program while it asked
     const QDir home(database_.programDirectory());
-    if (!QFile::exists(home.filePath(QStringLiteral("ICON.DLL"))))
-        appicons::writeIconLibrary(home.filePath(QStringLiteral("ICON.DLL")));
     if (!QFile::exists(home.filePath(QStringLiteral("quelmora.png"))))
         appicons::programIcon().pixmap(128, 128).save(
             home.filePath(QStringLiteral("quelmora.png")));
@@ -593,10 +624,16 @@ void MainWindow::resetAfterClose() {
 bool MainWindow::settleEdits() {
     if (!database_.isOpen() || !shown_->editing())
         return true;
-    if (!dialogs().askQuestion(QStringLiteral("是否保存对当前资料的修改？"), questionCaption(),
-                               Dialogs::Buttons::YesNo)) {
+    // 取消 stays in the edit: nothing is saved, nothing thrown away, nothing closed.
+    switch (
+        dialogs().askYesNoCancel(QStringLiteral("是否保存对当前资料的修改？"), questionCaption())) {
+    case Dialogs::Answer::Cancel:
+        return false;
+    case Dialogs::Answer::No:
         editor_->cancelEdit();
         return true;
+    case Dialogs::Answer::Yes:
+        break;
     }
     editor_->toggleEdit();
     return !shown_->editing();
@@ -661,13 +698,23 @@ void MainWindow::openDatabase() {
     }
     auto* loading = new LoadingWindow(this);
     loading->show();
-    const QString password = RecordStore::isEncrypted(path) ? store_.promptPassword() : QString();
+    const bool encrypted = RecordStore::isEncrypted(path);
     bool opened = false;
-    {
-        WaitCursor wait;
-        opened = treeedit::openDatabase(database_, path, password, defaultGroups());
+    for (;;) {
+        const QString password = encrypted ? store_.promptPassword() : QString();
+        if (encrypted && password.isEmpty())
+            break; // the prompt was cancelled
+        {
+            WaitCursor wait;
+            opened = treeedit::openDatabase(database_, path, password, defaultGroups());
+        }
+        if (opened || !encrypted || database_.lastFailureWasInUse() ||
+            database_.lastFailureWasDamage())
+            break;
+        // A wrong password is said, and the prompt comes again.
+        dialogs().showMessage(QStringLiteral("密码错误，数据库没有打开。"), infoCaption());
     }
-    // A wrong password ends without a word; a file in use or damaged is named.
+    // A file in use or damaged is named.
     if (!opened && (database_.lastFailureWasInUse() || database_.lastFailureWasDamage()))
         dialogs().showMessage(database_.openFailureMessage(path), infoCaption());
     finishDatabaseCommand(opened);
@@ -742,10 +789,19 @@ void MainWindow::openReminderWindow(bool onRequest) {
     reminderWindow_->raise();
 }
 
+bool MainWindow::markReminders() {
+    if (!database_.isOpen())
+        return false;
+    const bool any = reminders::scanToday(store_, Clock::today()).any();
+    setStatus(1, any ? QStringLiteral("有提醒") : QStringLiteral("无提醒"));
+    return any;
+}
+
 void MainWindow::showTodayReminders() {
     if (!database_.isOpen())
         return;
-    if (statusText(1) != QStringLiteral("有提醒")) {
+    // A new look at today: plans and birthdays entered since the open count too.
+    if (!markReminders()) {
         dialogs().showMessage(QStringLiteral("今日没有提醒内容。"), infoCaption());
         return;
     }
@@ -836,8 +892,12 @@ void MainWindow::showAbout() {
 }
 
 void MainWindow::exitCleanup() {
-    if (exited_)
+    // A quit asked for outside the event loop (a signal during a start-up question) is lost:
+    // every later exit path asks again, so that the process always ends.
+    if (exited_) {
+        QCoreApplication::quit();
         return;
+    }
     exited_ = true;
     database_.shutdown();
     if (tray_)

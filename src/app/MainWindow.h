@@ -76,6 +76,8 @@ public:
     // The reminder window with a fresh scan of the open database. It shows when there is
     // something to remind of and reminding after an open is on, or when asked for.
     void openReminderWindow(bool onRequest);
+    // Scans today's reminders again and sets 有提醒/无提醒; true when there are any.
+    bool markReminders();
     // Menu 今日提醒.
     void showTodayReminders();
     // 导入CSV通讯簿 / 导入Excel名单: a new group of the persons in the chosen file.
@@ -133,6 +135,7 @@ private:
     // Yes saves, No discards; either way the window is back in view mode. False when the save
     // failed (said already): the edits stay and the caller stops.
     bool settleEdits();
+    void buildKeys();
     // After a create or open: ChooseActionWindow closes on success, comes back on failure.
     void finishDatabaseCommand(bool opened);
     void afterDatabaseOpened();

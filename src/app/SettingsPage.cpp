@@ -196,7 +196,9 @@ SettingsPage::SettingsPage(SettingsStore& settings, ContactDatabase& database, Q
     compact(shortcutRow);
     programsBox_ = named(new QCheckBox(QStringLiteral("添加“程序”菜单"), shortcutFrame),
                          QStringLiteral("选择框_程序菜单"));
-    quickLaunchBox_ = named(new QCheckBox(QStringLiteral("添加快速启动"), shortcutFrame),
+    // The desktop's autostart folder starts the program at every login: the box says so, as
+    // a quick-launch box would not.
+    quickLaunchBox_ = named(new QCheckBox(QStringLiteral("登录时自动启动"), shortcutFrame),
                             QStringLiteral("选择框_快速启动"));
     desktopBox_ = named(new QCheckBox(QStringLiteral("添加桌面图标"), shortcutFrame),
                         QStringLiteral("选择框_桌面图标"));

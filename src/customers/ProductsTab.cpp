@@ -4,6 +4,7 @@
 #include "customers/MarkedList.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
+#include "ui/ImageFiles.h"
 #include "ui/PictureBox.h"
 
 #include <QButtonGroup>
@@ -259,9 +260,8 @@ void ProductsTab::pictureButtonClicked() {
                                   infoCaption());
         return;
     }
-    const QString path =
-        dialogs().openFileName(QStringLiteral("打开图片"), shell().documentsFolder(),
-                               QStringLiteral("图片|*.bmp;*.jpg;*gif;*.ico;*.cur"));
+    const QString path = dialogs().openFileName(
+        QStringLiteral("打开图片"), imagefiles::startFolder(), imagefiles::openFilter());
     if (path.isEmpty())
         return;
     if (!products::storablePath(path)) {

@@ -9,8 +9,10 @@
 #include "ui/FailureMessage.h"
 #include "ui/ShownPerson.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
@@ -45,6 +47,10 @@ BirthdayArea::BirthdayArea(const BirthdayControls& c, ContactDatabase& database,
     unknownAgeLabel_ = c.unknownAgeLabel;
     zodiacBox_ = c.zodiacBox;
     constellationBox_ = c.constellationBox;
+    reminderNote_ = c.reminderNote;
+    // The popup of an unknown birthday opens on this month, not on December 1899.
+    dateBox_->calendarWidget()->installEventFilter(this);
+    connect(&shown_, &ShownPerson::starLevelChanged, this, &BirthdayArea::showReminderNote);
 
     // Digits only (and deleting them).
     ageBox_->setValidator(
@@ -69,7 +75,10 @@ BirthdayArea::BirthdayArea(const BirthdayControls& c, ContactDatabase& database,
                 {Assignment(QStringLiteral("生日准确"), QVariant(checked))})) {
             exactBox_->setChecked(!checked);
             reportFailedChange(QStringLiteral("保存“准确”"));
+            return;
         }
+        exact_ = checked;
+        showReminderNote();
     });
     setEditing(false);
 }
@@ -82,6 +91,42 @@ QDate BirthdayArea::dateBoxDate() const {
     return dateBox_->date();
 }
 
+QList<Assignment> BirthdayArea::encode() const {
+    const QDate date = isUnknown(dateBox_->date()) ? unknownDate() : dateBox_->date();
+    QList<Assignment> values = {Assignment(contact::birthday, QVariant(date))};
+    // Reminders need 准确: a date typed in full is taken as exact (the box can be unticked).
+    if (dateEntered_ && !isUnknown(date))
+        values << Assignment(QStringLiteral("生日准确"), QVariant(true));
+    return values;
+}
+
+QString BirthdayArea::reminderGap(const QDate& date, bool exact, int starLevel) {
+    if (isUnknown(date))
+        return QStringLiteral("生日未知，不会提醒");
+    if (starLevel <= 0 && !exact)
+        return QStringLiteral("生日不会提醒：没有金星，也未勾选“准确”");
+    if (starLevel <= 0)
+        return QStringLiteral("生日不会提醒：没有金星（提醒只看有金星的人）");
+    if (!exact)
+        return QStringLiteral("生日不会提醒：未勾选“准确”");
+    return QString();
+}
+
+void BirthdayArea::showReminderNote() {
+    const bool shown = shown_.isShown() && !shown_.editing();
+    reminderNote_->setText(shown ? reminderGap(dateBox_->date(), exact_, shown_.starLevel())
+                                 : QString());
+    reminderNote_->setVisible(!reminderNote_->text().isEmpty());
+}
+
+bool BirthdayArea::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && isUnknown(dateBox_->date())) {
+        const QDate today = Clock::today();
+        dateBox_->calendarWidget()->setCurrentPage(today.year(), today.month());
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void BirthdayArea::setEditing(bool editing) {
     for (QWidget* w : {static_cast<QWidget*>(calendarLabel_), static_cast<QWidget*>(yearLabel_),
                        static_cast<QWidget*>(monthLabel_), static_cast<QWidget*>(dayLabel_),
@@ -92,18 +137,24 @@ void BirthdayArea::setEditing(bool editing) {
     lunarBack_->setVisible(editing);
     if (editing)
         showLunarLabel();
+    showReminderNote();
 }
 
 void BirthdayArea::showBirthFields(const RecordView& record) {
-    const QDate date = record.date(contact::birthday).date();
+    QDate date = record.date(contact::birthday).date();
+    // A blank or unreadable date is shown as no birthday, never as the previous person's.
+    if (isUnknown(date))
+        date = unknownDate();
     {
         const QSignalBlocker block(dateBox_);
         dateBox_->setDate(date);
     }
+    loadedUnknown_ = isUnknown(date);
+    dateEntered_ = false;
+    exact_ = !loadedUnknown_ && record.logical(QStringLiteral("生日准确"));
     showBirthday(record.logical(QStringLiteral("显示农历")), date);
     showLunarLabel();
-    const bool unknown = isUnknown(date) || date == Clock::today();
-    unknownAgeLabel_->setVisible(unknown);
+    unknownAgeLabel_->setVisible(isUnknown(date));
     // An unknown birthday shows the unknown-age mark instead of a meaningless number.
     ageBox_->setText(isUnknown(date) ? QString()
                                      : QString::number(Clock::today().year() - date.year()));
@@ -116,6 +167,7 @@ void BirthdayArea::showBirthFields(const RecordView& record) {
         constellationBox_->setText(birthday::constellationOf(date));
         exactBox_->setChecked(record.logical(QStringLiteral("生日准确")));
     }
+    showReminderNote();
 }
 
 void BirthdayArea::showBirthday(bool lunarCalendar, const QDate& date) {
@@ -151,13 +203,20 @@ void BirthdayArea::showLunarLabel() {
 
 void BirthdayArea::dateChanged(const QDate& date) {
     showLunarLabel();
-    if (currentPage_ == PageId::Personal) {
+    // The age follows the date at once, whichever page it was changed on.
+    if (!isUnknown(date)) {
         const QSignalBlocker block(ageBox_);
         ageBox_->setText(QString::number(Clock::today().year() - date.year()));
+        yearsLabel_->show();
     }
-    zodiacBox_->setText(birthday::zodiacOf(date));
-    constellationBox_->setText(birthday::constellationOf(date));
-    unknownAgeLabel_->setVisible(date == Clock::today() || date == QDate(1899, 12, 30));
+    if (!fromAge_)
+        dateEntered_ = true;
+    // An age alone gives a year, not a day: the signs are not known from it.
+    const bool signsKnown = !isUnknown(date) && (dateEntered_ || !loadedUnknown_);
+    zodiacBox_->setText(signsKnown ? birthday::zodiacOf(date) : QStringLiteral("未知"));
+    constellationBox_->setText(signsKnown ? birthday::constellationOf(date)
+                                          : QStringLiteral("未知"));
+    unknownAgeLabel_->setVisible(isUnknown(date));
 }
 
 void BirthdayArea::ageTextChanged(const QString& text) {
@@ -166,7 +225,9 @@ void BirthdayArea::ageTextChanged(const QString& text) {
         return;
     const int age = text.toInt();
     const QDate date = dateBox_->date();
+    fromAge_ = true;
     dateBox_->setDate(movedYears(date, Clock::today().year() - date.year() - age));
+    fromAge_ = false;
 }
 
 void BirthdayArea::stepAge(int delta) {

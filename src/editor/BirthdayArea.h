@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QObject>
 
+#include "store/RecordStore.h"
+
 class ContactDatabase;
 class QCheckBox;
 class QDateEdit;
@@ -30,10 +32,19 @@ public:
     // Age and date follow each other from the page being worked on.
     void setCurrentPage(PageId page) { currentPage_ = page; }
     QDate dateBoxDate() const;
+    // What a save writes: the date of the date box (1899-12-30 when none was given), and 准确
+    // ticked when a full date was entered for a birthday that was unknown.
+    QList<Assignment> encode() const;
 
     static bool isUnknown(const QDate& date) {
-        return !date.isValid() || date == QDate(1899, 12, 30) || date == QDate(100, 1, 1);
+        return !date.isValid() || date == unknownDate() || date == QDate(100, 1, 1);
     }
+    static QDate unknownDate() { return QDate(1899, 12, 30); }
+    // Why a shown birthday will not be reminded; empty when it will be.
+    static QString reminderGap(const QDate& date, bool exact, int starLevel);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showBirthday(bool lunarCalendar, const QDate& date);
@@ -43,6 +54,7 @@ private:
     void stepAge(int delta);
     void toggleCalendar();
     bool goToShownPerson();
+    void showReminderNote();
 
     ContactDatabase& database_;
     ShownPerson& shown_;
@@ -65,4 +77,9 @@ private:
     int calendarSpinnerValue_ = 0;
     int ageSpinnerValue_ = 0;
     bool known_ = false;
+    bool loadedUnknown_ = true; // the shown record had no birthday
+    bool exact_ = false;        // 生日准确 of the shown record
+    bool dateEntered_ = false;  // the date box itself was changed in this edit
+    bool fromAge_ = false;      // the date box is being moved by a typed age
+    QLabel* reminderNote_;
 };

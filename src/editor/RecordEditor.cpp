@@ -11,6 +11,7 @@
 #include "store/ContactSchema.h"
 #include "store/RecordStore.h"
 #include "ui/FailureMessage.h"
+#include "ui/ImageFiles.h"
 #include "ui/ShownPerson.h"
 
 #include <QAbstractItemView>
@@ -19,6 +20,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -43,6 +45,9 @@ RecordEditor::RecordEditor(const RecordControls& controls, ContactDatabase& data
     buildSlots();
     buildCovers();
     birthday_ = new BirthdayArea(c_.birthday, database_, shown_, this);
+    // Zodiac and constellation are never typed: Tab passes them by.
+    c_.birthday.zodiacBox->setFocusPolicy(Qt::NoFocus);
+    c_.birthday.constellationBox->setFocusPolicy(Qt::NoFocus);
     connect(c_.portraitButton, &QPushButton::clicked, this, &RecordEditor::portraitButtonClicked);
     c_.portrait->installEventFilter(this);
     for (int n = 0; n < 3; ++n) {
@@ -381,11 +386,10 @@ void RecordEditor::showPortrait() {
 }
 
 void RecordEditor::portraitButtonClicked() {
-    const QString filter = QStringLiteral("*.bmp;*.jpg;*gif;*.ico;*.cur");
+    const QString filter = QStringLiteral("*.bmp;*.jpg;*.gif;*.png;*.ico;*.cur");
     if (shown_.editing()) {
-        const QString path =
-            dialogs().openFileName(QStringLiteral("导入图片"), shell().documentsFolder(),
-                                   QStringLiteral("图片|") + filter);
+        const QString path = dialogs().openFileName(
+            QStringLiteral("导入图片"), imagefiles::startFolder(), imagefiles::openFilter());
         QFile file(path);
         if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
             return;
@@ -397,7 +401,7 @@ void RecordEditor::portraitButtonClicked() {
         dialogs().showMessage(QStringLiteral("尚未加入图片。"), infoCaption());
         return;
     }
-    QString path = dialogs().saveFileName(QStringLiteral("保存图片"), shell().documentsFolder(),
+    QString path = dialogs().saveFileName(QStringLiteral("保存图片"), imagefiles::startFolder(),
                                           QString(), QStringLiteral("图片(%1)|%1").arg(filter));
     if (path.isEmpty())
         return;
@@ -442,8 +446,17 @@ bool RecordEditor::eventFilter(QObject* watched, QEvent* event) {
         dialogs().showMessage(QStringLiteral("请通过修改出生日来设置生肖和星座。"), infoCaption());
         return true;
     }
+    // Ctrl+Tab types the tab that Tab no longer does in a note.
+    if (auto* note = qobject_cast<QPlainTextEdit*>(watched);
+        note && shown_.editing() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier) {
+            note->insertPlainText(QStringLiteral("\t"));
+            return true;
+        }
+    }
     // Read-only boxes hand the keyboard to the focus box.
-    if ((!shown_.editing() || derived) && event->type() == QEvent::FocusIn)
+    if (!shown_.editing() && event->type() == QEvent::FocusIn)
         emit focusBoxRequested();
     return QObject::eventFilter(watched, event);
 }
@@ -519,9 +532,6 @@ bool RecordEditor::writeShownRecord() {
     for (const TextFieldControl& f : c_.textFields)
         values << Assignment(f.field, QVariant(f.line ? f.line->text() : f.note->toPlainText()));
     values << Assignment(QStringLiteral("照片"), QVariant(portrait_));
-    // A date box left at today's date means no birthday was entered.
-    const QDate birthday = birthday_->dateBoxDate();
-    if (birthday != Clock::today())
-        values << Assignment(contact::birthday, QVariant(birthday));
+    values << birthday_->encode();
     return store.replaceWhere(contact::itemNumberIs(shown_.itemNumber()), values);
 }

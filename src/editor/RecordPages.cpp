@@ -94,6 +94,8 @@ QComboBox* combo(QWidget* page, const QString& name, const QStringList& items) {
 QPlainTextEdit* notes(QWidget* page, const QString& name, const QString& field, RecordControls& c) {
     auto* n = named(new QPlainTextEdit(page), name);
     n->setMinimumHeight(60);
+    // Tab goes on to the next control (Ctrl+Tab types a tab, see the record editor).
+    n->setTabChangesFocus(true);
     c.textFields.append({field, nullptr, n});
     return n;
 }
@@ -253,6 +255,9 @@ void buildGeneralPage(QWidget* page, RecordControls& c) {
     b.constellationBox = edit(page, QStringLiteral("星座编辑框"));
     sign->addWidget(b.constellationBox);
     grid->addLayout(sign, 2, 2, 1, 2);
+    b.reminderNote = label(page, QString(), QStringLiteral("生日提醒说明标签"));
+    b.reminderNote->setStyleSheet(QStringLiteral("QLabel { color: rgb(160, 60, 0); }"));
+    birth->insertWidget(birth->count() - 1, b.reminderNote); // beside 准确, before the stretch
     addSlots(grid, page, PageId::General, 3,
              {{QStringLiteral("家电按钮1"), QStringLiteral("家庭电话"),
                QStringLiteral("家电编辑框1"), QStringLiteral("家电")},

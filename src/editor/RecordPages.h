@@ -51,6 +51,7 @@ struct BirthdayControls {
     QLabel* unknownAgeLabel = nullptr;
     QLineEdit* zodiacBox = nullptr;
     QLineEdit* constellationBox = nullptr;
+    QLabel* reminderNote = nullptr; // why the birthday will not be reminded, when it will not
 };
 
 // The labels of page 职业信息 that follow the occupation type.

@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
 #include "store/ContactDatabase.h"
+#include "ui/ImageFiles.h"
 #include "ui/ShownPerson.h"
 #include "ui/WaitCursor.h"
 
@@ -239,9 +240,13 @@ void RelatedFilesPage::addRelatedFiles() {
     }
     if (!shown_.isShown())
         return; // no person shown: the paths would belong to nobody
+    // Pictures: every format the program can show, from the pictures folder.
+    const bool pictures = kind() == relatedfiles::Pictures;
     const QStringList chosen =
-        dialogs().openFileNames(relatedfiles::dialogTitle(kind()), shell().documentsFolder(),
-                                relatedfiles::dialogFilter(kind()));
+        dialogs().openFileNames(relatedfiles::dialogTitle(kind()),
+                                pictures ? imagefiles::startFolder() : shell().documentsFolder(),
+                                pictures ? imagefiles::openFilter(QStringLiteral("所有图片文件"))
+                                         : relatedfiles::dialogFilter(kind()));
     if (chosen.isEmpty())
         return;
     WaitCursor wait;

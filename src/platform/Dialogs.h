@@ -20,6 +20,12 @@ public:
     }
     // A question with the question icon; true for Yes / OK.
     virtual bool askQuestion(const QString& text, const QString& caption, Buttons buttons) = 0;
+    // A question that can also be called off: 是, 否 or 取消 (是 is the default). Seams that
+    // cannot offer 取消 ask the plain question.
+    enum class Answer { Yes, No, Cancel };
+    virtual Answer askYesNoCancel(const QString& text, const QString& caption) {
+        return askQuestion(text, caption, Buttons::YesNo) ? Answer::Yes : Answer::No;
+    }
     // A masked text entry; nothing when cancelled.
     virtual std::optional<QString> askPassword(const QString& title, const QString& label) = 0;
 

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// The folder that holds SET.INI, ICON.DLL, the help file and the work tables, resolved once:
-// $QUELMORA_HOME when set; else the executable's folder when it holds ".portable" or SET.INI;
+// The folder that holds SET.INI, the program icon, the help file and the work tables, resolved
+// once: $QUELMORA_HOME when set; else the executable's folder when it holds ".portable" or SET.INI;
 // else $XDG_DATA_HOME/quelmora (~/.local/share/quelmora), created on demand.
 QString programDirectory();
 

@@ -1,6 +1,5 @@
 #include "store/ContactDatabase.h"
 
-#include "platform/TextCodec.h"
 #include "store/ContactSchema.h"
 #include "store/RecordStore.h"
 #include "store/TableFiles.h"
@@ -13,15 +12,50 @@
 ContactDatabase::ContactDatabase(RecordStore& store, QString programDirectory)
     : store_(store), programDirectory_(std::move(programDirectory)) {}
 
+namespace {
+
+// A work file of the database at `path`, named by a digest of its path.
+QString workFileOf(const QString& programDirectory, const QString& prefix, const QString& path) {
+    const QByteArray id =
+        QCryptographicHash::hash(TablePaths::of(path).edb.toUtf8(), QCryptographicHash::Sha256)
+            .toHex()
+            .left(16);
+    return QDir(programDirectory)
+        .filePath(prefix + QStringLiteral("-%1.edb").arg(QString::fromLatin1(id)));
+}
+
+} // namespace
+
 QString ContactDatabase::workTablePath() const {
     if (!open_)
         return QDir(programDirectory_).filePath(QStringLiteral("临时库.edb"));
-    const QByteArray id =
-        QCryptographicHash::hash(TablePaths::of(path_).edb.toUtf8(), QCryptographicHash::Sha256)
-            .toHex()
-            .left(16);
-    return QDir(programDirectory_)
-        .filePath(QStringLiteral("临时库-%1.edb").arg(QString::fromLatin1(id)));
+    return workFileOf(programDirectory_, QStringLiteral("临时库"), path_);
+}
+
+QString ContactDatabase::undoTablePath() const {
+    return workFileOf(programDirectory_, QStringLiteral("撤销库"), path_);
+}
+
+bool ContactDatabase::createUndoTable() {
+    dropUndoTable();
+    if (!open_)
+        return false;
+    const QString path = undoTablePath();
+    // The key is set while the table is empty: a deleted branch is never stored in the clear.
+    if (createContactTable(store_, path) && store_.openTable(path, undoAlias()) &&
+        store_.setPassword(password_)) {
+        store_.selectTable(alias());
+        return true;
+    }
+    dropUndoTable();
+    return false;
+}
+
+void ContactDatabase::dropUndoTable() {
+    store_.closeTable(undoAlias());
+    if (!path_.isEmpty())
+        tablefiles::remove(TablePaths::of(undoTablePath()));
+    store_.selectTable(alias());
 }
 
 namespace {
@@ -66,6 +100,7 @@ QString ContactDatabase::sortTablePath() const {
 }
 
 bool ContactDatabase::createWorkTables(const QString& password) {
+    dropUndoTable(); // a deletion kept by an earlier run (ended by a crash) is not offered
     store_.closeTable(workAlias());
     const QString path = workTablePath();
     if (cutPending()) {
@@ -178,6 +213,7 @@ QString ContactDatabase::openFailureMessage(const QString& path) const {
 
 void ContactDatabase::close() {
     if (open_) {
+        dropUndoTable();
         store_.closeTable(workAlias());
         if (!cutPending())
             tablefiles::remove(TablePaths::of(workTablePath()));
@@ -258,6 +294,8 @@ bool ContactDatabase::setPassword(const QString& password) {
     if (!open_ || !store_.selectTable(alias()) || !store_.setPassword(password))
         return false;
     password_ = password;
+    // A deletion kept under the old key is not taken back any more.
+    dropUndoTable();
     // What the clipboard holds goes under the database's key too. The database has its new
     // key already, so a clipboard that cannot follow is made anew, or else left closed (copy
     // and paste then say they failed) — never reported as a failed password change.
@@ -298,6 +336,8 @@ void ContactDatabase::deleteWorkFiles() {
     }
     if (open_ && !cutPending())
         tablefiles::remove(TablePaths::of(workTablePath()));
+    if (open_)
+        tablefiles::remove(TablePaths::of(undoTablePath()));
 }
 
 void ContactDatabase::shutdown() {
@@ -321,9 +361,11 @@ DataFolder decorateDataFolder(const QString& configured, const QString& programD
         QDir().mkpath(directory);
     }
     result.directory = directory;
-    QFile ini(QDir(directory).filePath(QStringLiteral("desktop.ini")));
-    if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        ini.write(QByteArray("[.ShellClassInfo]\r\nIconFile=") +
-                  textcodec::encodeGbk(programDirectory) + QByteArray("\\ICON.DLL\r\nIconIndex=0"));
+    // File managers that show folder icons read .directory; nothing Windows-only is written.
+    QFile entry(QDir(directory).filePath(QStringLiteral(".directory")));
+    if (entry.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        entry.write(QByteArray("[Desktop Entry]\nIcon=") +
+                    QDir(programDirectory).filePath(QStringLiteral("quelmora.png")).toUtf8() +
+                    QByteArray("\n"));
     return result;
 }

@@ -16,6 +16,8 @@ public:
 
     static QString alias() { return QStringLiteral("人际库"); }
     static QString workAlias() { return QStringLiteral("临时库"); }
+    // The last deleted branch, kept so that the delete can be taken back.
+    static QString undoAlias() { return QStringLiteral("撤销库"); }
 
     RecordStore& store() { return store_; }
     // The 项目编号 for a new person or group: above every number in the table and in the
@@ -40,6 +42,12 @@ public:
     bool ownsFile(const QString& path) const;
     static QString ownFileMessage(const QString& path);
     QString sortTablePath() const; // 排序库.edb
+    // 撤销库-<id of its path>.edb: the last deleted branch of the open database.
+    QString undoTablePath() const;
+    // Opens 撤销库 afresh (empty) under the database's key; false leaves it closed.
+    [[nodiscard]] bool createUndoTable();
+    // Closes 撤销库 and deletes its files: the deletion can no longer be taken back.
+    void dropUndoTable();
 
     // Creates 临时库 afresh (empty) and opens it under its alias, under the key of the database
     // it serves, so that nothing copied from an encrypted database is ever stored in the clear.
@@ -114,7 +122,7 @@ struct DataFolder {
     QString directory;        // what the dialogs start in (Documents/Quelmora when none is set)
     QString defaultDirectory; // the configured value without a trailing separator, may be empty
 };
-// Writes desktop.ini (the folder's icon) into the configured directory, or into
-// Documents/Quelmora (created when missing) when none is configured.
+// Gives the configured directory, or Documents/Quelmora (created when missing) when none is
+// configured, the program's icon the freedesktop way: a .directory file naming quelmora.png.
 DataFolder decorateDataFolder(const QString& configured, const QString& programDirectory,
                               const QString& documentsFolder);

@@ -1,5 +1,6 @@
 #include "tree/ContactTreeController.h"
 
+#include "platform/Dialogs.h"
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
 #include "store/RecordStore.h"
@@ -11,6 +12,7 @@
 #include "ui/ShownPerson.h"
 #include "ui/WaitCursor.h"
 
+#include <QKeySequence>
 #include <QMenu>
 #include <algorithm>
 
@@ -24,7 +26,7 @@ ContactTreeController::ContactTreeController(ContactTreeView* tree, ContactDatab
                                              ShownPerson& shown, const SettingsStore& settings,
                                              QObject* parent)
     : QObject(parent), tree_(tree), model_(tree->contactModel()), database_(database),
-      shown_(shown), settings_(settings), clipboard_(database) {
+      shown_(shown), settings_(settings), clipboard_(database), undo_(database) {
     buildMenus();
     connect(tree_, &ContactTreeView::labelEdited, this, &ContactTreeController::finishLabelEdit);
     connect(tree_, &ContactTreeView::expansionChanged, this,
@@ -86,24 +88,48 @@ void ContactTreeController::buildMenus() {
          [this] {
              paste(Mode::After);
          }},
-        {u"删除此项及子项",
-         [this] {
-             deleteSelected();
-         }},
     };
-    for (const auto& [text, command] : commands)
-        connect(itemMenu_->addAction(QString::fromUtf16(text)), &QAction::triggered, this, command);
+    for (const auto& [text, command] : commands) {
+        QAction* action = itemMenu_->addAction(QString::fromUtf16(text));
+        connect(action, &QAction::triggered, this, command);
+        if (action->text() == QStringLiteral("重命名")) {
+            action->setShortcut(Qt::Key_F2);
+            action->setShortcutContext(Qt::WidgetShortcut);
+            tree_->addAction(action);
+        }
+    }
+    // The destructive commands stand apart, so that a slip off 粘贴 does not reach them.
+    itemMenu_->addSeparator();
+    QAction* remove = itemMenu_->addAction(QStringLiteral("删除此项及子项"));
+    remove->setShortcut(Qt::Key_Delete);
+    remove->setShortcutContext(Qt::WidgetShortcut);
+    connect(remove, &QAction::triggered, this, &ContactTreeController::deleteSelected);
+    tree_->addAction(remove);
+    undoAction_ = itemMenu_->addAction(QStringLiteral("撤销删除"));
+    undoAction_->setObjectName(QStringLiteral("撤销删除"));
+    undoAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    undoAction_->setShortcutContext(Qt::WidgetShortcut);
+    undoAction_->setEnabled(false);
+    connect(undoAction_, &QAction::triggered, this, &ContactTreeController::undoDelete);
+    tree_->addAction(undoAction_);
 
     emptyTreeMenu_ = new QMenu(tree_);
     emptyTreeMenu_->setObjectName(QStringLiteral("右键2"));
     addKinds(emptyTreeMenu_->addMenu(QStringLiteral("添加项目")), AddKind::Top, false);
+    emptyTreeMenu_->addAction(undoAction_); // deleting "我" leaves the tree empty
 }
 
 int ContactTreeController::selected() const {
     return tree_->currentPosition();
 }
 
+void ContactTreeController::forgetDeletion() {
+    undo_.forget();
+    undoAction_->setEnabled(false);
+}
+
 void ContactTreeController::buildTree() {
+    forgetDeletion(); // a table read afresh may have changed under the kept place
     RecordStore& store = database_.store();
     store.selectTable(ContactDatabase::alias());
     model_->reset(treetable::readItems(store));
@@ -111,6 +137,7 @@ void ContactTreeController::buildTree() {
 }
 
 void ContactTreeController::clearTree() {
+    forgetDeletion();
     model_->clear();
 }
 
@@ -208,8 +235,10 @@ void ContactTreeController::finishLabelEdit(int position, const QString& text, b
         name.remove(u'\u3000'); // the full-width space too
         if (name.isEmpty())
             name = QStringLiteral("未命名");
+        forgetDeletion();
+        // A new person's 姓名 is the name given in the tree, not typed a second time.
         if (treeedit::insertItemRecord(database_, name, position, model_->parentPosition(position),
-                                       icon) == 0) {
+                                       icon, true) == 0) {
             reportFailure(QStringLiteral("添加项目"));
             return;
         }
@@ -257,16 +286,58 @@ void ContactTreeController::mirrorDeletion(const treeedit::Deletion& deletion, i
 
 void ContactTreeController::deleteSelected() {
     const int a = selected();
-    if (a < 0 || !database_.isOpen())
+    if (a < 0 || !database_.isOpen() || pendingItem_ >= 0)
         return;
+    const auto extent = undo_.extentOf(a);
+    if (!extent)
+        return;
+    if (extent->below > 0 || contact::isPersonIcon(model_->iconAt(a))) {
+        const QString question =
+            extent->below > 0
+                ? QStringLiteral("确定删除“%1”及其下%2项？").arg(extent->name).arg(extent->below)
+                : QStringLiteral("确定删除“%1”？").arg(extent->name);
+        if (!dialogs().askQuestion(question, questionCaption(), Dialogs::Buttons::YesNo))
+            return;
+    }
+    WaitCursor wait;
     const int parent = model_->parentPosition(a);
     clearPagesIfRemoving(a);
-    const auto deletion = treeedit::deleteSubtree(database_, a);
+    const auto deletion = undo_.deleteBranch(a);
     if (!deletion) {
         reportFailure(QStringLiteral("删除"));
         return;
     }
     mirrorDeletion(*deletion, parent);
+    undoAction_->setEnabled(undo_.canUndo());
+}
+
+void ContactTreeController::undoDelete() {
+    if (!database_.isOpen() || pendingItem_ >= 0 || !undo_.canUndo())
+        return;
+    WaitCursor wait;
+    const auto restored = undo_.undo();
+    if (!restored) {
+        forgetDeletion();
+        reportFailure(QStringLiteral("撤销删除"));
+        return;
+    }
+    undoAction_->setEnabled(false);
+    insertFromTable(restored->first, restored->count);
+    for (int k = restored->first; k < restored->first + restored->count; ++k)
+        if (model_->storedExpanded(k))
+            tree_->setExpandedQuietly(k, true);
+    // The table marks the path down to the parent expanded; the view follows.
+    for (int up = restored->parent; up >= 0; up = model_->parentPosition(up)) {
+        model_->setStoredExpanded(up, true);
+        tree_->setExpandedQuietly(up, true);
+        RecordStore& store = database_.store();
+        store.selectTable(ContactDatabase::alias());
+        if (contact::goToIndex(store, up))
+            model_->setIcons(up, store.readInt(contact::iconIndex),
+                             store.readInt(contact::selectedIconIndex));
+    }
+    tree_->selectPosition(restored->first);
+    emit showRecordRequested(restored->first);
 }
 
 void ContactTreeController::setGender(int gender) {
@@ -289,6 +360,7 @@ void ContactTreeController::addDefaultGroupsHere() {
     WaitCursor wait;
     const int first = model_->lastInSubtree(a) + 1;
     const QStringList groups = treetable::defaultGroupList(settings_.groups());
+    forgetDeletion();
     if (!treeedit::addDefaultGroups(database_, a, groups)) {
         reportFailure(QStringLiteral("添加通用组"));
         return;
@@ -319,6 +391,7 @@ void ContactTreeController::cutSelected() {
     const int parent = model_->parentPosition(a);
     if (clipboard_.isOnlyTopItem(a))
         return; // the only top item stays
+    forgetDeletion();
     clearPagesIfRemoving(a);
     const auto deletion = clipboard_.cutBranch(a);
     if (!deletion) {
@@ -336,6 +409,7 @@ void ContactTreeController::paste(SubtreeClipboard::Mode mode) {
     WaitCursor wait;
     if (clipboard_.isEmpty())
         return;
+    forgetDeletion();
     const auto pasted = clipboard_.pasteBranch(mode, a);
     if (!pasted) {
         reportFailure(QStringLiteral("粘贴"));
@@ -363,6 +437,7 @@ void ContactTreeController::onRightClick(int position, const QPoint& globalPosit
     const bool person = model_->iconAt(position) < contact::GroupIcon;
     for (QAction* action : personOnly_)
         action->setVisible(person);
+    undoAction_->setEnabled(undo_.canUndo());
     // Rows are placed on a 30-pixel grid below the tree's top edge.
     const int top = tree_->mapToGlobal(QPoint(0, 0)).y();
     const int y = top + (globalPosition.y() - top) / 30 * 30 + 22;
@@ -370,8 +445,9 @@ void ContactTreeController::onRightClick(int position, const QPoint& globalPosit
 }
 
 void ContactTreeController::onRightReleaseOnEmptyTree(const QPoint& globalPosition) {
-    if (database_.isOpen())
+    if (database_.isOpen()) {
+        undoAction_->setEnabled(undo_.canUndo());
         emptyTreeMenu_->popup(globalPosition);
-    else
+    } else
         emit chooseActionRequested();
 }

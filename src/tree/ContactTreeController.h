@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tree/DeletionUndo.h"
 #include "tree/SubtreeClipboard.h"
 
 #include <QList>
@@ -41,7 +42,11 @@ public:
 
     void startAdd(AddKind kind, int icon);
     void startRename();
+    // Asks first when a person or an item with children goes; the branch is kept for undo.
     void deleteSelected();
+    // Puts the last deleted branch back at its place (撤销删除, Ctrl+Z in the tree).
+    void undoDelete();
+    QAction* undoAction() const { return undoAction_; }
     void setGender(int gender);
     void addDefaultGroupsHere();
     void copySelected();
@@ -73,6 +78,8 @@ private:
     // Puts table records first … first + count − 1 into the model.
     void insertFromTable(int first, int count);
     int selected() const;
+    // The last deletion can no longer be put back at its place: the tree's shape changed.
+    void forgetDeletion();
 
     ContactTreeView* tree_;
     ContactTreeModel* model_;
@@ -80,6 +87,8 @@ private:
     ShownPerson& shown_;
     const SettingsStore& settings_;
     SubtreeClipboard clipboard_;
+    DeletionUndo undo_;
+    QAction* undoAction_ = nullptr;
     QMenu* itemMenu_;
     QMenu* emptyTreeMenu_;
     QList<QAction*> personOnly_;

@@ -2,6 +2,8 @@
 
 #include "tree/ContactTreeModel.h"
 
+#include <QAction>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 
@@ -13,6 +15,12 @@ ContactTreeView::ContactTreeView(ContactTreeModel* model, QWidget* parent)
     setUniformRowHeights(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setModel(model);
+    follow_.setSingleShot(true);
+    follow_.setInterval(150);
+    connect(&follow_, &QTimer::timeout, this, [this] {
+        if (currentIndex().isValid() && !editingLabel_)
+            emit itemChosen(currentPosition());
+    });
     connect(this, &QTreeView::expanded, this, &ContactTreeView::onExpanded);
     connect(this, &QTreeView::collapsed, this, &ContactTreeView::onCollapsed);
     connect(this, &QTreeView::clicked, this, [this](const QModelIndex& index) {
@@ -104,6 +112,42 @@ void ContactTreeView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEdi
     editingLabel_ = false;
     editedPosition_ = -1;
     emit labelEdited(position, text, hint == QAbstractItemDelegate::RevertModelCache);
+}
+
+void ContactTreeView::keyPressEvent(QKeyEvent* event) {
+    if (editingLabel_) {
+        QTreeView::keyPressEvent(event);
+        return;
+    }
+    const QKeySequence pressed(event->keyCombination());
+    for (QAction* action : actions()) {
+        if (action->isEnabled() && action->shortcuts().contains(pressed)) {
+            follow_.stop();
+            action->trigger();
+            event->accept();
+            return;
+        }
+    }
+    const QModelIndex current = currentIndex();
+    const bool menuKey = event->key() == Qt::Key_Menu ||
+                         (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+    if (menuKey && current.isValid()) {
+        follow_.stop();
+        const QRect row = visualRect(current);
+        emit itemRightClicked(model_->positionOf(current),
+                              viewport()->mapToGlobal(QPoint(row.left() + 20, row.center().y())));
+        event->accept();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && current.isValid()) {
+        follow_.stop();
+        emit itemChosen(model_->positionOf(current));
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+    if (currentIndex() != current && currentIndex().isValid())
+        follow_.start();
 }
 
 void ContactTreeView::mousePressEvent(QMouseEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <QTreeView>
 
 class ContactTreeModel;
@@ -25,7 +26,7 @@ public:
     bool isEditingLabel() const { return editingLabel_; }
 
 signals:
-    // A click with the mouse chose the item at this position.
+    // A click with the mouse, Enter, or the keyboard's cursor resting on an item chose it.
     void itemChosen(int position);
     // The user expanded or collapsed an item.
     void expansionChanged(int position, bool expanded);
@@ -37,6 +38,9 @@ signals:
     void rightReleasedOnEmptyTree(const QPoint& globalPosition);
 
 protected:
+    // Enter opens the item, the Menu key and Shift+F10 open its menu, the shortcuts of the
+    // view's actions (Delete, F2, Ctrl+Z) run them; arrows move and the record follows.
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void commitData(QWidget* editor) override;
@@ -50,4 +54,6 @@ private:
     bool quiet_ = false;
     bool editingLabel_ = false;
     int editedPosition_ = -1;
+    // While keys repeat the record is not loaded at every step: only where the cursor rests.
+    QTimer follow_;
 };

@@ -93,7 +93,8 @@ Placement lastChildOf(ContactDatabase& db, int parent) {
     return {treetable::lastIndexInSubtree(store, parent) + 1, parent};
 }
 
-int insertItemRecord(ContactDatabase& db, const QString& name, int position, int parent, int icon) {
+int insertItemRecord(ContactDatabase& db, const QString& name, int position, int parent, int icon,
+                     bool nameThePerson) {
     RecordStore& store = table(db);
     RecordStore::Action action(store);
     const int number = db.nextItemNumber();
@@ -116,8 +117,11 @@ int insertItemRecord(ContactDatabase& db, const QString& name, int position, int
         {contact::itemNumber, number},  {contact::itemName, name},
         {contact::itemIndex, position}, {contact::parentIndex, parent},
         {contact::iconIndex, icon},     {contact::selectedIconIndex, icon + 1}};
-    if (icon == contact::MaleIcon || icon == contact::FemaleIcon)
+    if (icon == contact::MaleIcon || icon == contact::FemaleIcon) {
         values.append({contact::gender, icon == contact::MaleIcon ? 1 : 2});
+        if (nameThePerson)
+            values.append({contact::name, name});
+    }
     if (!store.addBlankRecord() || !store.writeFields(values) || !db.resortTable() ||
         !action.commit())
         return 0;

@@ -29,9 +29,10 @@ Placement lastChildOf(ContactDatabase& db, int parent);
 
 // Inserts the record of a new item at `position` under `parent` (项目编号 = the next number,
 // 性别 from the icon) and rewrites the table in tree order; returns the new 项目编号, 0 when
-// nothing could be written (the table is as before).
+// nothing could be written (the table is as before). With `nameThePerson` a person's 姓名 is
+// the item's name too (a person named in the tree).
 [[nodiscard]] int insertItemRecord(ContactDatabase& db, const QString& name, int position,
-                                   int parent, int icon);
+                                   int parent, int icon, bool nameThePerson = false);
 
 // Renames item i: a group alone, a person in every record with its 项目编号. Returns the
 // positions whose text changed (none when the text is blank or unchanged); nothing when the

@@ -22,6 +22,20 @@ bool QtDialogs::askQuestion(const QString& text, const QString& caption, Buttons
     return QMessageBox::question(parent_, caption, text, yes | no, no) == yes;
 }
 
+Dialogs::Answer QtDialogs::askYesNoCancel(const QString& text, const QString& caption) {
+    // Esc and the window's close button call the question off.
+    switch (QMessageBox::question(parent_, caption, text,
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                  QMessageBox::Yes)) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
+}
+
 std::optional<QString> QtDialogs::askPassword(const QString& title, const QString& label) {
     bool ok = false;
     const QString text =

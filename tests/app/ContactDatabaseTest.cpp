@@ -146,15 +146,15 @@ TEST(ContactDatabase, DataFolderDecoration) {
     const DataFolder fallback = decorateDataFolder(QString(), "/opt/程序", documents);
     EXPECT_EQ(fallback.directory, documents + "/Quelmora");
     EXPECT_EQ(fallback.defaultDirectory, "");
-    EXPECT_EQ(
-        testfiles::readAll(documents + "/Quelmora/desktop.ini"),
-        QByteArray("[.ShellClassInfo]\r\nIconFile=/opt/\xB3\xCC\xD0\xF2\\ICON.DLL\r\nIconIndex=0"));
+    EXPECT_EQ(QString::fromUtf8(testfiles::readAll(documents + "/Quelmora/.directory")),
+              "[Desktop Entry]\nIcon=/opt/程序/quelmora.png\n");
+    EXPECT_FALSE(QFile::exists(documents + "/Quelmora/desktop.ini"));
     const QString chosen = testfiles::homePath("数据");
     QDir().mkpath(chosen);
     const DataFolder configured = decorateDataFolder(chosen + "/", "/p", documents);
     EXPECT_EQ(configured.directory, chosen);
     EXPECT_EQ(configured.defaultDirectory, chosen);
-    EXPECT_TRUE(QFile::exists(chosen + "/desktop.ini"));
+    EXPECT_TRUE(QFile::exists(chosen + "/.directory"));
 }
 
 } // namespace

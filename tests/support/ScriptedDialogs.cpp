@@ -21,18 +21,28 @@ bool ScriptedDialogs::askQuestion(const QString& text, const QString& caption, B
     return questionAnswers.isEmpty() ? false : questionAnswers.dequeue();
 }
 
+Dialogs::Answer ScriptedDialogs::askYesNoCancel(const QString& text, const QString& caption) {
+    if (choiceAnswers.isEmpty())
+        return askQuestion(text, caption, Buttons::YesNo) ? Answer::Yes : Answer::No;
+    shown.append({QStringLiteral("choice"), text, caption});
+    return choiceAnswers.dequeue();
+}
+
 std::optional<QString> ScriptedDialogs::askPassword(const QString& title, const QString& label) {
     shown.append({QStringLiteral("password"), title, label});
     return passwords.isEmpty() ? std::nullopt : passwords.dequeue();
 }
 
-QString ScriptedDialogs::openFileName(const QString& title, const QString&, const QString&) {
+QString ScriptedDialogs::openFileName(const QString& title, const QString&, const QString& filter) {
     shown.append({QStringLiteral("open"), title, QString()});
+    openFilters << filter;
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }
 
-QStringList ScriptedDialogs::openFileNames(const QString& title, const QString&, const QString&) {
+QStringList ScriptedDialogs::openFileNames(const QString& title, const QString&,
+                                           const QString& filter) {
     shown.append({QStringLiteral("openMany"), title, QString()});
+    openFilters << filter;
     return multiFileAnswers.isEmpty() ? QStringList() : multiFileAnswers.dequeue();
 }
 

@@ -20,16 +20,20 @@ public:
     ~ScriptedDialogs() override;
 
     QList<Shown> shown;
-    QQueue<bool> questionAnswers;             // default when empty: false
+    QQueue<bool> questionAnswers; // default when empty: false
+    // Answers of 是/否/取消 questions; when empty, the next questionAnswers (true: 是) is used.
+    QQueue<Answer> choiceAnswers;
     QQueue<std::optional<QString>> passwords; // default when empty: cancelled
     QQueue<QString> fileAnswers;              // for open, save and folder dialogs
     QQueue<QStringList> multiFileAnswers;
     QQueue<int> saveTypeAnswers; // the file type picked in a save dialog; default: the first
     QStringList saveFilters;     // the filter of every save dialog shown
+    QStringList openFilters;     // the filter of every open dialog shown
 
     void showMessage(const QString& text, const QString& caption) override;
     void showPlainMessage(const QString& text, const QString& caption) override;
     bool askQuestion(const QString& text, const QString& caption, Buttons buttons) override;
+    Answer askYesNoCancel(const QString& text, const QString& caption) override;
     std::optional<QString> askPassword(const QString& title, const QString& label) override;
     QString openFileName(const QString& title, const QString& directory,
                          const QString& filter) override;

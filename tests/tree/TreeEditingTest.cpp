@@ -4,6 +4,7 @@
 #include "store/ContactSchema.h"
 #include "store/RecordStore.h"
 #include "support/TestFiles.h"
+#include "tree/DeletionUndo.h"
 #include "tree/SubtreeClipboard.h"
 #include "tree/TreeTable.h"
 
@@ -130,6 +131,37 @@ TEST_F(TreeEditing, StructuralChangesKeepTheNumbering) {
         EXPECT_EQ(tree(), c.expected);
         EXPECT_EQ(treeedit::checkInvariants(db), "");
     }
+}
+
+// Every item deleted and taken back: the same tree, numbers and icons, the kept branch under the
+// database's key meanwhile and gone afterwards; a forgotten or closed deletion is not put back.
+TEST_F(TreeEditing, ADeletedBranchIsPutBackAtItsPlace) {
+    ASSERT_TRUE(db.setPassword("口令"));
+    store.selectTable(ContactDatabase::alias());
+    ASSERT_TRUE(treetable::recordExpansion(store, 2, true)); // 朋友 open, as a click leaves it
+    const QStringList before = tree();
+    DeletionUndo undo(db);
+    for (int a = 0; a < static_cast<int>(before.size()); ++a) {
+        SCOPED_TRACE(a);
+        ASSERT_TRUE(undo.deleteBranch(a).has_value());
+        EXPECT_NE(tree(), before);
+        EXPECT_TRUE(RecordStore::isEncrypted(db.undoTablePath()));
+        const auto restored = undo.undo();
+        ASSERT_TRUE(restored.has_value());
+        EXPECT_EQ(restored->first, a);
+        EXPECT_EQ(tree(), before);
+        EXPECT_EQ(treeedit::checkInvariants(db), "");
+        EXPECT_FALSE(undo.canUndo()); // once
+        EXPECT_FALSE(QFile::exists(db.undoTablePath()));
+    }
+    ASSERT_TRUE(undo.deleteBranch(3).has_value());
+    undo.forget();
+    EXPECT_FALSE(undo.undo().has_value());
+    ASSERT_TRUE(undo.deleteBranch(1).has_value());
+    const QString kept = db.undoTablePath();
+    EXPECT_TRUE(QFile::exists(kept));
+    db.close();
+    EXPECT_FALSE(QFile::exists(kept));
 }
 
 TEST_F(TreeEditing, DeletingInAnOpenedGroupClosesIt) {

@@ -4,6 +4,7 @@
 #include "store/ContactSchema.h"
 #include "tree/TreeEditing.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -111,6 +112,65 @@ TEST_F(BirthdayAreaTest, AgeTypedOnPageZeroSetsTheBirthYear) {
     EXPECT_EQ(age->text(), "1");
     find<QPushButton>("取消1")->click();
     EXPECT_EQ(find<QLineEdit>("年龄编辑框")->text(), "44"); // back to the stored birthday
+}
+
+// A birthday says what is true: today is a birthday, a typed full date is exact, an age alone
+// knows no signs, the age follows the date, the popup of an unknown birthday opens on this
+// month, and a line says why a birthday will not be reminded.
+TEST_F(BirthdayAreaTest, BirthdaysSayWhatIsTrue) {
+    auto* dateBox = find<QDateEdit>("生日日期框");
+    auto* age = find<QLineEdit>("年龄编辑框");
+    auto note = [&] {
+        return text("生日提醒说明标签");
+    };
+    auto write = [&](const QList<std::pair<QString, QVariant>>& values) {
+        store.selectTable(ContactDatabase::alias());
+        store.goToRecord(4);
+        EXPECT_TRUE(store.writeFields(values));
+        window->showRecord(3);
+    };
+    window->tree()->selectPosition(3);
+    write({{"出生日", QDate(1899, 12, 30)}, {"生日准确", false}, {"星级", 0}});
+    EXPECT_EQ(note(), "生日未知，不会提醒");
+
+    find<QPushButton>("开始修改1")->click();
+    QCalendarWidget* calendar = dateBox->calendarWidget();
+    calendar->setCurrentPage(1899, 12);
+    calendar->window()->show();
+    EXPECT_EQ(std::pair(calendar->yearShown(), calendar->monthShown()), std::pair(2024, 6));
+    calendar->window()->hide();
+    dateBox->setDate(QDate(2024, 6, 1)); // born today
+    EXPECT_EQ(age->text(), "0");
+    EXPECT_EQ(find<QLineEdit>("生肖编辑框")->text(), "龙");
+    EXPECT_EQ(find<QLineEdit>("星座编辑框")->text(), "双子座");
+    find<QPushButton>("开始修改1")->click(); // saves
+    store.goToRecord(4);
+    EXPECT_EQ(store.readDate("出生日").date(), QDate(2024, 6, 1));
+    EXPECT_TRUE(stored("生日准确"));
+    EXPECT_EQ(dateLabels(), QStringList({"公历", "2024年", "6月", "1日"}));
+    EXPECT_EQ(note(), "生日不会提醒：没有金星（提醒只看有金星的人）");
+
+    write({{"星级", 2}});
+    EXPECT_EQ(note(), "");
+    find<QCheckBox>("准确生日选择框")->click();
+    EXPECT_FALSE(stored("生日准确"));
+    EXPECT_EQ(note(), "生日不会提醒：未勾选“准确”");
+
+    // The age follows a date changed on 一般信息.
+    find<QPushButton>("开始修改1")->click();
+    dateBox->setDate(QDate(1990, 5, 5));
+    EXPECT_EQ(age->text(), "34");
+    find<QPushButton>("取消1")->click();
+
+    // An age alone: no signs, not exact.
+    write({{"出生日", QDate(1899, 12, 30)}, {"生日准确", false}});
+    find<QPushButton>("开始修改1")->click();
+    age->setText("30");
+    EXPECT_EQ(dateBox->date().year(), 1994);
+    EXPECT_EQ(find<QLineEdit>("生肖编辑框")->text(), "未知");
+    EXPECT_EQ(find<QLineEdit>("星座编辑框")->text(), "未知");
+    find<QPushButton>("开始修改1")->click();
+    EXPECT_FALSE(stored("生日准确"));
 }
 
 } // namespace

@@ -5,16 +5,19 @@
 #include "app/SingleInstance.h"
 #include "store/ContactSchema.h"
 #include "tree/SelectionTreeView.h"
+#include "tree/TreeEditing.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QThread>
 #include <QToolBar>
 
@@ -39,7 +42,8 @@ TEST_F(MainWindowStart, FreshStartOffersChooseActionAndHidesTheOptionalPages) {
         EXPECT_EQ(pages->tabText(i), captions[i]);
         EXPECT_EQ(pages->isTabVisible(i), i <= 5) << i;
     }
-    EXPECT_TRUE(QFile::exists(testfiles::homePath("ICON.DLL")));
+    EXPECT_FALSE(QFile::exists(testfiles::homePath("ICON.DLL"))); // nothing Windows-only
+    EXPECT_TRUE(QFile::exists(testfiles::homePath("quelmora.png")));
     EXPECT_TRUE(QFile::exists(testfiles::homePath("临时库.edb")));
     EXPECT_TRUE(QDir(testfiles::homePath("相关工具")).exists());
     EXPECT_TRUE(store.isOpen(ContactDatabase::workAlias()));
@@ -75,9 +79,20 @@ TEST_F(MainWindowStart, TooSmallAScreenAsksAndNoEndsAtOnce) {
     dialogs.questionAnswers.enqueue(false);
     EXPECT_FALSE(window->start());
     ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_EQ(dialogs.shown[0].text, "屏幕分辩率设置过低，运行本软件需要1024×768像素以上分辩率\r\n"
+    EXPECT_EQ(dialogs.shown[0].text, "屏幕分辨率设置过低，运行本软件需要1024×768像素以上分辨率\r\n"
                                      "才能显示全部界面，请问是否继续？");
     EXPECT_EQ(dialogs.shown[0].caption, "询问");
+}
+
+// A SIGTERM that arrives while start-up still asks (before the event loop runs) ends the start:
+// no window is left behind without a loop to end it.
+TEST_F(MainWindowStart, ASignalDuringStartUpEndsTheStart) {
+    settings = std::make_unique<SettingsStore>(programDirectory());
+    window = std::make_unique<MainWindow>(store, database, *settings);
+    dialogs.questionAnswers.enqueue(true);
+    window->exitOnSignal();
+    EXPECT_FALSE(window->start());
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(MainWindowStart, NewDatabaseShowsMeAndTheDefaultGroups) {
@@ -132,7 +147,8 @@ TEST_F(MainWindowStart, PasswordFromTheNewPasswordWindowThenWrongAndRightOpen) {
     EXPECT_FALSE(database.isOpen());
     EXPECT_EQ(window->tree()->itemCount(), 0);
     EXPECT_EQ(window->tabs()->currentIndex(), 0);
-    EXPECT_TRUE(messages().isEmpty()); // the failure is silent
+    // Said, then asked again (and cancelled here).
+    EXPECT_EQ(messages(), QStringList({"密码错误，数据库没有打开。|提示"}));
 
     dialogs.fileAnswers.enqueue(path);
     dialogs.passwords.enqueue(QString("秘密"));
@@ -242,6 +258,34 @@ TEST_F(MainWindowStart, ASecondStartCannotBypassThePassword) {
     EXPECT_TRUE(window->isVisible());
 }
 
+// A wrong password at open is said and asked again; a cancelled prompt ends the open quietly.
+TEST_F(MainWindowStart, AWrongPasswordIsSaidAndAskedAgain) {
+    const QString path = testfiles::homePath("有密码.edb");
+    {
+        RecordStore otherStore;
+        ContactDatabase other(otherStore, programDirectory());
+        ASSERT_TRUE(treeedit::createDatabase(other, path, {}));
+        ASSERT_TRUE(other.setPassword("对的"));
+        other.close();
+    }
+    startWindow();
+    for (const bool right : {false, true}) {
+        SCOPED_TRACE(right);
+        dialogs.shown.clear();
+        dialogs.passwords.enqueue(QString("错的"));
+        if (right)
+            dialogs.passwords.enqueue(QString("对的"));
+        dialogs.fileAnswers.enqueue(path);
+        window->openDatabase();
+        EXPECT_EQ(messages(), QStringList({"密码错误，数据库没有打开。|提示"}));
+        qsizetype prompts = 0;
+        for (const auto& shown : dialogs.shown)
+            prompts += shown.kind == "password" ? 1 : 0;
+        EXPECT_EQ(prompts, 2);
+        EXPECT_EQ(database.isOpen(), right);
+    }
+}
+
 TEST_F(MainWindowStart, AClosedChooseActionWindowStaysClosed) {
     startWindow();
     window->chooseActionWindow()->close();
@@ -266,6 +310,15 @@ TEST_F(MainWindowStart, EditingOrAddingFilesWithoutADatabaseOffersOne) {
     EXPECT_FALSE(window->shown().editing());
     for (const auto& shown : dialogs.shown)
         EXPECT_NE(shown.kind, "openMany"); // no file dialog
+}
+
+TEST_F(MainWindowStart, AboutNamesTheVersion) {
+    startWindow();
+    window->showAbout();
+    auto* version = find<QLabel>("版本标签");
+    ASSERT_NE(version, nullptr);
+    EXPECT_TRUE(QRegularExpression("^版本 \\d+\\.\\d+\\.\\d+$").match(version->text()).hasMatch())
+        << version->text().toStdString();
 }
 
 TEST_F(MainWindowStart, HelpIsWrittenBesideTheProgramAndOpened) {

@@ -83,6 +83,10 @@ TEST_F(WindowFixture, AnEncryptedDatabaseLeavesNoPlaintextAnywhere) {
     command(0, "粘贴到此项后");
     command(1, "复制此项及子项"); // the clipboard holds a branch while the program runs
     ASSERT_EQ(window->treeModel()->count(), 403);
+    dialogs.questionAnswers.enqueue(true);
+    command(1, "删除此项及子项"); // kept for 撤销删除 meanwhile, under the database's key
+    ASSERT_LT(window->treeModel()->count(), 403);
+    ASSERT_TRUE(window->treeController()->undoAction()->isEnabled());
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
     const QStringList folders = {programDirectory(), QDir::tempPath(), QStringLiteral("/var/tmp")};
     // While the program runs (what a kill would leave behind) and after it has ended.

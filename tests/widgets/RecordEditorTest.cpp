@@ -12,6 +12,7 @@
 #include "tree/TreeEditing.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,7 +21,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QToolButton>
+#include <functional>
 
 namespace {
 
@@ -126,7 +129,7 @@ TEST_F(RecordEditorTest, ShowEditSaveReachesTheRecordAndTheTree) {
         EXPECT_EQ(stored("职位", record), "班长");
         EXPECT_EQ(stored("职业类型", record), "7");
         EXPECT_EQ(stored("MSN", record), "zs@msn");
-        EXPECT_EQ(stored("出生日", record), "1899年12月30日"); // the date box stayed at today
+        EXPECT_EQ(stored("出生日", record), "1899年12月30日"); // no birthday was given
     }
     EXPECT_EQ(window->treeModel()->iconAt(2), contact::FemaleIcon);
     EXPECT_EQ(window->treeModel()->iconAt(person), contact::FemaleIcon);
@@ -272,6 +275,10 @@ TEST_F(RecordEditorTest, PortraitImportExportAndRemoval) {
     dialogs.fileAnswers.enqueue(jpeg);
     button->click();
     EXPECT_EQ(button->text(), "更换图片");
+    // Every format the program reads is offered, PNG too.
+    const QStringList offered = dialogs.openFilters.last().section(u'|', 1).split(u';');
+    for (const char* pattern : {"*.png", "*.jpg", "*.gif", "*.bmp"})
+        EXPECT_TRUE(offered.contains(pattern)) << pattern;
     find<QPushButton>("开始修改1")->click(); // save
     for (int record : {3, 5}) {
         store.goToRecord(record);
@@ -391,6 +398,121 @@ TEST_F(RecordEditorTest, EditsAreNeverDroppedWithoutAQuestion) {
             reader.closeAllTables();
         }
     }
+}
+
+// 取消 on the save question stays in the edit on every path that asks: nothing is saved,
+// dropped, opened or closed, and the edit can still be saved afterwards.
+TEST_F(RecordEditorTest, CancelOnTheSaveQuestionGoesOnEditing) {
+    const QString path = database.path();
+    find<QPushButton>("开始修改1")->click();
+    box("称呼称谓编辑框")->setText("老张");
+    window->show();
+    const std::pair<const char*, std::function<void()>> paths[] = {
+        {"打开",
+         [&] {
+             dialogs.fileAnswers.enqueue(path);
+             window->openDatabase();
+         }},
+        {"新建",
+         [&] {
+             dialogs.fileAnswers.enqueue(testfiles::homePath("新.edb"));
+             window->newDatabase();
+         }},
+        {"退出",
+         [&] {
+             window->exitProgram();
+         }},
+        {"关闭窗口",
+         [&] {
+             window->close();
+         }},
+    };
+    for (const auto& [name, route] : paths) {
+        SCOPED_TRACE(name);
+        dialogs.shown.clear();
+        dialogs.choiceAnswers.enqueue(Dialogs::Answer::Cancel);
+        route();
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_EQ(dialogs.shown.first().kind, "choice");
+        EXPECT_EQ(dialogs.shown.first().text, "是否保存对当前资料的修改？");
+        EXPECT_TRUE(window->shown().editing());
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(database.isOpen());
+        EXPECT_EQ(box("称呼称谓编辑框")->text(), "老张");
+        dialogs.fileAnswers.clear();
+    }
+    EXPECT_FALSE(QFile::exists(testfiles::homePath("新.edb")));
+    find<QPushButton>("开始修改1")->click(); // saves
+    EXPECT_FALSE(window->shown().editing());
+    store.selectTable(ContactDatabase::alias());
+    store.goToRecord(5);
+    EXPECT_EQ(store.readText("称呼称谓"), "老张");
+}
+
+// While editing, Tab walks page 一般信息 in reading order past the derived signs to the phones,
+// the note and 保存, never into the hidden focus box; in a note Tab moves on and Ctrl+Tab types
+// a tab.
+TEST_F(RecordEditorTest, TabReachesEveryControlOfThePage) {
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    find<QPushButton>("开始修改1")->click();
+    box("年龄编辑框")->setFocus();
+    QStringList walked;
+    for (int i = 0; i < 80 && !walked.contains("开始修改1"); ++i) {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        walked << QApplication::focusWidget()->objectName();
+    }
+    for (const char* reached : {"家电编辑框1", "移电编辑框1", "常规备注编辑框", "开始修改1"})
+        EXPECT_TRUE(walked.contains(reached)) << reached << walked.join(' ').toStdString();
+    for (const char* passed : {"焦点框", "生肖编辑框", "星座编辑框"})
+        EXPECT_FALSE(walked.contains(passed)) << passed;
+    EXPECT_LT(walked.indexOf("家电编辑框1"), walked.indexOf("常规备注编辑框"));
+
+    auto* note = find<QPlainTextEdit>("常规备注编辑框");
+    note->setFocus();
+    note->setPlainText("甲");
+    note->moveCursor(QTextCursor::End);
+    QTest::keyClick(note, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(note->toPlainText(), "甲\t");
+    QTest::keyClick(note, Qt::Key_Tab);
+    EXPECT_EQ(note->toPlainText(), "甲\t");
+    EXPECT_NE(QApplication::focusWidget(), note);
+}
+
+// The window's keys: Ctrl+E edits, Ctrl+S saves, Esc asks (取消 stays, 否 drops), F1 opens the
+// help, Ctrl+F the search page; the menus show their accelerators.
+TEST_F(RecordEditorTest, TheWindowsKeys) {
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    auto key = [&](int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(window.get(), Qt::Key(k), modifiers);
+    };
+    key(Qt::Key_E, Qt::ControlModifier);
+    ASSERT_TRUE(window->shown().editing());
+    box("称呼称谓编辑框")->setText("老李");
+    key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(window->shown().editing());
+    store.selectTable(ContactDatabase::alias());
+    store.goToRecord(5);
+    EXPECT_EQ(store.readText("称呼称谓"), "老李");
+
+    key(Qt::Key_E, Qt::ControlModifier);
+    box("称呼称谓编辑框")->setText("老王");
+    dialogs.choiceAnswers.enqueue(Dialogs::Answer::Cancel);
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(window->shown().editing());
+    dialogs.choiceAnswers.enqueue(Dialogs::Answer::No);
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(window->shown().editing());
+    EXPECT_EQ(box("称呼称谓编辑框")->text(), "老李");
+
+    key(Qt::Key_F1);
+    EXPECT_EQ(shell.opened.size(), 1);
+    key(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(window->tabs()->currentIndex(), pageIndex(PageId::Search));
+    EXPECT_EQ(window->fileMenu()->title(), "文件(&F)");
 }
 
 class BusyRecordTest : public RecordEditorTest {

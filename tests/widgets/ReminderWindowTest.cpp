@@ -10,9 +10,11 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QEnterEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -201,6 +203,27 @@ TEST_F(ReminderWindowTest, NothingToRemindOf) {
     EXPECT_EQ(window->statusText(1), "无提醒");
     EXPECT_EQ(window->reminderWindow(), nullptr);
     EXPECT_EQ(messages(), QStringList({"今日没有提醒内容。|提示"}));
+}
+
+// A birthday entered while the program runs is found by 今日提醒 at once, and a save that
+// changes what is due sets 有提醒/无提醒 again.
+TEST_F(ReminderWindowTest, WhatIsEnteredWhileRunningIsFoundAtOnce) {
+    EXPECT_EQ(window->statusText(1), "无提醒");
+    person("丙", contact::MaleIcon,
+           {{"星级", 3}, {"生日准确", true}, {"出生日", QDate(1980, 3, 6)}});
+    window->treeController()->buildTree();
+    todayReminders()->trigger();
+    EXPECT_TRUE(messages().isEmpty());
+    ASSERT_NE(window->reminderWindow(), nullptr);
+    EXPECT_EQ(window->statusText(1), "有提醒");
+    window->reminderWindow()->close();
+
+    showOn(3, PageId::General);
+    control<QPushButton>("开始修改1")->click();
+    control<QDateEdit>("生日日期框")->setDate(QDate(1980, 9, 6)); // not soon any more
+    control<QPushButton>("开始修改1")->click();                   // saves
+    EXPECT_FALSE(window->shown().editing());
+    EXPECT_EQ(window->statusText(1), "无提醒");
 }
 
 // Page 一般信息 shows whether a current plan of the person needs attention; its picture leads

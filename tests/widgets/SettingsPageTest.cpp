@@ -57,7 +57,8 @@ TEST_F(SettingsPageTest, StoredSettingsAreAppliedAtStart) {
     }
     EXPECT_TRUE(control<QCheckBox>("选择框_自定义分组")->isChecked());
     EXPECT_EQ(control<QLineEdit>("自定分组编辑框")->text(), "客户、伙伴");
-    EXPECT_TRUE(QFile::exists(testfiles::homePath("文档/Quelmora/desktop.ini")));
+    EXPECT_TRUE(QFile::exists(testfiles::homePath("文档/Quelmora/.directory")));
+    EXPECT_FALSE(QFile::exists(testfiles::homePath("文档/Quelmora/desktop.ini")));
     EXPECT_EQ(control<QLabel>("数据库初始目录标签")->text(), testfiles::homePath("文档/Quelmora/"));
 }
 
@@ -89,6 +90,23 @@ TEST_F(SettingsPageTest, ControlsWriteSetIniAtOnce) {
     control<QPushButton>("软件名称按钮")->click(); // empty box: back to the default
     EXPECT_EQ(window->windowTitle(), "Quelmora V2.2");
     EXPECT_EQ(messages(), QStringList({"软件名更新成功|提示", "软件名称：Quelmora V2.2|提示"}));
+}
+
+// Only the box that says the program starts at login puts it into the autostart folder; the
+// menu and desktop boxes never do.
+TEST_F(SettingsPageTest, OnlyTheLoginBoxStartsTheProgramAtLogin) {
+    startWindow();
+    const QString autostart = shell.autostartFolder();
+    for (const char* name : {"选择框_程序菜单", "选择框_桌面图标"}) {
+        control<QCheckBox>(name)->click();
+        EXPECT_TRUE(QDir(autostart).entryList(QDir::Files).isEmpty()) << name;
+    }
+    auto* login = control<QCheckBox>("选择框_快速启动");
+    EXPECT_EQ(login->text(), "登录时自动启动");
+    login->click();
+    EXPECT_EQ(QDir(autostart).entryList(QDir::Files).size(), 1);
+    login->click();
+    EXPECT_TRUE(QDir(autostart).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(SettingsPageTest, GroupsAreNormalisedOrRefused) {

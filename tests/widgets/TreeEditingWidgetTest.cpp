@@ -17,6 +17,8 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
+#include <algorithm>
 
 namespace {
 
@@ -88,7 +90,134 @@ TEST_F(TreeWidgetTest, AddChildWithATypedNameAndAnEmptyOne) {
                                         "    3 5 2 李四", "  4 4 4 同事", "5 6 4 未命名"}));
     store.goToRecord(4);
     EXPECT_EQ(store.readInt(contact::gender), 2);
+    EXPECT_EQ(store.readText(contact::name), "李四"); // 姓名 is the name given in the tree
+    store.goToRecord(6);
+    EXPECT_EQ(store.readText(contact::name), ""); // a group has none
     expectSound();
+}
+
+// Delete in the tree asks, naming what goes, before a person or a branch goes; Ctrl+Z puts the
+// last deleted branch back at its place, records and all, kept meanwhile under the database's
+// key; any other change of the tree's shape forgets it.
+TEST_F(TreeWidgetTest, DeleteAsksAndCtrlZPutsTheBranchBack) {
+    ASSERT_TRUE(database.setPassword("口令"));
+    select(2);
+    trigger(window->itemMenu(), {"添加子级项目", "男性"});
+    typeLabel("张三");
+    select(3);
+    trigger(window->itemMenu(), {"添加子级项目", "女性"});
+    typeLabel("李四");
+    const QStringList before = described();
+    const QStringList texts = treeTexts();
+
+    // The delete items stand apart from 粘贴到此项后.
+    const QList<QAction*> actions = window->itemMenu()->actions();
+    const auto removeAt = std::find_if(actions.begin(), actions.end(),
+                                       [](QAction* a) { return a->text() == "删除此项及子项"; });
+    ASSERT_NE(removeAt, actions.end());
+    EXPECT_TRUE((*(removeAt - 1))->isSeparator());
+    EXPECT_EQ((*(removeAt + 1))->text(), "撤销删除");
+    EXPECT_EQ((*(removeAt + 1))->shortcut(), QKeySequence("Ctrl+Z"));
+
+    struct Case {
+        int item;
+        const char* question; // nullptr: none asked
+        QStringList after;
+    };
+    const Case cases[] = {
+        {2, "确定删除“朋友”及其下2项？", {"我", "亲人", "同事"}},
+        {3, "确定删除“张三”及其下1项？", {"我", "亲人", "朋友", "同事"}},
+        {4, "确定删除“李四”？", {"我", "亲人", "朋友", "张三", "同事"}},
+        {5, nullptr, {"我", "亲人", "朋友", "张三", "李四"}}, // an empty group goes at once
+        {0, "确定删除“我”及其下5项？", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        select(c.item);
+        tree()->setFocus();
+        dialogs.shown.clear();
+        if (c.question) { // 否 first: nothing goes
+            QTest::keyClick(tree(), Qt::Key_Delete);
+            ASSERT_EQ(dialogs.shown.size(), 1);
+            EXPECT_EQ(dialogs.shown.first().text, QString::fromUtf8(c.question));
+            EXPECT_EQ(treeTexts(), texts);
+            dialogs.questionAnswers.enqueue(true);
+        }
+        QTest::keyClick(tree(), Qt::Key_Delete);
+        EXPECT_EQ(dialogs.shown.size(), c.question ? 2 : 0);
+        EXPECT_EQ(treeTexts(), c.after);
+        EXPECT_TRUE(RecordStore::isEncrypted(database.undoTablePath()));
+        tree()->setFocus();
+        QTest::keyClick(tree(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(described(), before);
+        EXPECT_EQ(treeTexts(), texts);
+        EXPECT_EQ(tree()->currentPosition(), c.item);
+        EXPECT_EQ(model()->textAt(c.item), texts[c.item]);
+        expectSound();
+        EXPECT_FALSE(QFile::exists(database.undoTablePath())); // put back once
+        QTest::keyClick(tree(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(described(), before);
+    }
+
+    // An add after the delete: the place is no longer known, nothing is put back.
+    select(5);
+    QTest::keyClick(tree(), Qt::Key_Delete);
+    select(1);
+    trigger(window->itemMenu(), {"添加子级项目", "男性"});
+    typeLabel("王五");
+    tree()->setFocus();
+    QTest::keyClick(tree(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(treeTexts(), QStringList({"我", "亲人", "王五", "朋友", "张三", "李四"}));
+    EXPECT_FALSE(window->itemMenu()->actions().last()->isEnabled());
+    expectSound();
+
+    // Closing the database forgets the deleted branch and its file.
+    select(5);
+    dialogs.questionAnswers.enqueue(true);
+    QTest::keyClick(tree(), Qt::Key_Delete);
+    const QString kept = database.undoTablePath();
+    EXPECT_TRUE(QFile::exists(kept));
+    window->close();
+    EXPECT_FALSE(QFile::exists(kept));
+}
+
+// The keyboard reaches the tree's commands: the shown record follows the cursor once it rests,
+// Enter shows it at once, F2 renames, the Menu key and Shift+F10 open the item's menu.
+TEST_F(TreeWidgetTest, TheKeyboardDrivesTheTree) {
+    select(2);
+    trigger(window->itemMenu(), {"添加子级项目", "男性"});
+    typeLabel("张三");
+    select(0);
+    window->showRecord(0);
+    tree()->setFocus();
+    QTest::keyClick(tree(), Qt::Key_Down);
+    QTest::keyClick(tree(), Qt::Key_Down);
+    QTest::keyClick(tree(), Qt::Key_Down);
+    EXPECT_EQ(tree()->currentPosition(), 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->shown().name() == "张三"; }));
+    QTest::keyClick(tree(), Qt::Key_Up);
+    QTest::keyClick(tree(), Qt::Key_Up);
+    QTest::keyClick(tree(), Qt::Key_Up);
+    QTest::keyClick(tree(), Qt::Key_Return);
+    EXPECT_EQ(window->shown().name(), "我"); // at once
+    EXPECT_EQ(window->shown().path(), "我");
+
+    QTest::keyClick(tree(), Qt::Key_Down);
+    QTest::keyClick(tree(), Qt::Key_Down);
+    QTest::keyClick(tree(), Qt::Key_Down);
+    QTest::keyClick(tree(), Qt::Key_F2);
+    EXPECT_EQ(window->treeController()->pendingEdit(), "C1");
+    typeLabel("张三丰");
+    EXPECT_EQ(model()->textAt(3), "张三丰");
+
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()},
+          std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+        tree()->setFocus();
+        QTest::keyClick(tree(), key, modifiers);
+        EXPECT_TRUE(window->itemMenu()->isVisible());
+        window->itemMenu()->hide();
+    }
 }
 
 TEST_F(TreeWidgetTest, RenameKeepsBlanksAndReachesEveryCopyOfThePerson) {
@@ -117,6 +246,7 @@ TEST_F(TreeWidgetTest, DeleteCutAndPasteMirrorTheTable) {
     EXPECT_TRUE(tree()->isExpandedAt(2));
     EXPECT_EQ(model()->iconAt(2), 6); // the expand handler opened the group
     select(3);
+    dialogs.questionAnswers.enqueue(true); // a person: asked first
     trigger(window->itemMenu(), {"删除此项及子项"});
     EXPECT_EQ(treeTexts(), QStringList({"我", "亲人", "朋友", "同事"}));
     EXPECT_EQ(model()->iconAt(2), 4); // an opened group closes when an item of it is deleted
@@ -134,6 +264,7 @@ TEST_F(TreeWidgetTest, DeleteCutAndPasteMirrorTheTable) {
     expectSound();
 
     select(0);
+    dialogs.questionAnswers.enqueue(true);
     trigger(window->itemMenu(), {"删除此项及子项"});
     EXPECT_EQ(tree()->itemCount(), 0);
     EXPECT_EQ(store.recordCount(), 0);
@@ -211,6 +342,7 @@ TEST_F(TreeWidgetTest, PagesFollowTheShownPersonOutOfTheTable) {
     for (int deleted : {2, 0}) { // 朋友 holding 王五, then 我 with everything
         SCOPED_TRACE(deleted);
         select(deleted);
+        dialogs.questionAnswers.enqueue(true);
         trigger(window->itemMenu(), {"删除此项及子项"});
         EXPECT_FALSE(window->shown().isShown());
         EXPECT_EQ(window->shown().path(), "无");
@@ -422,8 +554,10 @@ TEST_F(TreeModelInPlaceTest, PasteCutDeleteAndGroupsLeaveTheModelAsTheTableSaysI
     trigger(window->itemMenu(), {"添加子级项目", "通用组"});
     expectSameAsReloaded();
     select(model()->count() - 1);
+    dialogs.questionAnswers.enqueue(true);
     trigger(window->itemMenu(), {"删除此项及子项"});
     select(2);
+    dialogs.questionAnswers.enqueue(true);
     trigger(window->itemMenu(), {"删除此项及子项"});
     expectSameAsReloaded();
     EXPECT_GT(model()->count(), 10);

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// The picture dialogs' common parts.
+namespace imagefiles {
+
+// "图片|*.bmp;*.gif;*.jpg;…": every image format this Qt can read, under `description`.
+QString openFilter(const QString& description = QStringLiteral("图片"));
+// The desktop's pictures folder (the documents folder when it has none).
+QString startFolder();
+
+} // namespace imagefiles
