@@ -44,9 +44,9 @@ def book_write(path, sheets, date1904=False):
         book.remove(book.active)
         if date1904:
             book.epoch = openpyxl.utils.datetime.CALENDAR_MAC_1904
-        for spec in sheets:
-            sheet = book.create_sheet(spec["name"])
-            for r, row in enumerate(spec["rows"], start=1):
+        for described in sheets:
+            sheet = book.create_sheet(described["name"])
+            for r, row in enumerate(described["rows"], start=1):
                 for c, cell in enumerate(row or [], start=1):
                     if cell is None:
                         continue
@@ -59,9 +59,9 @@ def book_write(path, sheets, date1904=False):
         book = xlwt.Workbook(encoding="utf-8")
         book.dates_1904 = date1904
         styles = {}
-        for spec in sheets:
-            sheet = book.add_sheet(spec["name"])
-            for r, row in enumerate(spec["rows"]):
+        for described in sheets:
+            sheet = book.add_sheet(described["name"])
+            for r, row in enumerate(described["rows"]):
                 for c, cell in enumerate(row or []):
                     if cell is None:
                         continue
