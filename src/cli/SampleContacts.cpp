@@ -50,15 +50,18 @@ QList<std::pair<QString, QVariant>> everyOtherItem(int p, std::mt19937& rng) {
         {QStringLiteral("单位邮编"), QStringLiteral("0") + digits(5)},
         {QStringLiteral("QQ1"), digits(9)},
         {QStringLiteral("个人电邮2"), QStringLiteral("second%1@example.org").arg(p)},
+        // Addresses hold no line breaks: an import takes them out.
+        {QStringLiteral("单位电邮1"), QStringLiteral("work%1@example.net").arg(p)},
+        {QStringLiteral("单位电邮2"), QStringLiteral("office%1@example.net").arg(p)},
         {QStringLiteral("个人主页1"), QStringLiteral("https://example.com/~%1").arg(p)},
     };
     for (const char16_t* field :
-         {u"网名",      u"昵称",      u"身高体重",  u"爱好",      u"特长",      u"学历",
-          u"毕业院校",  u"配偶",      u"家庭成员",  u"国家地区",  u"称呼称谓",  u"与己关系",
-          u"居住地址",  u"工作地址",  u"通讯地址",  u"家庭传真",  u"移动电话2", u"QQ2",
-          u"MSN",       u"UC",        u"个人主页2", u"单位地址",  u"职业",      u"部门",
-          u"办公室",    u"领导",      u"同事",      u"工作内容",  u"单位电话1", u"单位电话2",
-          u"单位传真1", u"单位传真2", u"单位电邮1", u"单位电邮2", u"单位主页1", u"单位主页2"})
+         {u"网名",      u"昵称",      u"身高体重",  u"爱好",     u"特长",      u"学历",
+          u"毕业院校",  u"配偶",      u"家庭成员",  u"国家地区", u"称呼称谓",  u"与己关系",
+          u"居住地址",  u"工作地址",  u"通讯地址",  u"家庭传真", u"移动电话2", u"QQ2",
+          u"MSN",       u"UC",        u"个人主页2", u"单位地址", u"职业",      u"部门",
+          u"办公室",    u"领导",      u"同事",      u"工作内容", u"单位电话1", u"单位电话2",
+          u"单位传真1", u"单位传真2", u"单位主页1", u"单位主页2"})
         fields.append({QString::fromUtf16(field), text(QString::fromUtf16(field))});
     return fields;
 }
