@@ -708,14 +708,13 @@ void MainWindow::openDatabase() {
             WaitCursor wait;
             opened = treeedit::openDatabase(database_, path, password, defaultGroups());
         }
-        if (opened || !encrypted || database_.lastFailureWasInUse() ||
-            database_.lastFailureWasDamage())
+        if (opened || !encrypted || database_.lastFailureHasReason())
             break;
         // A wrong password is said, and the prompt comes again.
         dialogs().showMessage(QStringLiteral("密码错误，数据库没有打开。"), infoCaption());
     }
-    // A file in use or damaged is named.
-    if (!opened && (database_.lastFailureWasInUse() || database_.lastFailureWasDamage()))
+    // A file in use, damaged or otherwise refused is named with the reason.
+    if (!opened && database_.lastFailureHasReason())
         dialogs().showMessage(database_.openFailureMessage(path), infoCaption());
     finishDatabaseCommand(opened);
     loading->close();

@@ -2,6 +2,7 @@
 #include "cli/OpenAsProgram.h"
 #include "platform/FileLock.h"
 #include "platform/ProgramDirectory.h"
+#include "platform/WriteTrouble.h"
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
 #include "store/RecordStore.h"
@@ -29,8 +30,10 @@ QStringList configuredGroups() {
 }
 
 // A command that could not be carried out: its reason, and that the file is unchanged.
-int failed(const QString& what) {
-    cli::err(QStringLiteral("%1失败：数据库文件没有改变。").arg(what));
+int failed(const QString& what, const QString& databasePath) {
+    const QString trouble = writeTroubleIn(QFileInfo(databasePath).absolutePath());
+    cli::err(QStringLiteral("%1失败%2：数据库文件没有改变。")
+                 .arg(what, trouble.isEmpty() ? QString() : QStringLiteral("（%1）").arg(trouble)));
     return failure;
 }
 
@@ -76,7 +79,11 @@ public:
         if (const int code = cli::openAsProgram(db, args, argumentCount, usage, &password))
             return code;
         if (!db.createWorkTables(password)) {
-            cli::err(QStringLiteral("无法建立剪贴板工作表。"));
+            // Mostly a disk that takes no more: said as such, not as a clipboard fault.
+            const QString trouble = writeTroubleIn(work.path());
+            cli::err(QStringLiteral("无法在临时文件夹中建立剪贴板工作表%1，命令没有执行：数据库文件没有"
+                                    "改变。")
+                         .arg(trouble.isEmpty() ? QString() : QStringLiteral("（%1）").arg(trouble)));
             return failure;
         }
         return 0;
@@ -133,7 +140,7 @@ int pasteCommand(QStringList args, bool cut) {
     RecordStore::Action action(s.store);
     const bool copied = cut ? clipboard.cutBranch(from).has_value() : clipboard.copyBranch(from);
     if (!copied || !clipboard.pasteBranch(modes.value(args[3]), to) || !action.commit())
-        return failed(cut ? QStringLiteral("剪切粘贴") : QStringLiteral("复制粘贴"));
+        return failed(cut ? QStringLiteral("剪切粘贴") : QStringLiteral("复制粘贴"), s.db.path());
     return 0;
 }
 
@@ -173,7 +180,7 @@ int addItem(QStringList args) {
         ok = treetable::recordExpansion(s.store, parent, true).has_value();
     }
     if (!ok || !action.commit())
-        return failed(QStringLiteral("添加项目"));
+        return failed(QStringLiteral("添加项目"), s.db.path());
     out(QStringLiteral("项目索引=%1 项目编号=%2").arg(place.position).arg(number));
     return 0;
 }
@@ -186,7 +193,7 @@ int renameItem(QStringList args) {
     if (!s.validIndex(args[1], index))
         return usageError;
     if (!treeedit::renameItem(s.db, index, args[2]))
-        return failed(QStringLiteral("重命名"));
+        return failed(QStringLiteral("重命名"), s.db.path());
     return 0;
 }
 
@@ -198,7 +205,7 @@ int deleteItem(QStringList args) {
     if (!s.validIndex(args[1], index))
         return usageError;
     if (!treeedit::deleteSubtree(s.db, index))
-        return failed(QStringLiteral("删除"));
+        return failed(QStringLiteral("删除"), s.db.path());
     return 0;
 }
 

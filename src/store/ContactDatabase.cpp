@@ -156,9 +156,11 @@ bool ContactDatabase::lastFailureWasInUse() const {
     return store_.lastOpenFailure() == RecordStore::OpenFailure::InUse;
 }
 
-bool ContactDatabase::lastFailureWasDamage() const {
-    return damaged_ || store_.lastOpenFailure() == RecordStore::OpenFailure::Damaged ||
-           store_.lastOpenFailure() == RecordStore::OpenFailure::UnfinishedReplacement;
+bool ContactDatabase::lastFailureHasReason() const {
+    const RecordStore::OpenFailure failure = store_.lastOpenFailure();
+    return damaged_ ||
+           (failure != RecordStore::OpenFailure::None &&
+            failure != RecordStore::OpenFailure::Unreadable);
 }
 
 void ContactDatabase::refuseAsDamaged() {
@@ -196,6 +198,11 @@ QString ContactDatabase::openFailureMessage(RecordStore::OpenFailure failure, co
         return QStringLiteral("数据库的两个文件不属于同一个数据库（.edt 文件来自另一个数据库），"
                               "没有打开，文件未作任何改动：%1")
             .arg(shown);
+    case RecordStore::OpenFailure::MismatchedHalves:
+        return QStringLiteral("数据库的两个文件不是同一次保存的（“%2”较旧，可能是从备份中恢复的"
+                              "或只同步了一个文件），没有打开，文件未作任何改动。请把两个文件"
+                              "一起恢复：%1")
+            .arg(shown, QDir::toNativeSeparators(inTheWay));
     case RecordStore::OpenFailure::UnfinishedReplacement:
         return QStringLiteral("数据库有一次未完成的文件替换，新文件无法用此密码核实，没有打开，"
                               "文件未作任何改动：%1")
@@ -235,18 +242,29 @@ bool ContactDatabase::createNew(const QString& path) {
 }
 
 bool ContactDatabase::open(const QString& path, const QString& password) {
+    return openAsStored(path, password) && bringUpToDate();
+}
+
+bool ContactDatabase::openAsStored(const QString& path, const QString& password) {
     close();
     damaged_ = false;
     path_ = path;
     password_ = password;
     if (!store_.openTable(path, alias(), password))
         return false;
+    open_ = true;
+    store_.selectTable(alias());
+    return true;
+}
+
+bool ContactDatabase::bringUpToDate() {
+    if (!open_)
+        return false;
     RecordStore::Action action(store_);
     if (!upgradeOldTable() || !resortTable() || !action.commit()) {
         close();
         return false;
     }
-    open_ = true;
     store_.selectTable(alias());
     return true;
 }

@@ -63,9 +63,9 @@ public:
 
     // True when the last open or create failed because another process has the file open.
     bool lastFailureWasInUse() const;
-    // The last open failed on a damaged file (the right password, a broken structure) or on a
-    // replacement cut short that cannot be verified: reasons worth telling.
-    bool lastFailureWasDamage() const;
+    // The last open failed for a reason worth telling (in use, damaged, a replacement cut short,
+    // a side file in the way, mismatched files) rather than on a wrong password.
+    bool lastFailureHasReason() const;
     // The tree found the table's structure broken: the open is refused as for a damaged file.
     void refuseAsDamaged();
     static QString inUseMessage(const QString& path);
@@ -82,6 +82,12 @@ public:
     // Opens `path` with `password`, upgrades an old layout and rewrites it in tree order.
     // False (wrong password, unreadable file) leaves none open.
     bool open(const QString& path, const QString& password);
+    // The first half of open: the table as it is on disk, nothing written yet, so that its
+    // structure can be checked before an upgrade or a re-sort changes the files.
+    bool openAsStored(const QString& path, const QString& password);
+    // The second half: the old layout upgraded and the rows in tree order, as one action.
+    // False closes the database.
+    bool bringUpToDate();
 
     bool upgradeOldTable();
     // Rewrites 人际库 in ascending 项目索引; the password stays.

@@ -229,7 +229,10 @@ bool RecordStore::openTable(const QString& path, const QString& alias, const QSt
             d->openFailure = OpenFailure::SideFileInTheWay;
         else if (refusal.kind == Kind::ForeignCompanion)
             d->openFailure = OpenFailure::ForeignCompanion;
-        d->sideFileInTheWay = refusal.inTheWay;
+        else if (refusal.kind == Kind::MismatchedHalves)
+            d->openFailure = OpenFailure::MismatchedHalves;
+        d->sideFileInTheWay =
+            refusal.kind == Kind::MismatchedHalves ? refusal.older : refusal.inTheWay;
         return false;
     }
     d->openFailure = OpenFailure::None;

@@ -94,10 +94,12 @@ public:
         UnfinishedReplacement,
         SideFileInTheWay,
         ForeignCompanion,
+        MismatchedHalves,
         Unreadable
     };
     OpenFailure lastOpenFailure() const;
-    // The side file that stood in the way of the last open (SideFileInTheWay).
+    // The side file that stood in the way of the last open (SideFileInTheWay), or the older
+    // of the two files (MismatchedHalves).
     QString lastSideFileInTheWay() const;
     // The engine's password dialog (through the dialog seam); empty text when cancelled.
     QString promptPassword();

@@ -111,6 +111,15 @@ std::unique_ptr<StoredTable> StoredTable::open(const TablePaths& paths, const QB
         return nullptr;
     if (infoOf("edt", "pair") != infoOf("main", "pair"))
         return refuse(Refusal::Kind::ForeignCompanion);
+    // Files written before saves were counted carry no count: both read as 0.
+    const qint64 edbGeneration = infoOf("main", "generation").toLongLong();
+    const qint64 edtGeneration = infoOf("edt", "generation").toLongLong();
+    if (edbGeneration != edtGeneration) {
+        if (refusal)
+            refusal->older = edbGeneration < edtGeneration ? paths.edb : paths.edt;
+        return refuse(Refusal::Kind::MismatchedHalves);
+    }
+    table->generation_ = edbGeneration;
     // The long values are read one by one later; a page that fails to read (a flipped bit
     // fails its checksum under a key) would come back as an empty value and be saved so.
     if (!passesQuickCheck(conn, "edt"))
@@ -655,8 +664,20 @@ bool StoredTable::commit() {
     if (!inTransaction_)
         return true;
     inTransaction_ = false;
-    if (conn_.exec("COMMIT"))
+    const qint64 next = generation_ + 1;
+    auto count = [&](const char* schema) {
+        SqlStatement& q = conn_.cached(
+            QStringLiteral("INSERT OR REPLACE INTO %1.info(key, value) VALUES('generation', ?1)")
+                .arg(QLatin1String(schema)));
+        q.bindText(1, QString::number(next));
+        const bool done = q.step() == SQLITE_DONE;
+        q.reset();
+        return done;
+    };
+    if (count("main") && count("edt") && conn_.exec("COMMIT")) {
+        generation_ = next;
         return true;
+    }
     conn_.exec("ROLLBACK");
     load();
     return false;

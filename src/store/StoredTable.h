@@ -28,9 +28,11 @@ public:
             UnverifiedStaging, // a replacement cut short whose new files cannot be verified
             SideFileInTheWay,  // a pipe, a link or a folder where a side file belongs
             ForeignCompanion,  // the .edt is of another database
+            MismatchedHalves,  // both files are of this pair but from different saves
         };
         Kind kind = Kind::None;
         QString inTheWay; // the side file, for SideFileInTheWay
+        QString older;    // the file with fewer saves, for MismatchedHalves
     };
     // Opens an existing pair, keeping `lock` (the pair's lock between processes) while open;
     // nullptr on a wrong key, a missing, foreign or damaged file.
@@ -131,6 +133,9 @@ private:
     SqlConnection conn_;
     bool inTransaction_ = false;
     mutable bool readFailed_ = false;
+    // Saves counted in both files, advanced in the same transaction by every commit: two files
+    // of one pair from different moments (one restored from a backup) are told apart at open.
+    qint64 generation_ = 0;
     // Plans by field set: bulk writers (an import) write the same fields row after row. The
     // statements they point to live as long as the connection.
     std::map<std::vector<int>, UpdatePlan> plans_;

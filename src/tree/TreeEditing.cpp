@@ -5,6 +5,9 @@
 #include "store/RecordStore.h"
 #include "tree/TreeTable.h"
 
+#include <algorithm>
+#include <numeric>
+
 namespace treeedit {
 
 namespace {
@@ -16,29 +19,46 @@ RecordStore& table(ContactDatabase& db) {
 
 using contact::goToIndex;
 
-// The numbering rules, with or without the icon pairs.
+// The numbering rules, with or without the icon pairs. The records are taken in 项目索引
+// order whatever their order in the table, so that a table can be checked before it is sorted.
 QString checkTree(ContactDatabase& db, bool icons) {
     RecordStore& store = table(db);
+    for (const QString& field : {contact::itemNumber, contact::itemName, contact::itemIndex,
+                                 contact::parentIndex, contact::iconIndex})
+        if (store.fieldName(field).isEmpty())
+            return QStringLiteral("the field %1 is missing").arg(field);
+    const std::vector<int> indexes = store.readIntColumn(contact::itemIndex);
+    const std::vector<int> parents = store.readIntColumn(contact::parentIndex);
+    const std::vector<int> iconIndexes = store.readIntColumn(contact::iconIndex);
+    const std::vector<int> selected = store.readIntColumn(contact::selectedIconIndex);
+    std::vector<int> rows(indexes.size());
+    std::iota(rows.begin(), rows.end(), 0);
+    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+        return indexes[static_cast<std::size_t>(a)] < indexes[static_cast<std::size_t>(b)];
+    });
     std::vector<int> path; // 项目索引 of the ancestors of the current record, top first
     int expected = 0;
-    for (store.goToFirst(); !store.atEnd(); store.skipRecord(), ++expected) {
-        const RecordView r = store.currentRecord();
-        const int index = r.integer(contact::itemIndex);
-        const int parent = r.integer(contact::parentIndex);
-        const QString where = QStringLiteral("record %1 (%2): ")
-                                  .arg(store.recordNumber())
-                                  .arg(r.text(contact::itemName));
+    for (int row : rows) {
+        const auto at = static_cast<std::size_t>(row);
+        const int index = indexes[at];
+        const int parent = parents[at];
+        auto where = [&] {
+            return QStringLiteral("record %1 (%2): ")
+                .arg(row + 1)
+                .arg(store.goToRecord(row + 1) ? store.readText(contact::itemName) : QString());
+        };
         if (index != expected)
-            return where + QStringLiteral("项目索引 %1, expected %2").arg(index).arg(expected);
-        if (icons && r.integer(contact::selectedIconIndex) != r.integer(contact::iconIndex) + 1)
-            return where + QStringLiteral("选中图片索引 is not 图片索引 + 1");
+            return where() + QStringLiteral("项目索引 %1, expected %2").arg(index).arg(expected);
+        ++expected;
+        if (icons && (at >= selected.size() || selected[at] != iconIndexes[at] + 1))
+            return where() + QStringLiteral("选中图片索引 is not 图片索引 + 1");
         if (parent == -1) {
             path.clear();
         } else {
             while (!path.empty() && path.back() != parent)
                 path.pop_back();
             if (path.empty())
-                return where +
+                return where() +
                        QStringLiteral("父项索引 %1 is not an ancestor on the path").arg(parent);
         }
         path.push_back(index);
@@ -66,13 +86,16 @@ bool createDatabase(ContactDatabase& db, const QString& path, const QStringList&
 
 bool openDatabase(ContactDatabase& db, const QString& path, const QString& password,
                   const QStringList& groups) {
-    if (!db.open(path, password))
+    if (!db.openAsStored(path, password))
         return false;
-    // A tree whose numbering is broken (a loop in 父项索引, gaps) is not worked on.
+    // A tree whose numbering is broken (a loop in 父项索引, gaps) is not worked on; checked
+    // before the upgrade and the re-sort, which would change the files of a refused table.
     if (!checkStructure(db).isEmpty()) {
         db.refuseAsDamaged();
         return false;
     }
+    if (!db.bringUpToDate())
+        return false;
     if (seedEmptyTable(db, groups))
         return true;
     db.close();

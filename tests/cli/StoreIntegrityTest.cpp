@@ -169,12 +169,18 @@ TEST(StoreFailure, AFullDiskLeavesTheDatabaseAsItWasAndTheCommandSaysSo) {
         {"copy-paste", path, "1", "0", "child"},
         {"cut-paste", path, "1", "0", "after"},
     };
-    for (const QStringList& args : commands) {
-        const CliRun run = runCliLimited(60, args);
-        EXPECT_EQ(run.exitCode, 1) << args.first().toStdString();
-        EXPECT_TRUE(run.err.contains("数据库文件没有改变")) << run.err.toStdString();
-        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
-        EXPECT_EQ(runCli({"dump", path}).out, before) << args.first().toStdString();
+    // A limit that leaves room for the clipboard but not for the database, and one that
+    // leaves room for nothing: either way the real reason is said, not a clipboard fault.
+    for (const int blocks : {60, 4}) {
+        for (const QStringList& args : commands) {
+            const CliRun run = runCliLimited(blocks, args);
+            EXPECT_EQ(run.exitCode, 1) << args.first().toStdString();
+            EXPECT_TRUE(run.err.contains("数据库文件没有改变") &&
+                        run.err.contains("文件大小被限制"))
+                << run.err.toStdString();
+            EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+            EXPECT_EQ(runCli({"dump", path}).out, before) << args.first().toStdString();
+        }
     }
 }
 
@@ -205,6 +211,39 @@ TEST(DamagedFiles, AreRefusedUntouched) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains("已损坏")) << run.err.toStdString();
     EXPECT_EQ(testfiles::digest(looped), loopedBefore);
+
+    // A refused table is refused before anything is changed: an old layout (职务) whose rows
+    // are out of tree order was upgraded and re-sorted first, then refused; a table of three
+    // fields was even rewritten with every field.
+    const QString oldLooped = newDatabase("旧环.edb");
+    {
+        RecordStore store;
+        ASSERT_TRUE(store.openTable(oldLooped, "x"));
+        ASSERT_TRUE(store.renameField("职位", "职务"));
+        ASSERT_TRUE(store.goToRecord(2));
+        ASSERT_TRUE(store.writeFields({{contact::itemIndex, 2}, {contact::parentIndex, 2}}));
+        ASSERT_TRUE(store.goToRecord(3));
+        ASSERT_TRUE(store.writeFields({{contact::itemIndex, 1}, {contact::parentIndex, 1}}));
+    }
+    const QString threeFields = testfiles::homePath("三列.edb");
+    {
+        RecordStore store;
+        ASSERT_TRUE(store.createTable(threeFields, {{"项目编号", FieldType::Integer, 4},
+                                                    {"项目名称", FieldType::Text, 40},
+                                                    {"备注", FieldType::Memo, 10}}));
+    }
+    for (const QString& refused : {oldLooped, threeFields}) {
+        const QString edt = refused.chopped(4) + ".edt";
+        const QByteArray pairBefore = testfiles::digest(refused) + testfiles::digest(edt);
+        for (const QStringList& args : {QStringList{"tree", refused},
+                                        QStringList{"add", refused, "0", "male", "甲"}}) {
+            run = runCli(args);
+            EXPECT_EQ(run.exitCode, 1) << args.first().toStdString();
+            EXPECT_TRUE(run.err.contains("已损坏")) << run.err.toStdString();
+        }
+        EXPECT_EQ(testfiles::digest(refused) + testfiles::digest(edt), pairBefore)
+            << refused.toStdString();
+    }
 
     // An empty marker is a replacement that never began (the marker is written whole before
     // any file moves): marker and staged files go, the pair opens as it was.
@@ -265,6 +304,27 @@ TEST(DamagedFiles, AreRefusedUntouched) {
     run = runCli({"dump", first});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains("不属于同一个数据库")) << run.err.toStdString();
+
+    // Both files of this database, but from different saves (one restored from a backup): the
+    // memos would silently be old or empty. Refused, naming the older file, nothing changed.
+    for (const char* restoredPart : {".edt", ".edb"}) {
+        const QString halves = newDatabase(QStringLiteral("两半%1.edb").arg(restoredPart + 1));
+        const QString restored = halves.chopped(4) + QLatin1String(restoredPart);
+        const QByteArray backup = testfiles::readAll(restored);
+        ASSERT_EQ(runCli({"add", halves, "1", "male", "新人"}).exitCode, 0);
+        testfiles::writeAll(restored, backup);
+        const QByteArray before =
+            testfiles::digest(halves) + testfiles::digest(halves.chopped(4) + ".edt");
+        for (const char* command : {"dump", "tree"}) {
+            run = runCli({command, halves});
+            EXPECT_EQ(run.exitCode, 1) << command;
+            EXPECT_TRUE(run.err.contains("不是同一次保存的") &&
+                        run.err.contains(QStringLiteral("“%1”较旧").arg(restored)))
+                << run.err.toStdString();
+        }
+        EXPECT_EQ(testfiles::digest(halves) + testfiles::digest(halves.chopped(4) + ".edt"),
+                  before);
+    }
 
     // An empty or one-byte .edb is damaged, not a database with a password.
     for (const QByteArray& bytes : {QByteArray(), QByteArray("x")}) {
