@@ -11,7 +11,7 @@ mode="${1:-build}"
 packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev libxkbcommon-dev libgl-dev qt6-translations-l10n
-    libsqlcipher-dev
+    libsqlcipher-dev libssl-dev
     libgtest-dev libgmock-dev
     libgmime-3.0-dev libcurl4-openssl-dev qtkeychain-qt6-dev
     python3-aiosmtpd openssl gnome-keyring dbus-x11

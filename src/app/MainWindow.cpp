@@ -609,6 +609,7 @@ void MainWindow::resetAfterClose() {
     // The hits name items of the database that is going.
     search_->results()->clear();
     database_.close();
+    applyTitle(settings_.title()); // without the read-only mark
     clearRecordPages();
     shown_->setPath(QString());
     tabs_->setCurrentIndex(pageIndex(PageId::General));
@@ -735,6 +736,10 @@ void MainWindow::afterDatabaseOpened() {
     tree_->selectPosition(0);
     settingsPage_->setPasswordCovered(false);
     showRecord(0);
+    if (store_.isReadOnly()) {
+        setWindowTitle(settings_.title() + QStringLiteral("（只读）"));
+        dialogs().showMessage(RecordStore::readOnlyMessage(), infoCaption());
+    }
     if (const auto cut = clipboardReady ? treeController_->pendingCut() : std::nullopt)
         dialogs().showMessage(
             QStringLiteral("上次剪切的“%1”（共 %2 项）还没有粘贴，仍保存在剪贴板中。"

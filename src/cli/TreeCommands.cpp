@@ -31,7 +31,9 @@ QStringList configuredGroups() {
 
 // A command that could not be carried out: its reason, and that the file is unchanged.
 int failed(const QString& what, const QString& databasePath) {
-    const QString trouble = writeTroubleIn(QFileInfo(databasePath).absolutePath());
+    const QString trouble = RecordStore::lastWriteWasReadOnly()
+                                ? RecordStore::readOnlyMessage().chopped(1)
+                                : writeTroubleIn(QFileInfo(databasePath).absolutePath());
     cli::err(QStringLiteral("%1失败%2：数据库文件没有改变。")
                  .arg(what, trouble.isEmpty() ? QString() : QStringLiteral("（%1）").arg(trouble)));
     return failure;
@@ -81,9 +83,10 @@ public:
         if (!db.createWorkTables(password)) {
             // Mostly a disk that takes no more: said as such, not as a clipboard fault.
             const QString trouble = writeTroubleIn(work.path());
-            cli::err(QStringLiteral("无法在临时文件夹中建立剪贴板工作表%1，命令没有执行：数据库文件没有"
-                                    "改变。")
-                         .arg(trouble.isEmpty() ? QString() : QStringLiteral("（%1）").arg(trouble)));
+            cli::err(
+                QStringLiteral("无法在临时文件夹中建立剪贴板工作表%1，命令没有执行：数据库文件没有"
+                               "改变。")
+                    .arg(trouble.isEmpty() ? QString() : QStringLiteral("（%1）").arg(trouble)));
             return failure;
         }
         return 0;

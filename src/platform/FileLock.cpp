@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHash>
 #include <QMutex>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -37,10 +38,17 @@ FileLock::Held::~Held() {
     ::close(fd);
 }
 
-FileLock FileLock::acquire(const QString& path) {
+FileLock FileLock::acquire(const QString& path, Failure* failure) {
     const QString lockFile = lockFileOf(path);
     QMutexLocker guard(&heldLocksMutex());
     FileLock lock;
+    auto fail = [&](Failure why) {
+        if (failure)
+            *failure = why;
+        return FileLock();
+    };
+    if (failure)
+        *failure = Failure::None;
     if (std::shared_ptr<Held> shared = heldLocks().value(lockFile).lock()) {
         lock.held_ = shared;
         return lock;
@@ -49,16 +57,21 @@ FileLock FileLock::acquire(const QString& path) {
     for (int attempt = 0; attempt < 5; ++attempt) {
         const int fd =
             ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-        if (fd < 0)
-            return lock;
+        if (fd < 0) {
+            // A link (O_NOFOLLOW) or a folder in the lock file's place, or a folder that takes
+            // no new file.
+            if (errno == ELOOP || errno == EISDIR || errno == ENXIO)
+                return fail(Failure::NotAFile);
+            return fail(Failure::CannotCreate);
+        }
         struct stat kind {};
         if (::fstat(fd, &kind) != 0 || !S_ISREG(kind.st_mode)) {
             ::close(fd);
-            return lock; // something else stands in the lock file's place
+            return fail(Failure::NotAFile); // something else stands in the lock file's place
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             ::close(fd);
-            return lock; // another process has it
+            return fail(Failure::HeldElsewhere);
         }
         // The file may have been removed by its last holder between our open and our lock.
         struct stat opened {};
@@ -74,7 +87,7 @@ FileLock FileLock::acquire(const QString& path) {
         }
         ::close(fd);
     }
-    return lock;
+    return fail(Failure::HeldElsewhere);
 }
 
 FileLock::~FileLock() {
@@ -82,6 +95,8 @@ FileLock::~FileLock() {
 }
 
 void FileLock::release() {
+    if (!held_)
+        return; // an empty lock: also destroyed inside acquire, under the mutex
     QMutexLocker guard(&heldLocksMutex());
     held_.reset();
 }

@@ -9,9 +9,16 @@
 // may be locked again: the holders share the lock.
 class FileLock {
 public:
-    // The lock of `path`; an empty lock when another process holds it (or the lock file
-    // cannot be made).
-    static FileLock acquire(const QString& path);
+    // Why a lock could not be had.
+    enum class Failure {
+        None,
+        HeldElsewhere, // another process holds it
+        CannotCreate,  // the folder takes no new file (read-only media or mount, no permission)
+        NotAFile,      // a pipe, a folder or a link stands where the lock file belongs
+    };
+    // The lock of `path`; an empty lock when another process holds it or the lock file cannot
+    // be made, `failure` saying which.
+    static FileLock acquire(const QString& path, Failure* failure = nullptr);
 
     FileLock() = default;
     FileLock(FileLock&&) noexcept = default;

@@ -22,8 +22,7 @@ QString writeTroubleIn(const QString& folder) {
     const QStorageInfo storage(folder);
     if (storage.isValid() && storage.isReadOnly())
         return QStringLiteral("“%1”所在的磁盘是只读的").arg(QDir::toNativeSeparators(folder));
-    if (storage.isValid() && storage.bytesAvailable() >= 0 &&
-        storage.bytesAvailable() < tooLittle)
+    if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < tooLittle)
         return QStringLiteral("“%1”所在的磁盘已满").arg(QDir::toNativeSeparators(folder));
     if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
         return QStringLiteral("没有在“%1”中写文件的权限").arg(QDir::toNativeSeparators(folder));

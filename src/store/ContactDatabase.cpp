@@ -158,9 +158,8 @@ bool ContactDatabase::lastFailureWasInUse() const {
 
 bool ContactDatabase::lastFailureHasReason() const {
     const RecordStore::OpenFailure failure = store_.lastOpenFailure();
-    return damaged_ ||
-           (failure != RecordStore::OpenFailure::None &&
-            failure != RecordStore::OpenFailure::Unreadable);
+    return damaged_ || (failure != RecordStore::OpenFailure::None &&
+                        failure != RecordStore::OpenFailure::Unreadable);
 }
 
 void ContactDatabase::refuseAsDamaged() {

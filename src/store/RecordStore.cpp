@@ -37,6 +37,12 @@ void sortRows(const StoredTable& t, int key, bool ascending, std::vector<int>& r
     }
 }
 
+// Whether the last write asked of any store was refused because its table is read-only.
+bool& lastWriteReadOnly() {
+    static bool readOnly = false;
+    return readOnly;
+}
+
 // Stamps are drawn from one sequence, so no two states of any tables share one.
 quint64 nextStamp() {
     static quint64 last = 0;
@@ -100,7 +106,10 @@ struct RecordStore::Impl {
 
     template <typename Body> bool write(StoredTable& t, Body&& body) {
         if (actionDepth > 0 && actionFailed)
-            return false;      // the action is lost already: nothing more is written
+            return false; // the action is lost already: nothing more is written
+        lastWriteReadOnly() = t.isReadOnly();
+        if (t.isReadOnly())
+            return refuse();
         t.stamp = nextStamp(); // a failed write reloads the rows: they may have changed too
         bool ok = t.beginWrite() && t.savepoint();
         if (ok)
@@ -190,8 +199,10 @@ bool RecordStore::createTable(const QString& path, const FieldList& fields) {
     if (longFields > 64)
         return false;
     // Never replace a pair that another process has open.
-    const FileLock lock = FileLock::acquire(paths.edb);
-    d->openFailure = lock.isHeld() ? OpenFailure::Unreadable : OpenFailure::InUse;
+    FileLock::Failure lockFailure = FileLock::Failure::None;
+    const FileLock lock = FileLock::acquire(paths.edb, &lockFailure);
+    d->openFailure = lockFailure == FileLock::Failure::HeldElsewhere ? OpenFailure::InUse
+                                                                     : OpenFailure::Unreadable;
     if (!lock.isHeld())
         return false;
     tablefiles::PairWriter writer;
@@ -212,13 +223,22 @@ bool RecordStore::openTable(const QString& path, const QString& alias, const QSt
     d->openFailure = OpenFailure::Unreadable;
     if (d->isPathOpen(paths))
         return false;
-    FileLock lock = FileLock::acquire(paths.edb);
-    if (!lock.isHeld()) {
+    FileLock::Failure lockFailure = FileLock::Failure::None;
+    FileLock lock = FileLock::acquire(paths.edb, &lockFailure);
+    if (lockFailure == FileLock::Failure::NotAFile) {
+        d->openFailure = OpenFailure::SideFileInTheWay;
+        d->sideFileInTheWay = FileLock::lockFileOf(paths.edb);
+        return false;
+    }
+    // A folder that takes no lock file takes no change either (a CD, a read-only share): the
+    // table opens for reading.
+    const bool readOnly = lockFailure == FileLock::Failure::CannotCreate;
+    if (!lock.isHeld() && !readOnly) {
         d->openFailure = OpenFailure::InUse;
         return false;
     }
     StoredTable::Refusal refusal;
-    auto table = StoredTable::open(paths, keyOf(password), std::move(lock), &refusal);
+    auto table = StoredTable::open(paths, keyOf(password), std::move(lock), &refusal, readOnly);
     if (!table) {
         using Kind = StoredTable::Refusal::Kind;
         if (refusal.kind == Kind::Damaged)
@@ -242,6 +262,19 @@ bool RecordStore::openTable(const QString& path, const QString& alias, const QSt
     return true;
 }
 
+bool RecordStore::isReadOnly() const {
+    return d->current && d->current->isReadOnly();
+}
+
+bool RecordStore::lastWriteWasReadOnly() {
+    return lastWriteReadOnly();
+}
+
+QString RecordStore::readOnlyMessage() {
+    return QStringLiteral("数据库所在的文件夹不能写入（只读的光盘、共享或挂载），数据库以只读方式"
+                          "打开：可以查看、搜索、导出和打印，不能修改。");
+}
+
 bool RecordStore::isEncrypted(const QString& path) {
     QFile file(TablePaths::of(path).edb);
     // A file shorter than a page is damaged, not encrypted: asking for a password would mislead.
@@ -253,7 +286,9 @@ bool RecordStore::isEncrypted(const QString& path) {
 }
 
 bool RecordStore::isInUse(const QString& path) {
-    return !FileLock::acquire(TablePaths::of(path).edb).isHeld();
+    FileLock::Failure failure = FileLock::Failure::None;
+    const FileLock lock = FileLock::acquire(TablePaths::of(path).edb, &failure);
+    return failure == FileLock::Failure::HeldElsewhere;
 }
 
 QString RecordStore::promptPassword() {
@@ -578,6 +613,11 @@ bool RecordStore::reorderBy(const QString& keyField, bool ascending) {
     sortRows(*t, key, ascending, rows);
     if (std::is_sorted(rows.begin(), rows.end()))
         return true;
+    if (t->isReadOnly()) {
+        t->reorderInMemory(rows); // shown in order, the file left as it is
+        t->stamp = nextStamp();
+        return true;
+    }
     return d->write(*t, [&] { return t->reorder(rows); });
 }
 

@@ -82,6 +82,12 @@ public:
     bool openTable(const QString& path, const QString& alias = QString(),
                    const QString& password = QString());
     static bool isEncrypted(const QString& path);
+    // The current table was opened for reading only: its folder takes no new file (the lock
+    // cannot be made there). Every write to it is refused.
+    bool isReadOnly() const;
+    // The last write asked of any table was refused because that table is read-only.
+    static bool lastWriteWasReadOnly();
+    static QString readOnlyMessage();
     // Another process has the pair open.
     static bool isInUse(const QString& path);
     // Why the last openTable or createTable failed.

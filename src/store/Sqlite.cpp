@@ -1,5 +1,7 @@
 #include "store/Sqlite.h"
 
+#include "store/CipherKey.h"
+
 SqlStatement::SqlStatement(sqlite3* db, const QString& sql) {
     const QByteArray utf8 = sql.toUtf8();
     if (sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &stmt_, nullptr) !=
@@ -90,9 +92,25 @@ SqlConnection::~SqlConnection() {
     close();
 }
 
-bool SqlConnection::open(const QString& path, bool create, const QByteArray& key) {
+namespace {
+
+// A keyed file answers a read of its schema; under a wrong key (or wrong rounds) it does not.
+bool schemaReadable(sqlite3* db, const char* schema) {
+    const QByteArray sql = QByteArray("SELECT count(*) FROM ") + schema + ".sqlite_master";
+    sqlite3_stmt* stmt = nullptr;
+    const bool ok = sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK &&
+                    sqlite3_step(stmt) == SQLITE_ROW;
+    sqlite3_finalize(stmt);
+    return ok;
+}
+
+} // namespace
+
+bool SqlConnection::openUnkeyed(const QString& path, bool create, Access access) {
     close();
-    int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    int flags = access == Access::ReadOnly
+                    ? SQLITE_OPEN_READONLY
+                    : SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr) != SQLITE_OK) {
         close();
         return false;
@@ -105,11 +123,35 @@ bool SqlConnection::open(const QString& path, bool create, const QByteArray& key
     // 4 KiB pages like plain files: a quarter of the pages to encrypt and authenticate. Every
     // connection sets it before keying, for the main file and for what it attaches.
     sqlite3_exec(db_, "PRAGMA cipher_default_page_size = 4096", nullptr, nullptr, nullptr);
-    if (!key.isEmpty() &&
-        sqlite3_key(db_, key.constData(), static_cast<int>(key.size())) != SQLITE_OK) {
+    return true;
+}
+
+bool SqlConnection::open(const QString& path, bool create, const QByteArray& key, Access access) {
+    if (key.isEmpty())
+        return openUnkeyed(path, create, access);
+    auto keyWith = [&](const QByteArray& raw) {
+        return !raw.isEmpty() && openUnkeyed(path, create, access) &&
+               sqlite3_key(db_, raw.constData(), static_cast<int>(raw.size())) == SQLITE_OK;
+    };
+    const QByteArray salt = cipherkey::saltOf(path);
+    if (salt.isEmpty()) { // a new file: it gets the salt of its password's files
+        if (keyWith(cipherkey::rawKey(key, cipherkey::saltForNewFiles(key), cipherkey::iterations)))
+            return true;
         close();
         return false;
     }
+    // The rounds are not written in the file: the current ones, then those of older files.
+    for (const int rounds : cipherkey::roundsToTry(key)) {
+        if (!keyWith(cipherkey::rawKey(key, salt, rounds))) {
+            close();
+            return false;
+        }
+        if (schemaReadable(db_, "main")) {
+            cipherkey::remember(key, salt, rounds);
+            return true;
+        }
+    }
+    // Neither: a wrong key, a foreign or damaged file; the caller's first read says so.
     return true;
 }
 
@@ -135,17 +177,33 @@ SqlStatement& SqlConnection::cached(const QString& sql) {
 }
 
 bool SqlConnection::attach(const QString& path, const char* schema, const QByteArray& key) {
-    SqlStatement stmt(db_,
-                      QStringLiteral("ATTACH DATABASE ?1 AS %1 KEY ?2").arg(QLatin1String(schema)));
-    if (!stmt.isValid())
-        return false;
-    const QByteArray utf8Path = path.toUtf8();
-    sqlite3_bind_text(stmt.handle(), 1, utf8Path.constData(), static_cast<int>(utf8Path.size()),
-                      SQLITE_TRANSIENT);
-    // A zero-length blob, not NULL: NULL would make SQLCipher reuse the main key.
-    sqlite3_bind_blob(stmt.handle(), 2, key.isEmpty() ? "" : key.constData(),
-                      static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    return stmt.step() == SQLITE_DONE;
+    auto attachWith = [&](const QByteArray& raw) {
+        SqlStatement stmt(
+            db_, QStringLiteral("ATTACH DATABASE ?1 AS %1 KEY ?2").arg(QLatin1String(schema)));
+        if (!stmt.isValid())
+            return false;
+        const QByteArray utf8Path = path.toUtf8();
+        sqlite3_bind_text(stmt.handle(), 1, utf8Path.constData(), static_cast<int>(utf8Path.size()),
+                          SQLITE_TRANSIENT);
+        // A zero-length blob, not NULL: NULL would make SQLCipher reuse the main key.
+        sqlite3_bind_blob(stmt.handle(), 2, raw.isEmpty() ? "" : raw.constData(),
+                          static_cast<int>(raw.size()), SQLITE_TRANSIENT);
+        return stmt.step() == SQLITE_DONE;
+    };
+    if (key.isEmpty())
+        return attachWith(QByteArray());
+    const QByteArray salt = cipherkey::saltOf(path);
+    if (salt.isEmpty())
+        return attachWith(
+            cipherkey::rawKey(key, cipherkey::saltForNewFiles(key), cipherkey::iterations));
+    for (const int rounds : cipherkey::roundsToTry(key)) {
+        if (attachWith(cipherkey::rawKey(key, salt, rounds)) && schemaReadable(db_, schema)) {
+            cipherkey::remember(key, salt, rounds);
+            return true;
+        }
+        exec(QStringLiteral("DETACH DATABASE %1").arg(QLatin1String(schema)));
+    }
+    return false;
 }
 
 QString SqlConnection::lastError() const {

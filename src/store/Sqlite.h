@@ -59,9 +59,12 @@ public:
     SqlConnection(const SqlConnection&) = delete;
     SqlConnection& operator=(const SqlConnection&) = delete;
 
-    // Opens an existing file read-write (create = false never creates one) with the key given
-    // (empty: a plain file). A wrong key is only noticed at the first read.
-    bool open(const QString& path, bool create, const QByteArray& key);
+    // Opens an existing file read-write (create = false never creates one) with the password
+    // given (empty: a plain file), its key derived as in cipherkey. A wrong password is only
+    // noticed at the first read. A read-only connection attaches its other files read-only too.
+    enum class Access { ReadWrite, ReadOnly };
+    bool open(const QString& path, bool create, const QByteArray& key,
+              Access access = Access::ReadWrite);
     void close();
     bool isOpen() const { return db_ != nullptr; }
     sqlite3* handle() const { return db_; }
@@ -71,8 +74,8 @@ public:
     // A prepared statement kept for the life of the connection; reset before it is returned.
     SqlStatement& cached(const QString& sql);
 
-    // ATTACH with an explicit key: an empty key attaches a plain file rather than reusing the
-    // main file's key.
+    // ATTACH with an explicit password: an empty one attaches a plain file rather than reusing
+    // the main file's key. False when the file does not open with it.
     bool attach(const QString& path, const char* schema, const QByteArray& key);
 
     QString lastError() const;
@@ -82,6 +85,8 @@ public:
     static int busyTimeout();
 
 private:
+    bool openUnkeyed(const QString& path, bool create, Access access);
+
     sqlite3* db_ = nullptr;
     QHash<QString, std::shared_ptr<SqlStatement>> statements_;
 };

@@ -63,15 +63,21 @@ bool passesQuickCheck(SqlConnection& conn, const char* schema) {
 } // namespace
 
 std::unique_ptr<StoredTable> StoredTable::open(const TablePaths& paths, const QByteArray& key,
-                                               FileLock lock, Refusal* refusal) {
-    if (!lock.isHeld())
+                                               FileLock lock, Refusal* refusal, bool readOnly) {
+    if (!lock.isHeld() && !readOnly)
         return nullptr;
     auto refuse = [refusal](Refusal::Kind why) {
         if (refusal)
             refusal->kind = why;
         return nullptr;
     };
-    switch (tablefiles::recover(paths, key, refusal ? &refusal->inTheWay : nullptr)) {
+    // Where nothing can be written, a replacement cut short cannot be finished either.
+    const TablePaths staged = paths.staging();
+    if (readOnly && (QFileInfo::exists(paths.swapMarker()) || QFileInfo::exists(staged.edb) ||
+                     QFileInfo::exists(staged.edt)))
+        return refuse(Refusal::Kind::UnverifiedStaging);
+    switch (readOnly ? tablefiles::Recovery::Done
+                     : tablefiles::recover(paths, key, refusal ? &refusal->inTheWay : nullptr)) {
     case tablefiles::Recovery::Done:
         break;
     case tablefiles::Recovery::Unverified:
@@ -89,8 +95,10 @@ std::unique_ptr<StoredTable> StoredTable::open(const TablePaths& paths, const QB
     table->lock_ = std::move(lock);
     table->paths_ = paths;
     table->key_ = key;
+    table->readOnly_ = readOnly;
     SqlConnection& conn = table->conn_;
-    if (!conn.open(paths.edb, false, key))
+    if (!conn.open(paths.edb, false, key,
+                   readOnly ? SqlConnection::Access::ReadOnly : SqlConnection::Access::ReadWrite))
         return nullptr;
 
     // Our format, our pair: a foreign SQLite file or a mismatched companion is refused.
@@ -148,7 +156,8 @@ std::unique_ptr<StoredTable> StoredTable::open(const TablePaths& paths, const QB
         return nullptr;
     if (!table->load())
         return nullptr;
-    tablefiles::removeStaleMasterJournals(paths);
+    if (!readOnly)
+        tablefiles::removeStaleMasterJournals(paths);
     return table;
 }
 
@@ -631,7 +640,7 @@ void StoredTable::permuteRows(const std::vector<int>& order) {
 }
 
 bool StoredTable::beginWrite() {
-    if (readFailed_)
+    if (readFailed_ || readOnly_)
         return false;
     if (inTransaction_)
         return true;

@@ -35,9 +35,12 @@ public:
         QString older;    // the file with fewer saves, for MismatchedHalves
     };
     // Opens an existing pair, keeping `lock` (the pair's lock between processes) while open;
-    // nullptr on a wrong key, a missing, foreign or damaged file.
+    // nullptr on a wrong key, a missing, foreign or damaged file. A read-only table (its folder
+    // takes no lock file) needs no lock, touches no file and refuses every write.
     static std::unique_ptr<StoredTable> open(const TablePaths& paths, const QByteArray& key,
-                                             FileLock lock, Refusal* refusal = nullptr);
+                                             FileLock lock, Refusal* refusal = nullptr,
+                                             bool readOnly = false);
+    bool isReadOnly() const { return readOnly_; }
 
     const TablePaths& paths() const { return paths_; }
     const QByteArray& key() const { return key_; }
@@ -81,6 +84,8 @@ public:
     bool rename(int field, const QString& name);
     // Puts old row order[k] at position k; only the rows that move are written.
     bool reorder(const std::vector<int>& order);
+    // The same order in memory only, for a read-only table.
+    void reorderInMemory(const std::vector<int>& order) { permuteRows(order); }
 
     // Opens the transaction unless one is open. Refused once a stored value failed to read:
     // what was shown in its place must never be written back.
@@ -136,6 +141,7 @@ private:
     // Saves counted in both files, advanced in the same transaction by every commit: two files
     // of one pair from different moments (one restored from a backup) are told apart at open.
     qint64 generation_ = 0;
+    bool readOnly_ = false;
     // Plans by field set: bulk writers (an import) write the same fields row after row. The
     // statements they point to live as long as the connection.
     std::map<std::vector<int>, UpdatePlan> plans_;

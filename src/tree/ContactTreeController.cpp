@@ -166,6 +166,11 @@ void ContactTreeController::insertFromTable(int first, int count) {
 bool ContactTreeController::recordExpansion(int position, bool expanded) {
     RecordStore& store = database_.store();
     store.selectTable(ContactDatabase::alias());
+    if (store.isReadOnly()) {
+        // Opening and closing branches of a read-only database is kept in the view only.
+        model_->setStoredExpanded(position, expanded);
+        return true;
+    }
     const std::optional<int> icon = treetable::recordExpansion(store, position, expanded);
     if (!icon)
         return false;

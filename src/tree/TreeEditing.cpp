@@ -47,8 +47,20 @@ QString checkTree(ContactDatabase& db, bool icons) {
                 .arg(row + 1)
                 .arg(store.goToRecord(row + 1) ? store.readText(contact::itemName) : QString());
         };
-        if (index != expected)
+        if (index != expected) {
+            // The numbers are not 0, 1, 2, …: named at the first record out of its place in
+            // the table, the one a sorted table shows as wrong.
+            for (std::size_t r = 0; r < indexes.size(); ++r)
+                if (indexes[r] != static_cast<int>(r))
+                    return QStringLiteral("record %1 (%2): 项目索引 %3, expected %4")
+                        .arg(r + 1)
+                        .arg(store.goToRecord(static_cast<int>(r) + 1)
+                                 ? store.readText(contact::itemName)
+                                 : QString())
+                        .arg(indexes[r])
+                        .arg(r);
             return where() + QStringLiteral("项目索引 %1, expected %2").arg(index).arg(expected);
+        }
         ++expected;
         if (icons && (at >= selected.size() || selected[at] != iconIndexes[at] + 1))
             return where() + QStringLiteral("选中图片索引 is not 图片索引 + 1");

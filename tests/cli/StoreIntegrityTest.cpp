@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -235,8 +236,8 @@ TEST(DamagedFiles, AreRefusedUntouched) {
     for (const QString& refused : {oldLooped, threeFields}) {
         const QString edt = refused.chopped(4) + ".edt";
         const QByteArray pairBefore = testfiles::digest(refused) + testfiles::digest(edt);
-        for (const QStringList& args : {QStringList{"tree", refused},
-                                        QStringList{"add", refused, "0", "male", "甲"}}) {
+        for (const QStringList& args :
+             {QStringList{"tree", refused}, QStringList{"add", refused, "0", "male", "甲"}}) {
             run = runCli(args);
             EXPECT_EQ(run.exitCode, 1) << args.first().toStdString();
             EXPECT_TRUE(run.err.contains("已损坏")) << run.err.toStdString();
@@ -363,4 +364,87 @@ TEST(DamagedFiles, AreRefusedUntouched) {
         }
         EXPECT_EQ(testfiles::digest(flipped) + testfiles::digest(part), flippedBefore) << flip.name;
     }
+}
+
+namespace {
+
+// Makes `folder` take no new file: immutable where the system allows it (as root), else
+// without write permission. False when neither holds (then the test cannot show the fault).
+bool makeReadOnly(const QString& folder) {
+    const QString probe = folder + "/probe";
+    QProcess::execute("chattr", {"+i", folder});
+    if (::getuid() != 0)
+        ::chmod(QFile::encodeName(folder).constData(), 0555);
+    QFile file(probe);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.close();
+        QFile::remove(probe);
+        return false;
+    }
+    return true;
+}
+
+void makeWritable(const QString& folder) {
+    QProcess::execute("chattr", {"-i", folder});
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+}
+
+} // namespace
+
+// A database on read-only media (here an immutable folder) opens for reading: view, search and
+// export work, every edit is refused saying why, and nothing there changes.
+TEST(ReadOnlyFolder, OpensForReadingAndRefusesEveryWrite) {
+    const QString folder = testfiles::homePath("只读");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + "/光盘.edb";
+    ASSERT_EQ(runCli({"sample", path, "30"}).exitCode, 0);
+    const QString tree = runCli({"tree", path}).out;
+    if (!makeReadOnly(folder)) {
+        makeWritable(folder);
+        GTEST_SKIP() << "no way to make a read-only folder here";
+    }
+    const QByteArray before = testfiles::digest(path) + testfiles::digest(folder + "/光盘.edt");
+
+    CliRun run = runCli({"tree", path});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, tree);
+    EXPECT_FALSE(run.err.contains("另一个程序")) << run.err.toStdString();
+    const QString csv = testfiles::homePath("只读导出.csv");
+    run = runCli({"export-csv", path, csv, "--items", "姓名", "--scope", "0"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(QFileInfo(csv).size() > 0);
+    for (const QStringList& args :
+         {QStringList{"add", path, "1", "male", "新人"}, QStringList{"rename", path, "2", "新名"},
+          QStringList{"delete", path, "3"}}) {
+        run = runCli(args);
+        EXPECT_EQ(run.exitCode, 1) << args.first().toStdString();
+        EXPECT_TRUE(run.err.contains("只读") && run.err.contains("数据库文件没有改变"))
+            << run.err.toStdString();
+    }
+    EXPECT_EQ(testfiles::digest(path) + testfiles::digest(folder + "/光盘.edt"), before);
+    makeWritable(folder);
+    EXPECT_EQ(runCli({"add", path, "1", "male", "新人"}).exitCode, 0);
+}
+
+// A pipe, a folder or a link where the lock file belongs is named as such, not taken for
+// another program holding the database.
+TEST(ReadOnlyFolder, ALockPathThatIsNoFileIsNamed) {
+    const QString path = newDatabase("锁.edb");
+    const QString lockPath = path + ".lock";
+    const std::function<bool()> makers[] = {
+        [&] { return ::mkfifo(QFile::encodeName(lockPath).constData(), 0600) == 0; },
+        [&] { return QDir().mkdir(lockPath); },
+        [&] { return QFile::link(testfiles::homePath("别处"), lockPath); },
+    };
+    for (const auto& make : makers) {
+        ASSERT_TRUE(make());
+        const CliRun run = runCli({"tree", path});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains("不是普通文件") && run.err.contains(".lock"))
+            << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains("另一个程序")) << run.err.toStdString();
+        QFile::remove(lockPath);
+        QDir().rmdir(lockPath);
+    }
+    EXPECT_EQ(runCli({"tree", path}).exitCode, 0);
 }

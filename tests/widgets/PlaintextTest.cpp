@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QStringEncoder>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -31,12 +32,15 @@ QList<QByteArray> spellings() {
 QStringList filesHoldingTheMarker(const QString& folder) {
     QStringList found;
     const QList<QByteArray> needles = spellings();
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         QFile file(path);
-        if (it.fileInfo().size() > 64 * 1024 * 1024 || !file.open(QIODevice::ReadOnly))
+        // Regular files only: a pipe another test made in the temporary folder would block.
+        struct stat kind {};
+        if (::lstat(QFile::encodeName(path).constData(), &kind) != 0 || !S_ISREG(kind.st_mode) ||
+            it.fileInfo().size() > 64 * 1024 * 1024 || !file.open(QIODevice::ReadOnly))
             continue;
         const QByteArray bytes = file.readAll();
         for (const QByteArray& needle : needles)
