@@ -930,6 +930,11 @@ void MainWindow::exitFromTray() {
 }
 
 void MainWindow::exitOnSignal() {
+    // A question still open (the start-up question, say) is called off: nobody is there to
+    // answer it, and the program must not wait for an answer.
+    while (QWidget* modal = QApplication::activeModalWidget())
+        if (!modal->close())
+            break;
     exitCleanup();
     close();
 }

@@ -14,11 +14,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
 #include <QToolBar>
 
 namespace {
@@ -79,6 +81,18 @@ TEST_F(MainWindowStart, ASignalDuringStartUpEndsTheStart) {
     dialogs.questionAnswers.enqueue(true);
     window->exitOnSignal();
     EXPECT_FALSE(window->start());
+    EXPECT_FALSE(window->isVisible());
+}
+
+// A signal while a question is open calls the question off and ends the program at once.
+TEST_F(MainWindowStart, ASignalCallsOffAnOpenQuestion) {
+    startWindow();
+    QMessageBox question(QMessageBox::Question, "询问", "请问是否继续？",
+                         QMessageBox::Yes | QMessageBox::No, window.get());
+    QTimer::singleShot(0, window.get(), [this] { window->exitOnSignal(); });
+    // Only so that a failure does not hang the run.
+    QTimer::singleShot(30000, &question, [&question] { question.done(-1); });
+    EXPECT_EQ(question.exec(), QMessageBox::No);
     EXPECT_FALSE(window->isVisible());
 }
 
