@@ -4,6 +4,7 @@
 #include "app/ChooseActionWindow.h"
 #include "app/LoadingWindow.h"
 #include "app/NewPasswordWindow.h"
+#include "app/ScreenFit.h"
 #include "app/SettingsPage.h"
 #include "app/WindowKeys.h"
 #include "customers/CustomersPage.h"
@@ -49,6 +50,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -75,7 +77,8 @@ MainWindow::MainWindow(RecordStore& store, ContactDatabase& database, SettingsSt
     Q_INIT_RESOURCE(resources);
     setObjectName(QStringLiteral("MainWindow"));
     setWindowIcon(appicons::programIcon());
-    setMinimumSize(1020, 730);
+    // Smaller screens are served by the pages scrolling inside the window.
+    setMinimumSize(screenfit::minimumWindowSize());
 
     skin_ = new QLabel(this);
     skin_->setObjectName(QStringLiteral("皮肤标签"));
@@ -288,7 +291,13 @@ void MainWindow::buildPages() {
     editor_->addSection(customers_);
     for (Page* page : pages_) {
         Q_ASSERT(pageIndex(page->id()) == tabs_->count());
-        tabs_->addTab(page, page->title());
+        // A page larger than the room the window leaves it scrolls instead of being cut off.
+        auto* scroll = new QScrollArea;
+        scroll->setObjectName(page->objectName() + QStringLiteral("滚动区"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(page);
+        tabs_->addTab(scroll, page->title());
     }
     tabs_->setTabVisible(pageIndex(PageId::Export), false);
     hidden_[pageIndex(PageId::Export)] = true;
@@ -394,15 +403,10 @@ void MainWindow::buildTray() {
 }
 
 bool MainWindow::start() {
-    const QSize screen =
-        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize();
-    if (screen.width() < 1024 || screen.height() < 768) {
-        if (!dialogs().askQuestion(
-                QStringLiteral("屏幕分辨率设置过低，运行本软件需要1024×768像素以上分辨率\r\n"
-                               "才能显示全部界面，请问是否继续？"),
-                questionCaption(), Dialogs::Buttons::YesNo))
-            return false;
-    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    if (screen && !screenfit::fits(minimumSize(), available) && !screenfit::askToRunOnSmallScreen())
+        return false;
     if (exited_)
         return false; // a signal ended the program while it asked
     const QDir home(database_.programDirectory());
@@ -413,6 +417,9 @@ bool MainWindow::start() {
     exit->setObjectName(QStringLiteral("工具条按钮_退出"));
     exit->setToolTip(QStringLiteral("退出程序"));
     connect(exit, &QAction::triggered, this, &MainWindow::exitProgram);
+    // Un-maximised (or where no window manager maximises), the window still fits the screen.
+    if (screen)
+        setGeometry(screenfit::normalGeometry(minimumSize(), available));
     showMaximized();
     focusBox_->setFocus();
 
@@ -625,6 +632,11 @@ void MainWindow::resetAfterClose() {
 bool MainWindow::settleEdits() {
     if (!database_.isOpen() || !shown_->editing())
         return true;
+    // Nothing was changed: there is nothing to save or lose, editing just ends.
+    if (!editor_->isChanged()) {
+        editor_->cancelEdit();
+        return true;
+    }
     // 取消 stays in the edit: nothing is saved, nothing thrown away, nothing closed.
     switch (
         dialogs().askYesNoCancel(QStringLiteral("是否保存对当前资料的修改？"), questionCaption())) {
@@ -923,6 +935,11 @@ void MainWindow::exitFromTray() {
 }
 
 void MainWindow::exitOnSignal() {
+    // A question still open (the start-up question, say) is called off: nobody is there to
+    // answer it, and the program must not wait for an answer.
+    while (QWidget* modal = QApplication::activeModalWidget())
+        if (!modal->close())
+            break;
     exitCleanup();
     close();
 }

@@ -131,8 +131,9 @@ private:
     void resetAfterClose();
     // The new/open dialog with ChooseActionWindow out of the way; empty when cancelled.
     QString askDatabasePath(bool forNew);
-    // Before anything that would drop the edits of the shown person: asks whether to save them.
-    // Yes saves, No discards; either way the window is back in view mode. False when the save
+    // Before anything that would drop the edits of the shown person: asks whether to save them
+    // when anything was changed (an unchanged edit just ends). Yes saves, No discards; either
+    // way the window is back in view mode. False when the save
     // failed (said already): the edits stay and the caller stops.
     bool settleEdits();
     void buildKeys();

@@ -1,5 +1,6 @@
 #include "app/SettingsPage.h"
 
+#include "app/QuickLaunch.h"
 #include "app/Shortcuts.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
@@ -22,6 +23,7 @@
 #include <QScrollArea>
 #include <QThread>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace {
 
@@ -196,25 +198,35 @@ SettingsPage::SettingsPage(SettingsStore& settings, ContactDatabase& database, Q
     compact(shortcutRow);
     programsBox_ = named(new QCheckBox(QStringLiteral("添加“程序”菜单"), shortcutFrame),
                          QStringLiteral("选择框_程序菜单"));
-    // The desktop's autostart folder starts the program at every login: the box says so, as
-    // a quick-launch box would not.
-    quickLaunchBox_ = named(new QCheckBox(QStringLiteral("登录时自动启动"), shortcutFrame),
+    // Quick launch is the desktop's favourites; a desktop without them is not offered the box.
+    quickLaunchBox_ = named(new QCheckBox(QStringLiteral("添加快速启动"), shortcutFrame),
                             QStringLiteral("选择框_快速启动"));
     desktopBox_ = named(new QCheckBox(QStringLiteral("添加桌面图标"), shortcutFrame),
                         QStringLiteral("选择框_桌面图标"));
-    const std::pair<QCheckBox*, QString (Shell::*)()> shortcutBoxes[] = {
-        {programsBox_, &Shell::programsMenuFolder},
-        {quickLaunchBox_, &Shell::autostartFolder},
-        {desktopBox_, &Shell::desktopFolder}};
-    for (const auto& [box, folder] : shortcutBoxes) {
-        shortcutRow->addWidget(box);
-        connect(box, &QCheckBox::clicked, this, [this, folder = folder](bool checked) {
-            shortcuts::setPresent(
-                (shell().*folder)(), programFile(),
-                QDir(database_.programDirectory()).filePath(QStringLiteral("quelmora.png")),
-                checked);
-        });
+    // Starting at every login is a box of its own that says exactly that (and shows an entry
+    // an older version put there).
+    loginStartBox_ = named(new QCheckBox(QStringLiteral("登录时自动启动"), shortcutFrame),
+                           QStringLiteral("选择框_登录启动"));
+    const std::tuple<QCheckBox*, QString (Shell::*)(), QString> shortcutBoxes[] = {
+        {programsBox_, &Shell::programsMenuFolder, shortcuts::desktopFileId},
+        {desktopBox_, &Shell::desktopFolder, QStringLiteral("Quelmora.desktop")},
+        {loginStartBox_, &Shell::autostartFolder, QStringLiteral("Quelmora.desktop")}};
+    for (const auto& [box, folder, fileName] : shortcutBoxes) {
+        connect(box, &QCheckBox::clicked, this,
+                [this, folder = folder, fileName = fileName](bool checked) {
+                    shortcuts::setPresent((shell().*folder)(), fileName, programFile(), iconFile(),
+                                          checked);
+                    refreshShortcutBoxes();
+                });
     }
+    connect(quickLaunchBox_, &QCheckBox::clicked, this, [this](bool checked) {
+        if (!quicklaunch::setPresent(checked, programFile(), iconFile()))
+            dialogs().showMessage(QStringLiteral("无法更改桌面的收藏夹（快速启动）。"),
+                                  infoCaption());
+        refreshShortcutBoxes();
+    });
+    for (QCheckBox* box : {programsBox_, quickLaunchBox_, desktopBox_, loginStartBox_})
+        shortcutRow->addWidget(box);
     shortcutRow->addStretch(1);
 
     // 7. Pages
@@ -341,8 +353,14 @@ void SettingsPage::opened() {
 void SettingsPage::refreshShortcutBoxes() {
     const QString target = programFile();
     desktopBox_->setChecked(!shortcuts::find(shell().desktopFolder(), target).isEmpty());
-    quickLaunchBox_->setChecked(!shortcuts::find(shell().autostartFolder(), target).isEmpty());
+    loginStartBox_->setChecked(!shortcuts::find(shell().autostartFolder(), target).isEmpty());
     programsBox_->setChecked(!shortcuts::find(shell().programsMenuFolder(), target).isEmpty());
+    quickLaunchBox_->setVisible(quicklaunch::offered());
+    quickLaunchBox_->setChecked(quicklaunch::isPresent());
+}
+
+QString SettingsPage::iconFile() const {
+    return QDir(database_.programDirectory()).filePath(QStringLiteral("quelmora.png"));
 }
 
 void SettingsPage::setPasswordCovered(bool covered) {

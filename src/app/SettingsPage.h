@@ -57,6 +57,8 @@ private:
     void customGroupsToggled(bool checked);
     void storeCustomGroups();
     void changePassword();
+    // The picture the program's desktop entries show.
+    QString iconFile() const;
 
     SettingsStore& settings_;
     ContactDatabase& database_;
@@ -76,6 +78,7 @@ private:
     QCheckBox* programsBox_;
     QCheckBox* quickLaunchBox_;
     QCheckBox* desktopBox_;
+    QCheckBox* loginStartBox_;
     QCheckBox* hideBoxes_[6];
     QLineEdit* oldPassword_;
     QLineEdit* newPassword_;

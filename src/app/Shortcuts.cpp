@@ -43,17 +43,20 @@ bool samePath(const QString& a, const QString& b) {
     return !ca.isEmpty() ? ca == cb : QDir::cleanPath(a) == QDir::cleanPath(b);
 }
 
+QStringList entryLines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.read(64 * 1024)).split(u'\n');
+}
+
 } // namespace
 
 QString find(const QString& folder, const QString& target) {
     const QDir dir(folder);
     const QStringList files = dir.entryList({QStringLiteral("*.desktop")}, QDir::Files, QDir::Name);
     for (const QString& name : files) {
-        QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QStringList lines = QString::fromUtf8(file.read(64 * 1024)).split(u'\n');
-        for (const QString& line : lines) {
+        for (const QString& line : entryLines(dir.filePath(name))) {
             if (line.startsWith(QStringLiteral("Exec="))) {
                 if (samePath(execProgram(line.mid(5).trimmed()), target))
                     return dir.filePath(name);
@@ -64,31 +67,38 @@ QString find(const QString& folder, const QString& target) {
     return QString();
 }
 
-bool create(const QString& folder, const QString& target, const QString& iconPath) {
+bool create(const QString& folder, const QString& fileName, const QString& target,
+            const QString& iconPath, const QString& mark) {
     if (!QDir().mkpath(folder))
         return false;
-    const QString path = QDir(folder).filePath(QStringLiteral("Quelmora.desktop"));
+    const QString path = QDir(folder).filePath(fileName);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Quelmora\n"
                                         "Comment=人际关系管理\nExec=%1\nIcon=%2\nTerminal=false\n"
                                         "Categories=Office;ContactManagement;\n")
-                             .arg(quoted(target), iconPath);
-    file.write(text.toUtf8());
+                             .arg(quoted(target), iconPath) +
+                         (mark.isEmpty() ? QString() : mark + u'\n');
+    if (file.write(text.toUtf8()) != text.toUtf8().size())
+        return false;
     if (!file.commit())
         return false;
     // Desktops only start launchers that are marked executable.
     return QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeUser);
 }
 
-void setPresent(const QString& folder, const QString& target, const QString& iconPath,
-                bool wanted) {
+bool hasMark(const QString& path, const QString& mark) {
+    return entryLines(path).contains(mark);
+}
+
+void setPresent(const QString& folder, const QString& fileName, const QString& target,
+                const QString& iconPath, bool wanted) {
     const QString existing = find(folder, target);
     if (!wanted && !existing.isEmpty())
         QFile::remove(existing);
     else if (wanted && existing.isEmpty())
-        create(folder, target, iconPath);
+        create(folder, fileName, target, iconPath);
 }
 
 } // namespace shortcuts

@@ -30,11 +30,24 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
+#include <variant>
 
 namespace {
 
 QString standardCaption(const QString& caption) {
     return channels::withPrefix(caption, QStringLiteral("单位"));
+}
+
+bool sameValues(const QList<Assignment>& a, const QList<Assignment>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const auto* left = std::get_if<QVariant>(&a[i].value);
+        const auto* right = std::get_if<QVariant>(&b[i].value);
+        if (a[i].field != b[i].field || !left || !right || *left != *right)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -110,6 +123,10 @@ void RecordEditor::showGender(int itemNumber, int gender) {
 
 bool RecordEditor::isEditing() const {
     return shown_.editing();
+}
+
+bool RecordEditor::isChanged() const {
+    return shown_.editing() && !sameValues(pageValues(), loadedValues_);
 }
 
 QMenu* RecordEditor::slotMenu(const QString& family) const {
@@ -474,6 +491,7 @@ void RecordEditor::toggleEdit() {
             for (const QString& field : channels::bufferedFields())
                 buffers_.insert(field, database_.store().readText(field));
         setEditMode(true);
+        loadedValues_ = pageValues();
         return;
     }
     // Written first: a save that fails keeps the pages in editing with every change.
@@ -511,9 +529,7 @@ void RecordEditor::cancelEdit() {
         shown_.setStarLevel(database_.store().readInt(contact::starLevel));
 }
 
-bool RecordEditor::writeShownRecord() {
-    RecordStore& store = database_.store();
-    store.selectTable(ContactDatabase::alias());
+QList<Assignment> RecordEditor::pageValues() const {
     const int gender = c_.gender1->currentIndex();
     const int icon = gender == 2 ? contact::FemaleIcon : contact::MaleIcon;
     QList<Assignment> values = {
@@ -533,5 +549,11 @@ bool RecordEditor::writeShownRecord() {
         values << Assignment(f.field, QVariant(f.line ? f.line->text() : f.note->toPlainText()));
     values << Assignment(QStringLiteral("照片"), QVariant(portrait_));
     values << birthday_->encode();
-    return store.replaceWhere(contact::itemNumberIs(shown_.itemNumber()), values);
+    return values;
+}
+
+bool RecordEditor::writeShownRecord() {
+    RecordStore& store = database_.store();
+    store.selectTable(ContactDatabase::alias());
+    return store.replaceWhere(contact::itemNumberIs(shown_.itemNumber()), pageValues());
 }

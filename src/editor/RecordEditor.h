@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/RecordPages.h"
+#include "store/RecordStore.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -37,6 +38,8 @@ public:
     void toggleEdit();
     void cancelEdit();
     bool isEditing() const;
+    // While editing: whether the pages now hold anything other than what editing began with.
+    bool isChanged() const;
     // The page now current: name, gender and age follow the page being worked on.
     void setCurrentPage(PageId page);
     // The gender was set from the tree: the choices follow outside editing.
@@ -81,6 +84,8 @@ private:
     QString valueOf(const QString& field);
     bool goToShownPerson();
     void stepAlternativeName(int step);
+    // What a save writes to every record of the shown person, from the pages as they are.
+    QList<Assignment> pageValues() const;
     bool writeShownRecord();
     void portraitButtonClicked();
     void showPortrait();
@@ -100,4 +105,5 @@ private:
     QString prefix_ = QStringLiteral("单位");
     std::vector<RecordSection*> sections_;
     int spinnerValue_ = 0;
+    QList<Assignment> loadedValues_; // pageValues() when editing began
 };

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -285,8 +286,23 @@ void RelatedFilesPage::currentRowChanged(int row) {
 }
 
 void RelatedFilesPage::openCurrentFile() {
-    if (currentRow_ >= 0 && currentRow_ < paths_.size())
-        shell().openFile(paths_.at(currentRow_));
+    if (currentRow_ < 0 || currentRow_ >= paths_.size())
+        return;
+    const QString path = paths_.at(currentRow_);
+    if (!QFileInfo::exists(path)) {
+        dialogs().showMessage(QStringLiteral("找不到文件：") + path, infoCaption());
+        return;
+    }
+    // A file no program opens would otherwise do nothing at all: the user may pick one.
+    if (!shell().hasProgramFor(path)) {
+        if (dialogs().askQuestion(QStringLiteral("没有程序可以打开“%1”。\n是否选择打开方式？")
+                                      .arg(QFileInfo(path).fileName()),
+                                  questionCaption(), Dialogs::Buttons::YesNo))
+            openCurrentFileWith();
+        return;
+    }
+    if (!shell().openFile(path))
+        dialogs().showMessage(QStringLiteral("无法打开文件：") + path, infoCaption());
 }
 
 void RelatedFilesPage::openCurrentFileWith() {
@@ -295,8 +311,11 @@ void RelatedFilesPage::openCurrentFileWith() {
     const QString path = paths_.at(currentRow_);
     const QString program = dialogs().openFileName(QStringLiteral("选择程序"), programsFolder(),
                                                    QStringLiteral("程序（*）|*"));
-    if (!program.isEmpty())
-        shell().startProgram(program, {path});
+    if (program.isEmpty())
+        return;
+    // The file is the program's one argument, as it is: no shell reads it.
+    if (!QFileInfo(program).isExecutable() || !shell().startProgram(program, {path}))
+        dialogs().showMessage(QStringLiteral("无法用“%1”打开文件。").arg(program), infoCaption());
 }
 
 bool RelatedFilesPage::eventFilter(QObject* watched, QEvent* event) {

@@ -20,6 +20,10 @@ public:
     }
     // A question with the question icon; true for Yes / OK.
     virtual bool askQuestion(const QString& text, const QString& caption, Buttons buttons) = 0;
+    // The same Yes/No question with 是 as the default button, where going on is the usual answer.
+    virtual bool askQuestionYesFirst(const QString& text, const QString& caption) {
+        return askQuestion(text, caption, Buttons::YesNo);
+    }
     // A question that can also be called off: 是, 否 or 取消 (是 is the default). Seams that
     // cannot offer 取消 ask the plain question.
     enum class Answer { Yes, No, Cancel };

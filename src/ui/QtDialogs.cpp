@@ -22,6 +22,11 @@ bool QtDialogs::askQuestion(const QString& text, const QString& caption, Buttons
     return QMessageBox::question(parent_, caption, text, yes | no, no) == yes;
 }
 
+bool QtDialogs::askQuestionYesFirst(const QString& text, const QString& caption) {
+    return QMessageBox::question(parent_, caption, text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::Yes) == QMessageBox::Yes;
+}
+
 Dialogs::Answer QtDialogs::askYesNoCancel(const QString& text, const QString& caption) {
     // Esc and the window's close button call the question off.
     switch (QMessageBox::question(parent_, caption, text,

@@ -12,6 +12,7 @@ public:
     void showMessage(const QString& text, const QString& caption) override;
     void showPlainMessage(const QString& text, const QString& caption) override;
     bool askQuestion(const QString& text, const QString& caption, Buttons buttons) override;
+    bool askQuestionYesFirst(const QString& text, const QString& caption) override;
     Answer askYesNoCancel(const QString& text, const QString& caption) override;
     std::optional<QString> askPassword(const QString& title, const QString& label) override;
     QString openFileName(const QString& title, const QString& directory,

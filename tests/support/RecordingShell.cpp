@@ -2,6 +2,9 @@
 
 #include "support/TestFiles.h"
 
+#include <QFileInfo>
+#include <QStandardPaths>
+
 RecordingShell::RecordingShell() {
     installShell(this);
 }
@@ -13,6 +16,10 @@ RecordingShell::~RecordingShell() {
 bool RecordingShell::openFile(const QString& path) {
     opened << path;
     return true;
+}
+
+bool RecordingShell::hasProgramFor(const QString& path) {
+    return !unopenableSuffixes.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive);
 }
 
 bool RecordingShell::startProgram(const QString& program, const QStringList& arguments) {
@@ -27,8 +34,19 @@ QString RecordingShell::desktopFolder() {
     return testfiles::homePath(QStringLiteral("桌面"));
 }
 QString RecordingShell::programsMenuFolder() {
-    return testfiles::homePath(QStringLiteral("applications"));
+    return QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
 }
+QStringList RecordingShell::applicationFolders() {
+    return {programsMenuFolder(), testfiles::homePath(QStringLiteral("系统程序"))};
+}
+
+bool RecordingShell::setFavourites(const QStringList& ids) {
+    if (!favouritesWritable || !favouriteIds)
+        return false;
+    favouriteIds = ids;
+    return true;
+}
+
 QString RecordingShell::autostartFolder() {
     return testfiles::homePath(QStringLiteral("autostart"));
 }

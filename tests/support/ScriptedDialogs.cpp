@@ -21,6 +21,11 @@ bool ScriptedDialogs::askQuestion(const QString& text, const QString& caption, B
     return questionAnswers.isEmpty() ? false : questionAnswers.dequeue();
 }
 
+bool ScriptedDialogs::askQuestionYesFirst(const QString& text, const QString& caption) {
+    shown.append({QStringLiteral("question"), text, caption, true});
+    return questionAnswers.isEmpty() ? false : questionAnswers.dequeue();
+}
+
 Dialogs::Answer ScriptedDialogs::askYesNoCancel(const QString& text, const QString& caption) {
     if (choiceAnswers.isEmpty())
         return askQuestion(text, caption, Buttons::YesNo) ? Answer::Yes : Answer::No;

@@ -14,6 +14,7 @@ public:
                       // "openMany", "save", "folder"
         QString text; // message text, or the dialog's title
         QString caption;
+        bool yesFirst = false; // a question with 是 as its default button
     };
 
     ScriptedDialogs();
@@ -33,6 +34,7 @@ public:
     void showMessage(const QString& text, const QString& caption) override;
     void showPlainMessage(const QString& text, const QString& caption) override;
     bool askQuestion(const QString& text, const QString& caption, Buttons buttons) override;
+    bool askQuestionYesFirst(const QString& text, const QString& caption) override;
     Answer askYesNoCancel(const QString& text, const QString& caption) override;
     std::optional<QString> askPassword(const QString& title, const QString& label) override;
     QString openFileName(const QString& title, const QString& directory,

@@ -13,6 +13,8 @@ public:
     void OnTestStart(const testing::TestInfo&) override {
         dir_ = std::make_unique<QTemporaryDir>();
         qputenv("QUELMORA_HOME", dir_->path().toUtf8());
+        // Program entries a test makes land in the test's own data folder.
+        qputenv("XDG_DATA_HOME", (dir_->path() + QStringLiteral("/share")).toUtf8());
         resetProgramDirectory();
     }
     void OnTestEnd(const testing::TestInfo&) override {

@@ -14,11 +14,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
 #include <QToolBar>
 
 namespace {
@@ -71,19 +73,6 @@ TEST_F(MainWindowStart, FreshStartOffersChooseActionAndHidesTheOptionalPages) {
                                       "导入Excel名单", "导出EXCEL 、CSV文件", "|", "退出"}));
 }
 
-TEST_F(MainWindowStart, TooSmallAScreenAsksAndNoEndsAtOnce) {
-    if (QGuiApplication::primaryScreen()->size().width() >= 1024)
-        GTEST_SKIP() << "the offscreen screen is large enough";
-    settings = std::make_unique<SettingsStore>(programDirectory());
-    window = std::make_unique<MainWindow>(store, database, *settings);
-    dialogs.questionAnswers.enqueue(false);
-    EXPECT_FALSE(window->start());
-    ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_EQ(dialogs.shown[0].text, "屏幕分辨率设置过低，运行本软件需要1024×768像素以上分辨率\r\n"
-                                     "才能显示全部界面，请问是否继续？");
-    EXPECT_EQ(dialogs.shown[0].caption, "询问");
-}
-
 // A SIGTERM that arrives while start-up still asks (before the event loop runs) ends the start:
 // no window is left behind without a loop to end it.
 TEST_F(MainWindowStart, ASignalDuringStartUpEndsTheStart) {
@@ -92,6 +81,18 @@ TEST_F(MainWindowStart, ASignalDuringStartUpEndsTheStart) {
     dialogs.questionAnswers.enqueue(true);
     window->exitOnSignal();
     EXPECT_FALSE(window->start());
+    EXPECT_FALSE(window->isVisible());
+}
+
+// A signal while a question is open calls the question off and ends the program at once.
+TEST_F(MainWindowStart, ASignalCallsOffAnOpenQuestion) {
+    startWindow();
+    QMessageBox question(QMessageBox::Question, "询问", "请问是否继续？",
+                         QMessageBox::Yes | QMessageBox::No, window.get());
+    QTimer::singleShot(0, window.get(), [this] { window->exitOnSignal(); });
+    // Only so that a failure does not hang the run.
+    QTimer::singleShot(30000, &question, [&question] { question.done(-1); });
+    EXPECT_EQ(question.exec(), QMessageBox::No);
     EXPECT_FALSE(window->isVisible());
 }
 
@@ -333,9 +334,9 @@ TEST_F(MainWindowStart, HelpIsWrittenBesideTheProgramAndOpened) {
 TEST_F(MainWindowStart, MinimumSizeAndFolding) {
     startWindow();
     window->showNormal();
-    window->resize(800, 600);
-    EXPECT_GE(window->width(), 1020);
-    EXPECT_GE(window->height(), 730);
+    // Below the smallest usable size the window stops shrinking; the pages scroll inside it.
+    window->resize(500, 300);
+    EXPECT_EQ(window->size(), screenfit::minimumWindowSize());
     window->resize(1100, 800);
     QWidget* pages = window->tabs();
     EXPECT_EQ(pages->geometry(), QRect(250, 66, 1100 - 258, 800 - 102));

@@ -515,6 +515,64 @@ TEST_F(RecordEditorTest, TheWindowsKeys) {
     EXPECT_EQ(window->fileMenu()->title(), "文件(&F)");
 }
 
+// Esc and every other path that would drop an edit ask only when something was changed: a
+// change made through any part of the pages asks, an edit that changed nothing (or was typed
+// back) just ends, and so does the exit.
+TEST_F(RecordEditorTest, OnlyAChangedEditAsksToBeSaved) {
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    auto key = [&](QWidget* target, int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(target, Qt::Key(k), modifiers);
+    };
+    auto startEditing = [&](PageId page) {
+        window->tabs()->setCurrentIndex(pageIndex(page));
+        key(window.get(), Qt::Key_E, Qt::ControlModifier);
+        ASSERT_TRUE(window->shown().editing());
+        dialogs.shown.clear();
+    };
+    const std::pair<const char*, PageId> changes[] = {
+        {"称呼称谓编辑框", PageId::General},
+        {"性别组合框1", PageId::General},
+        {"生日日期框", PageId::General},
+        {"关系级别组合框", PageId::Interpersonal}, // a section of its own
+    };
+    for (const auto& [name, page] : changes) {
+        SCOPED_TRACE(name);
+        startEditing(page);
+        QWidget* control = window->findChild<QWidget*>(QString::fromUtf8(name));
+        ASSERT_NE(control, nullptr);
+        key(control, qobject_cast<QLineEdit*>(control) ? Qt::Key_A : Qt::Key_Down);
+        dialogs.choiceAnswers.enqueue(Dialogs::Answer::No);
+        key(window.get(), Qt::Key_Escape);
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_EQ(dialogs.shown.first().kind, "choice");
+        EXPECT_FALSE(window->shown().editing());
+    }
+
+    startEditing(PageId::General);
+    key(window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_FALSE(window->shown().editing());
+
+    startEditing(PageId::General);
+    QLineEdit* title = box("称呼称谓编辑框");
+    const QString before = title->text();
+    title->setFocus();
+    title->end(false);
+    key(title, Qt::Key_A);
+    key(title, Qt::Key_Backspace);
+    EXPECT_EQ(title->text(), before);
+    key(window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_FALSE(window->shown().editing());
+
+    startEditing(PageId::General);
+    window->exitProgram();
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_FALSE(window->shown().editing());
+    EXPECT_FALSE(window->isVisible());
+}
+
 class BusyRecordTest : public RecordEditorTest {
 protected:
     void SetUp() override {

@@ -8,6 +8,7 @@
 #include "tree/TreeEditing.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -70,6 +71,19 @@ protected:
             texts << store.readText(QString::fromUtf8(field));
         }
         return texts;
+    }
+    // A program file the chooser can answer with (the recording shell starts nothing).
+    QString executable(const QString& name) {
+        const QString path = testfiles::homePath(name);
+        testfiles::writeAll(path, "#!/bin/sh\n");
+        EXPECT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner));
+        return path;
+    }
+    void doubleClickRow(int row) {
+        const QPoint centre = list->visualItemRect(list->item(row)).center();
+        // As the desktop delivers it: a click, then the second press as a double click.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
     }
     QStringList rowTexts() const {
         QStringList texts;
@@ -164,10 +178,11 @@ TEST_F(RelatedFilesPageTest, RowsShowTheirPathAndOpenWithTheDesktopOrAChosenProg
     for (QAction* action : menu->actions())
         items << (action->isSeparator() ? "—" : action->text());
     EXPECT_EQ(items, QStringList({"打开", "打开方式", "—", "删除"}));
-    dialogs.fileAnswers.enqueue("/usr/bin/看图");
+    const QString viewer = executable("看图");
+    dialogs.fileAnswers.enqueue(viewer);
     menu->actions().at(1)->trigger();
     EXPECT_EQ(dialogs.shown.last().text, "选择程序");
-    EXPECT_EQ(shell.started, QStringList({"/usr/bin/看图 " + other})); // path as one argument
+    EXPECT_EQ(shell.started, QStringList({viewer + " " + other})); // path as one argument
     menu->actions().at(1)->trigger(); // chooser cancelled: nothing started
     EXPECT_EQ(shell.started.size(), 1);
 
@@ -179,6 +194,57 @@ TEST_F(RelatedFilesPageTest, RowsShowTheirPathAndOpenWithTheDesktopOrAChosenProg
     list->setFocus();
     EXPECT_EQ(QApplication::focusWidget()->objectName(), "焦点框");
     EXPECT_EQ(list->currentRow(), -1); // focus alone picks no file
+}
+
+// Double-clicking a file no program opens says so and offers 打开方式: 是 lets the user pick a
+// program, started with the file as its one argument; 否 leaves it. A missing file is named, a
+// file the desktop can open goes to it.
+TEST_F(RelatedFilesPageTest, AFileNoProgramOpensOffersToChooseOne) {
+    const QString odd = testfiles::homePath("测量 数据.qzx");
+    testfiles::writeAll(odd, "x");
+    const QString text = testfiles::homePath("说明.txt");
+    testfiles::writeAll(text, "x");
+    const QString gone = testfiles::homePath("不在了.txt");
+    shell.unopenableSuffixes = {"qzx"};
+    relatedfiles::writePaths(database, numberAt(4), relatedfiles::Others, {odd, text, gone});
+    openPage();
+    auto* kinds = window->findChild<QComboBox*>("相关资料组合框");
+    kinds->setCurrentIndex(relatedfiles::Others);
+    emit kinds->activated(relatedfiles::Others);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isLoading(); }));
+    ASSERT_EQ(rowTexts(), QStringList({"测量 数据.qzx", "说明.txt", "不在了.txt"}));
+
+    const QString program = executable("测量工具");
+    dialogs.shown.clear();
+    dialogs.questionAnswers << true << false;
+    dialogs.fileAnswers.enqueue(program);
+    doubleClickRow(0);
+    ASSERT_GE(dialogs.shown.size(), 2);
+    EXPECT_EQ(dialogs.shown[0].kind, "question");
+    EXPECT_EQ(dialogs.shown[0].text, "没有程序可以打开“测量 数据.qzx”。\n是否选择打开方式？");
+    EXPECT_EQ(dialogs.shown[1].text, "选择程序");
+    EXPECT_EQ(shell.started, QStringList({program + " " + odd}));
+    EXPECT_TRUE(shell.opened.isEmpty());
+    dialogs.shown.clear();
+    doubleClickRow(0); // 否: no chooser, nothing started
+    EXPECT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(shell.started.size(), 1);
+
+    // A chosen file that is no program is refused with a word.
+    dialogs.shown.clear();
+    dialogs.questionAnswers << true;
+    dialogs.fileAnswers.enqueue(text);
+    doubleClickRow(0);
+    EXPECT_EQ(messages(), QStringList({"无法用“" + text + "”打开文件。|提示"}));
+    EXPECT_EQ(shell.started.size(), 1);
+
+    dialogs.shown.clear();
+    doubleClickRow(1);
+    EXPECT_EQ(shell.opened, QStringList({text}));
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    doubleClickRow(2);
+    EXPECT_EQ(messages(), QStringList({"找不到文件：" + gone + "|提示"}));
+    EXPECT_EQ(shell.opened.size(), 1);
 }
 
 TEST_F(RelatedFilesPageTest, ShowingAnotherPersonStopsALongThumbnailLoad) {

@@ -93,20 +93,83 @@ TEST_F(SettingsPageTest, ControlsWriteSetIniAtOnce) {
 }
 
 // Only the box that says the program starts at login puts it into the autostart folder; the
-// menu and desktop boxes never do.
+// menu, quick-launch and desktop boxes never do.
 TEST_F(SettingsPageTest, OnlyTheLoginBoxStartsTheProgramAtLogin) {
+    shell.favouriteIds = QStringList();
     startWindow();
+    window->showOptionalPage(PageId::Settings);
     const QString autostart = shell.autostartFolder();
-    for (const char* name : {"选择框_程序菜单", "选择框_桌面图标"}) {
+    for (const char* name : {"选择框_程序菜单", "选择框_快速启动", "选择框_桌面图标"}) {
         control<QCheckBox>(name)->click();
+        EXPECT_TRUE(control<QCheckBox>(name)->isChecked()) << name;
         EXPECT_TRUE(QDir(autostart).entryList(QDir::Files).isEmpty()) << name;
     }
-    auto* login = control<QCheckBox>("选择框_快速启动");
+    auto* login = control<QCheckBox>("选择框_登录启动");
     EXPECT_EQ(login->text(), "登录时自动启动");
     login->click();
     EXPECT_EQ(QDir(autostart).entryList(QDir::Files).size(), 1);
     login->click();
     EXPECT_TRUE(QDir(autostart).entryList(QDir::Files).isEmpty());
+}
+
+// 添加快速启动 puts the program among the desktop's favourites by its desktop-file id. Where
+// the desktop knows no entry of that id, the box adds one to the user's programs folder
+// (XDG_DATA_HOME) and unticking takes back both; an entry the desktop already has (the
+// installed one, or the menu box's) stays. A desktop without favourites is not offered the box.
+TEST_F(SettingsPageTest, QuickLaunchIsTheDesktopsFavourites) {
+    const QString id = "org.quelmora.Quelmora.desktop";
+    const QString ownEntry = qEnvironmentVariable("XDG_DATA_HOME") + "/applications/" + id;
+    shell.favouriteIds = QStringList{"firefox-esr.desktop"};
+    startWindow();
+    window->showOptionalPage(PageId::Settings);
+    auto* quick = control<QCheckBox>("选择框_快速启动");
+    auto* menu = control<QCheckBox>("选择框_程序菜单");
+    EXPECT_EQ(quick->text(), "添加快速启动");
+    EXPECT_TRUE(quick->isVisible());
+    EXPECT_FALSE(quick->isChecked());
+
+    quick->click();
+    EXPECT_EQ(shell.favouriteIds, QStringList({"firefox-esr.desktop", id}));
+    ASSERT_TRUE(QFile::exists(ownEntry));
+    EXPECT_TRUE(QString::fromUtf8(testfiles::readAll(ownEntry))
+                    .contains("Exec=\"" + QCoreApplication::applicationFilePath() + "\""));
+    EXPECT_TRUE(quick->isChecked());
+    EXPECT_TRUE(menu->isChecked()); // the entry is in the menu as long as it is there
+    quick->click();
+    EXPECT_EQ(shell.favouriteIds, QStringList({"firefox-esr.desktop"}));
+    EXPECT_FALSE(QFile::exists(ownEntry));
+    EXPECT_FALSE(quick->isChecked());
+    EXPECT_FALSE(menu->isChecked());
+
+    // The menu's entry (the same id) serves the favourites and outlives them.
+    menu->click();
+    ASSERT_TRUE(QFile::exists(ownEntry));
+    quick->click();
+    quick->click();
+    EXPECT_TRUE(QFile::exists(ownEntry));
+    EXPECT_TRUE(menu->isChecked());
+    menu->click();
+    // So does the installed entry: nothing of the user's is made for it.
+    ASSERT_TRUE(QDir().mkpath(testfiles::homePath("系统程序")));
+    testfiles::writeAll(testfiles::homePath("系统程序/" + id), "[Desktop Entry]\nExec=quelmora\n");
+    quick->click();
+    EXPECT_TRUE(quick->isChecked());
+    EXPECT_FALSE(QFile::exists(ownEntry));
+    quick->click();
+    EXPECT_FALSE(quick->isChecked());
+
+    // Favourites that cannot be written: said, and nothing left behind.
+    QFile::remove(testfiles::homePath("系统程序/" + id));
+    shell.favouritesWritable = false;
+    quick->click();
+    EXPECT_FALSE(quick->isChecked());
+    EXPECT_FALSE(QFile::exists(ownEntry));
+    EXPECT_EQ(messages(), QStringList({"无法更改桌面的收藏夹（快速启动）。|提示"}));
+
+    shell.favouriteIds.reset();
+    window->showOptionalPage(PageId::Search);
+    window->showOptionalPage(PageId::Settings);
+    EXPECT_FALSE(quick->isVisible());
 }
 
 TEST_F(SettingsPageTest, GroupsAreNormalisedOrRefused) {
@@ -199,7 +262,7 @@ TEST_F(SettingsPageTest, UncheckingTheDesktopBoxRemovesAShortcutOfAnyName) {
     EXPECT_FALSE(QFile::exists(desktop + "/别的名字.desktop"));
     EXPECT_TRUE(QFile::exists(desktop + "/别的程序.desktop"));
     control<QCheckBox>("选择框_程序菜单")->click();
-    const QString created = testfiles::homePath("applications/Quelmora.desktop");
+    const QString created = shell.programsMenuFolder() + "/org.quelmora.Quelmora.desktop";
     ASSERT_TRUE(QFile::exists(created));
     EXPECT_TRUE(QString::fromUtf8(testfiles::readAll(created))
                     .contains(QCoreApplication::applicationFilePath()));

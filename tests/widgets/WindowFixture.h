@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MainWindow.h"
+#include "app/ScreenFit.h"
 #include "app/SettingsPage.h"
 #include "editor/RelatedFilesPage.h"
 #include "platform/ProgramDirectory.h"
@@ -34,8 +35,8 @@ protected:
     void startWindow() {
         settings = std::make_unique<SettingsStore>(programDirectory());
         window = std::make_unique<MainWindow>(store, database, *settings);
-        const QSize screen = QGuiApplication::primaryScreen()->size();
-        if (screen.width() < 1024 || screen.height() < 768)
+        if (!screenfit::fits(window->minimumSize(),
+                             QGuiApplication::primaryScreen()->availableGeometry()))
             dialogs.questionAnswers.enqueue(true);
         ASSERT_TRUE(window->start());
     }
