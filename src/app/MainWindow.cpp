@@ -346,6 +346,12 @@ void MainWindow::wirePages() {
     });
     connect(selectionTree_, &SelectionTreeView::addressesRequested, mailFrame_,
             &MailFrame::addAddressesOf);
+    connect(selectionTree_, &SelectionTreeView::tickToggled, mailFrame_, &MailFrame::tick);
+    connect(selectionTree_->checkableModel(), &CheckableTreeModel::checksForgotten, mailFrame_,
+            &MailFrame::forgetTicks);
+    connect(mailFrame_, &MailFrame::untickRequested, this, [this](int position) {
+        selectionTree_->checkableModel()->setChecked(position, false);
+    });
     connect(selectionTree_, &SelectionTreeView::scopeRequested, this,
             [this](int position, exportscope::Command command) {
                 export_->setScope(exportscope::scopeOf(store_, position, command));
@@ -918,6 +924,8 @@ void MainWindow::exitFromTray() {
 }
 
 void MainWindow::exitOnSignal() {
+    // A running pass ends after its current mail before the program goes.
+    mailFrame_->stopForExit();
     exitCleanup();
     close();
 }
