@@ -131,8 +131,8 @@ TEST(SmtpSession, AddressesCannotCarryCommands) {
         << session.lastError().toStdString();
     const mail::Recipient from{"陈明", "chen@example.com"};
     const char* smuggled[] = {
-        "x@example.com>\r\nRSET\r\nMAIL FROM:<chen@example.com>\r\nRCPT "
-        "TO:<victim@evil.example>\r\nDATA\r\nSubject: hidden\r\n\r\nhi\r\n.\r\nRSET",
+        ("x@example.com>\r\nRSET\r\nMAIL FROM:<chen@example.com>\r\nRCPT "
+         "TO:<victim@evil.example>\r\nDATA\r\nSubject: hidden\r\n\r\nhi\r\n.\r\nRSET"),
         "x@example.com>\nRSET\nMAIL FROM:<chen@example.com>\nRCPT TO:<victim@evil.example>",
         "x@example.com> NOTIFY=SUCCESS",
         "victim@evil.example\r",
