@@ -355,6 +355,12 @@ void MainWindow::wirePages() {
     });
     connect(selectionTree_, &SelectionTreeView::addressesRequested, mailFrame_,
             &MailFrame::addAddressesOf);
+    connect(selectionTree_, &SelectionTreeView::tickToggled, mailFrame_, &MailFrame::tick);
+    connect(selectionTree_->checkableModel(), &CheckableTreeModel::checksForgotten, mailFrame_,
+            &MailFrame::forgetTicks);
+    connect(mailFrame_, &MailFrame::untickRequested, this, [this](int position) {
+        selectionTree_->checkableModel()->setChecked(position, false);
+    });
     connect(selectionTree_, &SelectionTreeView::scopeRequested, this,
             [this](int position, exportscope::Command command) {
                 export_->setScope(exportscope::scopeOf(store_, position, command));
@@ -940,6 +946,8 @@ void MainWindow::exitOnSignal() {
     while (QWidget* modal = QApplication::activeModalWidget())
         if (!modal->close())
             break;
+    // A running pass ends after its current mail before the program goes.
+    mailFrame_->stopForExit();
     exitCleanup();
     close();
 }

@@ -63,5 +63,6 @@ int exportCsv(QStringList args);
 int exportXls(QStringList args);
 int printPerson(QStringList args);
 int printPictures(QStringList args);
+int mail(QStringList args);
 
 } // namespace cli

@@ -55,6 +55,7 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("export-xls"), &cli::exportXls},
         {QStringLiteral("print"), &cli::printPerson},
         {QStringLiteral("print-pictures"), &cli::printPictures},
+        {QStringLiteral("mail"), &cli::mail},
     };
     if (args.isEmpty() || !commands.contains(args.first())) {
         cli::err(QStringLiteral("用法: quelmora-cli <命令> [参数]"));
@@ -99,6 +100,10 @@ int main(int argc, char* argv[]) {
                                 "[--today YYYY-MM-DD]   打印此人资料到PDF"));
         cli::err(QStringLiteral(
             "  print-pictures FILE INDEX --pick 1,3,4 --pdf OUT.pdf   打印此人图片到PDF"));
+        cli::err(
+            QStringLiteral("  mail FILE --scope 项目编号,… --subject S --body-file F [--attach F]… "
+                           "[--both] [--ca-file F] [--password-file F|-] [--pause-seconds N]"
+                           "   邮件群发，每个收件人一行结果"));
         return 2;
     }
     const QString name = args.takeFirst();

@@ -184,10 +184,47 @@ void MailFrame::addAddressesOf(int position, bool group, bool both) {
                               : mail::harvestPerson(store_, position, both));
 }
 
+void MailFrame::tick(int position, bool group, bool ticked) {
+    if (!ticked) {
+        ticked_.remove(position);
+        recipients_->removeTicked(position);
+        return;
+    }
+    if (ticked_.contains(position))
+        return;
+    const std::vector<mail::Recipient> found = group ? mail::harvestGroup(store_, position, false)
+                                                     : mail::harvestPerson(store_, position, false);
+    if (found.empty()) {
+        // A box that adds nothing stays empty, and the user learns why.
+        emit untickRequested(position);
+        dialogs().showMessage(group ? QStringLiteral("此分组下的人员都没有个人主邮箱。")
+                                    : QStringLiteral("此人没有个人主邮箱。"),
+                              infoCaption());
+        return;
+    }
+    ticked_.insert(position);
+    recipients_->append(found, position);
+}
+
+void MailFrame::forgetTicks() {
+    ticked_.clear();
+    recipients_->forgetTicks();
+}
+
+void MailFrame::syncTicks() {
+    const QSet<int> present = recipients_->ticks();
+    for (const int position : QSet<int>(ticked_))
+        if (!present.contains(position)) {
+            ticked_.remove(position);
+            emit untickRequested(position);
+        }
+}
+
 void MailFrame::addOrDeleteAddress() {
     if (addressButton_->text() == deleteAddressText) {
         recipients_->deleteMarkedRow();
         addressButton_->setText(addAddressText);
+        syncTicks();
         return;
     }
     if (typedAddress_->text().isEmpty())
@@ -219,6 +256,7 @@ void MailFrame::reset() {
     if (isSending())
         return;
     recipients_->clear();
+    syncTicks();
     attachments_->removeAll();
     subject_->clear();
     body_->clear();
@@ -286,6 +324,7 @@ void MailFrame::deleteThisItem() {
     if (menuList_ == recipients_) {
         recipients_->deleteMarkedRow();
         addressButton_->setText(addAddressText);
+        syncTicks();
     } else if (menuList_ == attachments_ && !isSending()) {
         attachments_->removeSelected();
         attachmentButton_->setText(addAttachmentText);
@@ -296,6 +335,7 @@ void MailFrame::deleteAll() {
     if (menuList_ == recipients_) {
         recipients_->clear();
         addressButton_->setText(addAddressText);
+        syncTicks();
     } else if (menuList_ == attachments_ && !isSending()) {
         attachments_->removeAll();
         attachmentButton_->setText(addAttachmentText);
@@ -419,6 +459,10 @@ bool MailFrame::mayExit() {
         sender_->finishEarly();
     }
     return false;
+}
+
+void MailFrame::stopForExit() {
+    sender_->stop();
 }
 
 void MailFrame::showFailedWindow(const std::vector<mail::Recipient>& failed) {

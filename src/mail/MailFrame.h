@@ -4,6 +4,7 @@
 #include "mail/PasswordVault.h"
 
 #include <QFrame>
+#include <QSet>
 #include <optional>
 
 class AttachmentList;
@@ -31,6 +32,12 @@ public:
     void prepareShown();
     // 树型框2's menu: the personal addresses of the person, or of every person of the group.
     void addAddressesOf(int position, bool group, bool both);
+    // 树型框2's box: ticked, the person's 个人电邮1 (of every person under a group) is added as
+    // the menu's 添加个人主邮箱 adds it; unticked, those rows go again. A box whose rows are all
+    // deleted from the list is unticked (`untickRequested`).
+    void tick(int position, bool group, bool ticked);
+    // The tree's marks are gone (emptied or rebuilt): the rows stay as rows of their own.
+    void forgetTicks();
     // 邮箱增删按钮: adds what is typed ("添加邮箱") or deletes the marked row ("删除邮箱").
     void addOrDeleteAddress();
     // 附件增删按钮: a file chosen by the user ("添加附件") or the selected one removed.
@@ -52,6 +59,9 @@ public:
     // Whether the program may close now. During a pass the user is asked; 是 ends the pass after
     // its current mail, shows everyone not sent, and `exitReady` follows once that window closes.
     bool mayExit();
+    // The program is ending without a question (SIGTERM): the pass ends after its current mail
+    // (at once in a pause) and this returns once it has.
+    void stopForExit();
     RecipientList* recipientList() const { return recipients_; }
     AttachmentList* attachmentList() const { return attachments_; }
     FailedMailWindow* failedWindow() const { return failedWindow_; }
@@ -62,6 +72,8 @@ public:
 signals:
     // The pass stopped for the program's exit has ended and its failed-mail window was closed.
     void exitReady();
+    // The rows the box at `position` added are all deleted: its tick goes too.
+    void untickRequested(int position);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -77,6 +89,8 @@ private:
     // The failures of a pass in the failed-mail window, opened again when it was closed.
     void showFailedWindow(const std::vector<mail::Recipient>& failed);
     mail::Account account();
+    // Boxes whose rows were all deleted are unticked.
+    void syncTicks();
 
     RecordStore& store_;
     SettingsStore& settings_;
@@ -104,4 +118,5 @@ private:
     // opened at once would have the end message stacked on top of it.
     QList<std::pair<QString, QString>> passMessages_;
     bool exitAfterPass_ = false;
+    QSet<int> ticked_; // the boxes of 树型框2 ticked on this page, by position
 };

@@ -4,6 +4,7 @@
 #include "mail/MailMessage.h"
 
 #include "mail/AddressCheck.h"
+#include "mail/HeaderText.h"
 
 #include <QMimeDatabase>
 #include <QUuid>
@@ -34,6 +35,21 @@ QByteArray utf8(const QString& text) {
     return text.toUtf8();
 }
 
+// GMime writes a header from its raw value as given: ours keeps encoded words and lines short
+// and never cuts a character in two.
+void setRaw(GMimeObject* object, const char* name, const QByteArray& raw) {
+    GMimeHeaderList* headers = g_mime_object_get_header_list(object);
+    if (GMimeHeader* header = g_mime_header_list_get_header(headers, name))
+        g_mime_header_set_raw_value(header, raw.constData());
+}
+
+// Text parts are sent with CRLF line ends, whatever the edit box gave.
+QString crlf(const QString& text) {
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    return lines.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+}
+
 GMimePart* attachmentPart(const Attachment& a) {
     const QMimeType type = QMimeDatabase().mimeTypeForFileNameAndData(a.fileName, a.content);
     const QStringList parts = type.name().split(u'/');
@@ -44,9 +60,12 @@ GMimePart* attachmentPart(const Attachment& a) {
     Owned<GMimeDataWrapper> wrapper(
         g_mime_data_wrapper_new_with_stream(stream.p, GMIME_CONTENT_ENCODING_DEFAULT));
     g_mime_part_set_content(part, wrapper.p);
-    // Sets Content-Disposition: attachment with the name encoded as RFC 2231 wants it.
     g_mime_part_set_filename(part, utf8(a.fileName).constData());
     g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
+    setRaw(GMIME_OBJECT(part), "Content-Type",
+           mail::header::withParameter(utf8(type.name()), "name", a.fileName));
+    setRaw(GMIME_OBJECT(part), "Content-Disposition",
+           mail::header::withParameter("attachment", "filename", a.fileName));
     return part;
 }
 
@@ -72,7 +91,7 @@ QByteArray formatMessage(const Message& m) {
     g_mime_message_set_message_id(message.p, utf8(id).constData());
 
     GMimeTextPart* text = g_mime_text_part_new_with_subtype("plain");
-    g_mime_text_part_set_text(text, utf8(m.body).constData());
+    g_mime_text_part_set_text(text, utf8(crlf(m.body)).constData());
     g_mime_text_part_set_charset(text, "utf-8");
     g_mime_part_set_content_encoding(GMIME_PART(text), GMIME_CONTENT_ENCODING_BASE64);
     if (m.attachments.isEmpty()) {
@@ -89,6 +108,12 @@ QByteArray formatMessage(const Message& m) {
         }
         g_mime_message_set_mime_part(message.p, GMIME_OBJECT(mixed.p));
     }
+
+    // Set last: a later change of the address lists or the subject would format them anew.
+    GMimeObject* top = GMIME_OBJECT(message.p);
+    setRaw(top, "From", header::mailbox("From", withoutControls(m.from.name), m.from.address));
+    setRaw(top, "To", header::mailbox("To", withoutControls(m.to.name), m.to.address));
+    setRaw(top, "Subject", header::text("Subject", withoutControls(m.subject)));
 
     Owned<GMimeStream> out(g_mime_stream_mem_new());
     GMimeFormatOptions* options = g_mime_format_options_new();

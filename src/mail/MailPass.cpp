@@ -24,12 +24,21 @@ std::vector<Recipient> runPass(const PassInput& in, const PassSettings& settings
         options.caFile = in.account.caFile;
     SmtpSession session(options);
     const Recipient from{in.account.name, in.account.address};
+    // Those not reached count as not sent, so that the failed-mail window names them.
+    const auto notReached = [&](std::size_t j, const QString& reason) {
+        for (std::size_t k = j; k <= n; ++k) {
+            failed.push_back(in.recipients[k - 1]);
+            if (events.outcome)
+                events.outcome(in.recipients[k - 1], reason);
+        }
+    };
+    const auto stopped = [&events] {
+        return events.stopRequested && events.stopRequested();
+    };
     bool reconnect = false;
     for (std::size_t j = 1; j <= n; ++j) {
-        if (events.stopRequested && events.stopRequested()) {
-            // Those not reached count as not sent, so that the failed-mail window names them.
-            failed.insert(failed.end(), in.recipients.begin() + static_cast<long>(j - 1),
-                          in.recipients.end());
+        if (stopped()) {
+            notReached(j, stoppedReason);
             break;
         }
         if (j % 10 == 0) {
@@ -38,14 +47,18 @@ std::vector<Recipient> runPass(const PassInput& in, const PassSettings& settings
             session.clearAttachments();
             session.disconnect();
             events.sleep(settings.pauseMs);
+            // A stop cuts the pause short; no connection is opened after it.
+            if (stopped()) {
+                notReached(j, stoppedReason);
+                break;
+            }
             reconnect = true;
         }
         if (j == 1 || reconnect) {
             reconnect = false;
             if (!session.connect(in.account.server, in.account.port, in.account.login(),
                                  in.account.password)) {
-                failed.insert(failed.end(), in.recipients.begin() + static_cast<long>(j - 1),
-                              in.recipients.end());
+                notReached(j, session.lastError());
                 events.message(QStringLiteral("连接发信服务器失败，请检查网络及配置是否正确。\n") +
                                    session.lastError(),
                                QStringLiteral("连接失败"));
@@ -57,8 +70,12 @@ std::vector<Recipient> runPass(const PassInput& in, const PassSettings& settings
         }
         events.progress(QStringLiteral("正在发送邮件 %1/%2").arg(j).arg(n));
         const Recipient& to = in.recipients[j - 1];
-        if (!session.sendMail(in.subject, personalised(in.body, to.name), to, from).isEmpty())
+        const QString refusal =
+            session.sendMail(in.subject, personalised(in.body, to.name), to, from);
+        if (!refusal.isEmpty())
             failed.push_back(to);
+        if (events.outcome)
+            events.outcome(to, refusal);
         if (j == n)
             events.progress(QStringLiteral("发送完毕 %1/%2").arg(n).arg(n));
     }

@@ -42,6 +42,9 @@ struct PassEvents {
     std::function<void(int ms)> sleep; // the pauses; blocking the worker only
     // When it answers true the pass ends before its next mail (the program is closing).
     std::function<bool()> stopRequested;
+    // Optional: what became of each recipient, in list order: an empty reason when the mail was
+    // accepted, else why it was not sent (the server's answer, the failed connection, the stop).
+    std::function<void(const Recipient& to, const QString& reason)> outcome;
 };
 
 struct PassInput {
@@ -52,6 +55,8 @@ struct PassInput {
     QStringList attachments; // full paths, in list order
     bool resend = false;     // the progress goes to the failed-mail window
 };
+
+inline const QString stoppedReason = QStringLiteral("未发送：发送已停止");
 
 // Sends; returns the recipients whose mail was not sent, in the order they failed.
 std::vector<Recipient> runPass(const PassInput& input, const PassSettings& settings,

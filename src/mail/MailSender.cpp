@@ -49,6 +49,7 @@ bool MailSender::start(mail::PassInput input) {
 void MailSender::stop() {
     stopping_ = true;
     wait();
+    running_ = false; // the worker has ended; its end is not told
 }
 
 void MailSender::wait() {

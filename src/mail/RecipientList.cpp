@@ -18,7 +18,13 @@ RecipientList::RecipientList(QWidget* parent) : QTreeWidget(parent) {
     setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
-void RecipientList::append(const std::vector<mail::Recipient>& recipients) {
+namespace {
+
+constexpr int tickRole = Qt::UserRole + 1;
+
+} // namespace
+
+void RecipientList::append(const std::vector<mail::Recipient>& recipients, int tick) {
     QList<QTreeWidgetItem*> rows;
     for (const mail::Recipient& r : recipients) {
         // The address itself is kept apart from what is shown: a stored one may hold line breaks.
@@ -27,6 +33,7 @@ void RecipientList::append(const std::vector<mail::Recipient>& recipients) {
             {QString(), r.name,
              plain ? r.address : invalidMark + mail::withoutControls(r.address).simplified()});
         row->setData(2, Qt::UserRole, r.address);
+        row->setData(1, tickRole, tick);
         if (!plain) {
             row->setForeground(2, QBrush(Qt::red));
             row->setToolTip(2, QStringLiteral("电子邮箱书写格式有误，不会向它发送邮件。"));
@@ -34,6 +41,25 @@ void RecipientList::append(const std::vector<mail::Recipient>& recipients) {
         rows << row;
     }
     addTopLevelItems(rows);
+}
+
+void RecipientList::removeTicked(int tick) {
+    for (int i = topLevelItemCount() - 1; i >= 0; --i)
+        if (topLevelItem(i)->data(1, tickRole).toInt() == tick)
+            delete takeTopLevelItem(i);
+}
+
+QSet<int> RecipientList::ticks() const {
+    QSet<int> found;
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        if (const int tick = topLevelItem(i)->data(1, tickRole).toInt(); tick >= 0)
+            found << tick;
+    return found;
+}
+
+void RecipientList::forgetTicks() {
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        topLevelItem(i)->setData(1, tickRole, -1);
 }
 
 int RecipientList::invalidCount() const {

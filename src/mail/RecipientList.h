@@ -2,6 +2,7 @@
 
 #include "mail/Recipients.h"
 
+#include <QSet>
 #include <QTreeWidget>
 #include <vector>
 
@@ -12,7 +13,15 @@ class RecipientList : public QTreeWidget {
 public:
     explicit RecipientList(QWidget* parent = nullptr);
 
-    void append(const std::vector<mail::Recipient>& recipients);
+    // `tick`: the position of the box in the selection tree whose tick added the rows, -1 for
+    // rows typed or added from the menu.
+    void append(const std::vector<mail::Recipient>& recipients, int tick = -1);
+    // The rows added by the tick of the box at `tick` are deleted.
+    void removeTicked(int tick);
+    // The boxes that still have rows in the list.
+    QSet<int> ticks() const;
+    // The rows stay, no longer tied to a box (the tree's marks are gone).
+    void forgetTicks();
     std::vector<mail::Recipient> recipients() const;
     // Rows whose address is not a plain one; they show it after `invalidMark`, in red.
     int invalidCount() const;

@@ -71,4 +71,23 @@ std::vector<Recipient> harvestGroup(RecordStore& store, int index, bool both) {
     return found;
 }
 
+std::vector<Recipient> harvestNumbers(ContactDatabase& db, const std::vector<int>& numbers,
+                                      bool both, std::vector<int>* missing) {
+    std::vector<Recipient> found;
+    RecordStore& store = db.store();
+    for (const int number : numbers) {
+        const std::vector<int> positions = db.positionsOf(number);
+        if (positions.empty() || !goToItem(store, positions.front())) {
+            if (missing)
+                missing->push_back(number);
+            continue;
+        }
+        const bool person = contact::countsAsPerson(store.readInt(contact::iconIndex));
+        const std::vector<Recipient> more = person ? harvestPerson(store, positions.front(), both)
+                                                   : harvestGroup(store, positions.front(), both);
+        found.insert(found.end(), more.begin(), more.end());
+    }
+    return found;
+}
+
 } // namespace mail

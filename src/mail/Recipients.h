@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+class ContactDatabase;
 class RecordStore;
 
 // Who a mail goes to: addresses typed by the user, or the personal e-mail fields of persons
@@ -29,5 +30,10 @@ std::optional<Recipient> parseTypedAddress(const QString& typed);
 std::vector<Recipient> harvestPerson(RecordStore& store, int index, bool both);
 // Every person under the group at `index`, at any depth, in tree order.
 std::vector<Recipient> harvestGroup(RecordStore& store, int index, bool both);
+// The persons with these 项目编号, in the order given, each taken where it first stands in the
+// tree; a number of a group stands for the persons under it. Numbers no item has are put into
+// `missing`.
+std::vector<Recipient> harvestNumbers(ContactDatabase& db, const std::vector<int>& numbers,
+                                      bool both, std::vector<int>* missing);
 
 } // namespace mail

@@ -13,6 +13,7 @@ CheckableTreeModel::CheckableTreeModel(ContactTreeModel* source, QObject* parent
     auto forget = [this] {
         checked_.clear();
         icons_.clear();
+        emit checksForgotten();
     };
     connect(source, &QAbstractItemModel::modelReset, this, forget);
     connect(source, &QAbstractItemModel::rowsRemoved, this, forget);
@@ -39,6 +40,7 @@ void CheckableTreeModel::clearChecks() {
     if (checked_.isEmpty())
         return;
     checked_.clear();
+    emit checksForgotten();
     if (source_->count() > 0)
         emit dataChanged(mapFromSource(source_->indexAt(0)),
                          mapFromSource(source_->indexAt(source_->count() - 1)),
@@ -76,11 +78,15 @@ bool CheckableTreeModel::setData(const QModelIndex& index, const QVariant& value
     if (role != Qt::CheckStateRole || !index.isValid())
         return QIdentityProxyModel::setData(index, value, role);
     const void* item = mapToSource(index).internalPointer();
-    if (value.toInt() == Qt::Checked)
+    const bool checked = value.toInt() == Qt::Checked;
+    if (checked == checked_.contains(item))
+        return true;
+    if (checked)
         checked_.insert(item);
     else
         checked_.remove(item);
     emit dataChanged(index, index, {Qt::CheckStateRole});
+    emit checkToggled(source_->positionOf(mapToSource(index)), checked);
     return true;
 }
 
@@ -120,6 +126,12 @@ SelectionTreeView::SelectionTreeView(ContactTreeModel* model, QWidget* parent)
     scope(QStringLiteral("选择此人及所有分枝人员"), Command::ThisAndBranch, false);
     scope(QStringLiteral("选择其子项人员"), Command::Children, true);
     scope(QStringLiteral("选择其所有分枝人员"), Command::Branch, true);
+
+    // On the mail page a box is another way to pick recipients; the page decides what it adds.
+    connect(checkable_, &CheckableTreeModel::checkToggled, this, [this](int position, bool on) {
+        if (purpose_ == Purpose::Mail && isFilled())
+            emit tickToggled(position, !contact::countsAsPerson(source_->iconAt(position)), on);
+    });
 
     // A group opened here shows the open folder, closed the closed one; 树型框1 is not touched.
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {

@@ -29,6 +29,12 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+signals:
+    // A box was ticked or unticked, by the user or through setChecked.
+    void checkToggled(int position, bool checked);
+    // Every mark is gone at once: the tree was emptied or rebuilt.
+    void checksForgotten();
+
 private:
     ContactTreeModel* source_;
     QSet<const void*> checked_;     // the source items, which keep their identity through edits
@@ -63,6 +69,8 @@ public:
 signals:
     // 添加个人主邮箱 / 添加全部个人邮箱 (`both`) on a person, the 分组人员 forms on a group.
     void addressesRequested(int position, bool group, bool both);
+    // On the mail page: the box of a person or group was ticked or unticked.
+    void tickToggled(int position, bool group, bool ticked);
     void scopeRequested(int position, exportscope::Command command);
 
 protected:

@@ -3,6 +3,8 @@
 #include "mail/SmtpSession.h"
 
 #include <QCryptographicHash>
+#include <QRegularExpression>
+#include <QStringDecoder>
 
 namespace {
 
@@ -129,8 +131,8 @@ TEST(SmtpSession, AddressesCannotCarryCommands) {
         << session.lastError().toStdString();
     const mail::Recipient from{"陈明", "chen@example.com"};
     const char* smuggled[] = {
-        "x@example.com>\r\nRSET\r\nMAIL FROM:<chen@example.com>\r\nRCPT "
-        "TO:<victim@evil.example>\r\nDATA\r\nSubject: hidden\r\n\r\nhi\r\n.\r\nRSET",
+        ("x@example.com>\r\nRSET\r\nMAIL FROM:<chen@example.com>\r\nRCPT "
+         "TO:<victim@evil.example>\r\nDATA\r\nSubject: hidden\r\n\r\nhi\r\n.\r\nRSET"),
         "x@example.com>\nRSET\nMAIL FROM:<chen@example.com>\nRCPT TO:<victim@evil.example>",
         "x@example.com> NOTIFY=SUCCESS",
         "victim@evil.example\r",
@@ -150,6 +152,58 @@ TEST(SmtpSession, AddressesCannotCarryCommands) {
     ASSERT_EQ(server.messages().size(), 1);
     EXPECT_EQ(server.messages()[0]["rcpt"].toArray().size(), 1);
     EXPECT_EQ(server.messages()[0]["to_name"].toString(), "好Bcc: victim@evil.example");
+}
+
+// A long Chinese subject, sender name and attachment name (one character outside the BMP too):
+// every line the server stores is at most 78 characters, every encoded word at most 75, each
+// file-name continuation is whole UTF-8 on its own, the body has CRLF line ends only, and all of
+// it reads back as written.
+TEST(SmtpSession, HeadersAreFoldedAndCharactersStayWhole) {
+    SmtpTestServer server({.tls = true});
+    ASSERT_NE(server.port(), 0);
+    const QString subject = QStringLiteral("关于二零二七年春节期间全体同事及家属联欢会、年终总结"
+                                           "表彰大会的安排通知与报名方式说明（请于本周五前回复）");
+    const QString fileName = QStringLiteral("二零二七年春节联欢会节目单、座位安排表与报名回执"
+                                            "（最终修订版）\U0001F600说明.txt");
+    const QString sender = QStringLiteral("上海市浦东新区某某科技发展有限公司行政人事部陈明");
+    const QString path = writeFile(fileName, "节目单\n");
+    SmtpSession session({.caFile = server.caFile()});
+    ASSERT_TRUE(session.connect("127.0.0.1", server.port(), "user", "secret"))
+        << session.lastError().toStdString();
+    ASSERT_TRUE(session.addAttachment(path));
+    EXPECT_EQ(session.sendMail(subject, "张三，您好！\n\n第二段\r\n结尾\n",
+                               {"张三", "zhang@example.com"}, {sender, "chen@example.com"}),
+              QString());
+    session.disconnect();
+
+    ASSERT_EQ(server.messages().size(), 1);
+    const QJsonObject got = server.messages()[0];
+    EXPECT_EQ(got["subject"].toString(), subject);
+    EXPECT_EQ(got["from_decoded"].toString(), sender + " <chen@example.com>");
+    EXPECT_EQ(got["attachments"].toArray().at(0).toObject()["name"].toString(), fileName);
+    EXPECT_FALSE(got["body_bare_lf"].toBool());
+    EXPECT_EQ(got["body"].toString().remove(u'\r'), "张三，您好！\n\n第二段\n结尾\n");
+
+    const QByteArray raw = server.raw(1);
+    EXPECT_FALSE(raw.isEmpty());
+    EXPECT_FALSE(QByteArray(raw).replace("\r\n", "").contains('\n')) << "a bare LF";
+    for (const QByteArray& line : raw.split('\n'))
+        EXPECT_LE(line.size(), 79) << line.toStdString(); // 78 and the CR
+    const QString text = QString::fromLatin1(raw);
+    const QRegularExpression word(QStringLiteral("=\\?[^?]+\\?[BbQq]\\?[^?]*\\?="));
+    int words = 0;
+    for (auto m = word.globalMatch(text); m.hasNext(); ++words)
+        EXPECT_LE(m.next().capturedLength(), 75);
+    EXPECT_GE(words, 4); // the subject and the sender's name take more than one each
+    const QRegularExpression piece(QStringLiteral("name\\*(\\d+)\\*=(?:UTF-8'')?([^;\\r]*)"));
+    int pieces = 0;
+    for (auto m = piece.globalMatch(text); m.hasNext(); ++pieces) {
+        const QByteArray bytes = QByteArray::fromPercentEncoding(m.next().captured(2).toLatin1());
+        QStringDecoder strict(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        EXPECT_FALSE(QString(strict.decode(bytes)).isEmpty());
+        EXPECT_FALSE(strict.hasError()) << "continuation " << pieces << " cuts a character";
+    }
+    EXPECT_GE(pieces, 6); // filename of the disposition, name of the type
 }
 
 } // namespace

@@ -70,6 +70,12 @@ public:
         }
     }
 
+    // The bytes of the n-th message accepted (1-based), as they came.
+    QByteArray raw(int n) const {
+        QFile f(QDir(out_.path()).filePath(QStringLiteral("%1.eml").arg(n)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
     // The MAIL, RCPT, RSET, DATA and AUTH commands the server received, in order.
     QStringList commands() const {
         QFile f(QDir(out_.path()).filePath(QStringLiteral("commands.log")));

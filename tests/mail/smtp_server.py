@@ -9,6 +9,7 @@ login attempt is appended to OUT/commands.log as it arrives, one line each.
 import argparse
 import email
 import email.policy
+from email.header import decode_header, make_header
 import hashlib
 import json
 import os
@@ -71,12 +72,17 @@ class Handler:
         summary = {
             "connection": connection,
             "from": str(msg["From"]),
+            # RFC 2047 decoding of the raw value: adjacent encoded words join without a space
+            "from_decoded": str(make_header(decode_header(
+                email.message_from_bytes(raw, policy=email.policy.compat32)["From"]))),
             "to": str(msg["To"]),
             "to_name": msg["To"].addresses[0].display_name,
             "subject": str(msg["Subject"]),
             "has_date": msg["Date"] is not None,
             "has_message_id": msg["Message-ID"] is not None,
             "body": body.get_content() if body is not None else "",
+            "body_bare_lf": body is not None
+            and b"\n" in body.get_payload(decode=True).replace(b"\r\n", b""),
             "rcpt": envelope.rcpt_tos,
             "attachments": [
                 {"name": part.get_filename(),

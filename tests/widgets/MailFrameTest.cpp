@@ -454,4 +454,83 @@ TEST_F(MailFrameTest, ExitDuringAPassAsksAndNamesTheUnsent) {
     EXPECT_TRUE(frame->mayExit());
 }
 
+// 树型框2's boxes on the mail page: a person's tick adds its 个人电邮1, a group's the 个人电邮1
+// of every person under it; unticking takes those rows away again, a box whose rows were all
+// deleted by hand is unticked, and a person without 个人电邮1 stays unticked with a word why.
+TEST_F(MailFrameTest, TicksInTheSelectionTreeAddAndTakeRecipients) {
+    chooseMail();
+    frame->recipientList()->append({{"手写", "typed@example.com"}});
+    SelectionTreeView* tree = window->selectionTree();
+    CheckableTreeModel* checks = tree->checkableModel();
+    const auto tickAt = [&](int position) {
+        tree->selectPosition(position);
+        QTest::keyClick(tree, Qt::Key_Space); // the user's toggle of the current item's box
+    };
+    tickAt(4); // 张伟
+    EXPECT_TRUE(checks->isChecked(4));
+    tickAt(2); // 朋友: 王芳 and 张伟 under her; the unnamed person has no 个人电邮1
+    EXPECT_EQ(recipientRows(), QStringList({"|手写|typed@example.com", "|张伟|zhangwei@126.com",
+                                            "|王芳|wangfang@163.com", "|张伟|zhangwei@126.com"}));
+    tickAt(4);
+    EXPECT_FALSE(checks->isChecked(4));
+    EXPECT_EQ(recipientRows(), QStringList({"|手写|typed@example.com", "|王芳|wangfang@163.com",
+                                            "|张伟|zhangwei@126.com"}));
+
+    tickAt(5);
+    EXPECT_FALSE(checks->isChecked(5));
+    EXPECT_EQ(messages().last(), "此人没有个人主邮箱。|提示");
+    EXPECT_EQ(recipientRows().size(), 3);
+
+    RecipientList* recipients = frame->recipientList();
+    auto* button = control<QPushButton>("邮箱增删按钮");
+    click(recipients, recipients->model()->index(1, 0), Qt::LeftButton);
+    button->click();
+    EXPECT_TRUE(checks->isChecked(2)); // 张伟's row of the group is still there
+    click(recipients, recipients->model()->index(1, 0), Qt::LeftButton);
+    button->click();
+    EXPECT_FALSE(checks->isChecked(2));
+    EXPECT_EQ(recipientRows(), QStringList({"|手写|typed@example.com"}));
+
+    // Another tool empties the tree: the rows stay, no longer tied to a box.
+    tickAt(3);
+    control<QRadioButton>("国际区号单选框")->click();
+    chooseMail();
+    EXPECT_FALSE(checks->isChecked(3));
+    tickAt(3);
+    tickAt(3);
+    EXPECT_EQ(recipientRows(), QStringList({"|手写|typed@example.com", "|王芳|wangfang@163.com"}));
+    // On the export page a tick adds no recipient.
+    window->fileMenu()->actions().at(9)->trigger(); // 导出EXCEL 、CSV文件
+    tickAt(3);
+    EXPECT_TRUE(checks->isChecked(3));
+    EXPECT_EQ(recipientRows().size(), 2);
+}
+
+// SIGTERM reaches the window as exitOnSignal: no question, and the pass has ended (after its
+// current mail, its pause cut short) before the window goes.
+TEST_F(MailFrameTest, SigtermEndsThePassBeforeTheExit) {
+    SmtpTestServer server({.tls = true});
+    ASSERT_NE(server.port(), 0);
+    chooseMail();
+    ASSERT_TRUE(
+        settings->setMailAccount({"陈明", "user@example.com", QString(),
+                                  QString::number(server.port()), "127.0.0.1", server.caFile()}));
+    EXPECT_FALSE(frame->vault().write("user@example.com", "secret"));
+    control<QLineEdit>("邮件主题超级编辑框")->setText("通知");
+    control<QPlainTextEdit>("邮件正文超级编辑框")->setPlainText("正文");
+    std::vector<mail::Recipient> all;
+    for (int i = 1; i <= 12; ++i)
+        all.push_back({QStringLiteral("人%1").arg(i), QStringLiteral("p%1@example.com").arg(i)});
+    frame->recipientList()->append(all);
+    control<QPushButton>("发送邮件按钮")->click();
+    ASSERT_TRUE(frame->isSending());
+    const qsizetype shown = dialogs.shown.size();
+    window->exitOnSignal();
+    EXPECT_FALSE(frame->isSending());
+    EXPECT_EQ(dialogs.shown.size(), shown);
+    const qsizetype sent = server.messages().size();
+    EXPECT_LT(sent, 12);
+    EXPECT_EQ(server.commands().count("DATA"), sent);
+}
+
 } // namespace
