@@ -13,8 +13,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/data/mime/packages" "$work/home"
 cp "$here/quelmora-mime.xml" "$work/data/mime/packages/quelmora.xml"
-update-mime-database "$work/data/mime"
 export XDG_DATA_HOME="$work/data" QUELMORA_HOME="$work/home"
+update-mime-database "$work/data/mime"
 
 "$cli" new "$work/plain.edb" >/dev/null
 printf 'secret' | "$cli" new "$work/locked.edb" --password-file - >/dev/null

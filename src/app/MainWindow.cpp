@@ -730,8 +730,9 @@ void MainWindow::fillRecentMenu() {
 void MainWindow::rememberDatabase(const QString& path) {
     const QStringList recent =
         SettingsStore::withRecent(settings_.recentDatabases(), QFileInfo(path).absoluteFilePath());
+    // A convenience only: a SET.INI that cannot be written is said without a question in the way.
     if (!settings_.setRecentDatabases(recent))
-        dialogs().showMessage(unsavedSettingsMessage(settings_), infoCaption());
+        setStatus(0, unsavedSettingsMessage(settings_));
 }
 
 void MainWindow::newDatabase() {

@@ -97,6 +97,8 @@ TEST(DatabaseFile, OursIsToldFromOtherFiles) {
     for (const auto& [path, kind] : cases)
         EXPECT_EQ(databasefile::kindOf(path), kind) << path.toStdString();
     EXPECT_EQ(testfiles::digest(otherSqlite), otherBytes); // looked at, never changed
+    // The header names a plain file as ours for file(1) and the desktop's file types.
+    EXPECT_EQ(testfiles::readAll(plain).mid(68, 4), "QLMR");
 }
 
 TEST(SettingsStore, RecentDatabasesNewestFirstFiveAtMost) {

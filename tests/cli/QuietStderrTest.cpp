@@ -9,14 +9,14 @@ namespace {
 // Without a session's runtime folder (a cron job, ssh, a container) the tool prints only its
 // own output: no Qt warning on standard error, also for the commands that draw.
 TEST(CliStderr, NoQtWarningsWithoutASessionRuntimeFolder) {
-    const QString db = testfiles::homePath("安静.edb");
     const QString pdf = testfiles::homePath("安静.pdf");
-    const QStringList commands[] = {
-        {"new", db},
-        {"tree", db},
-        {"print", db, "0", "--items", "出生日", "--pdf", pdf},
-    };
     for (const QString& unset : {QString("XDG_RUNTIME_DIR"), QString("QT_QPA_PLATFORM")}) {
+        const QString db = testfiles::homePath("安静-" + unset + ".edb");
+        const QStringList commands[] = {
+            {"new", db},
+            {"tree", db},
+            {"print", db, "0", "--items", "出生日", "--pdf", pdf},
+        };
         for (const QStringList& command : commands) {
             SCOPED_TRACE((unset + " " + command.join(' ')).toStdString());
             QProcess cli;
