@@ -459,6 +459,9 @@ bool MainWindow::start() {
         openChooseAction();
     fillRecentMenu();
     started_ = true;
+    // A file handed over while start-up still asked waits for the event loop.
+    if (!receivedFiles_.isEmpty())
+        QMetaObject::invokeMethod(this, &MainWindow::takeReceivedFile, Qt::QueuedConnection);
     return true;
 }
 

@@ -73,7 +73,8 @@ public:
     void showAbout();
     void exitProgram();
     void exitFromTray();
-    // A signal from outside (logout, kill): the exit without questions, nothing left to answer.
+    // A signal from outside (logout, kill): the exit without questions; every dialog still
+    // waiting is closed unanswered, so that its event loop ends too.
     void exitOnSignal();
     void toggleFold();
     // Shows the record of the item at `position` (persons only; a group keeps the shown person).
