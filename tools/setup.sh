@@ -25,7 +25,7 @@ packages=(
 # The checks of the desktop files (tests) and the package's tools (dpkg-shlibdeps, lintian).
 case "$mode" in
     test) packages+=(desktop-file-utils appstream shared-mime-info libglib2.0-bin) ;;
-    package) packages+=(desktop-file-utils appstream shared-mime-info dpkg-dev lintian) ;;
+    package) packages+=(desktop-file-utils appstream shared-mime-info dpkg-dev file lintian) ;;
 esac
 
 missing=()
