@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up Quelmora on Debian 12: installs the missing Debian packages, configures and builds,
-# then starts the program ("start") or runs every test ("test").
+# then starts the program ("start"), runs every test ("test") or makes the Debian package
+# ("package": build/quelmora_VERSION_ARCH.deb, checked with lintian).
 # This is the only place that installs anything.
 set -euo pipefail
 
@@ -20,6 +21,12 @@ packages=(
     python3-phonenumbers
     fonts-noto-cjk fonts-arphic-uming adwaita-icon-theme
 )
+
+# The checks of the desktop files (tests) and the package's tools (dpkg-shlibdeps, lintian).
+case "$mode" in
+    test) packages+=(desktop-file-utils appstream shared-mime-info libglib2.0-bin) ;;
+    package) packages+=(desktop-file-utils appstream shared-mime-info dpkg-dev file lintian) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -59,9 +66,18 @@ case "$mode" in
         cd "$build"
         exec ctest --output-on-failure --timeout 600 -j2
         ;;
+    package)
+        cd "$build"
+        rm -f ./*.deb
+        cpack -G DEB >/dev/null
+        deb=$(ls ./*.deb)
+        # Errors fail the run; warnings and notes are shown.
+        lintian --fail-on error --info "$deb"
+        echo "$build/${deb#./}"
+        ;;
     build) ;;
     *)
-        echo "usage: $0 [build|start|test]" >&2
+        echo "usage: $0 [build|start|test|package]" >&2
         exit 2
         ;;
 esac

@@ -28,6 +28,7 @@
 #include "search/SearchPage.h"
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
+#include "store/DatabaseFile.h"
 #include "store/RecordStore.h"
 #include "store/SettingsStore.h"
 #include "tree/ContactTreeController.h"
@@ -43,8 +44,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -67,6 +70,31 @@ QString withSeparator(const QString& directory) {
     const QString native = QDir::toNativeSeparators(directory);
     return native.endsWith(QDir::separator()) ? native : native + QDir::separator();
 }
+
+bool sameFile(const QString& a, const QString& b) {
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
+}
+
+// A database command under way: a file handed over meanwhile waits until the last one ended.
+class CommandScope {
+public:
+    CommandScope(int& depth, MainWindow* window, void (MainWindow::*after)())
+        : depth_(depth), window_(window), after_(after) {
+        ++depth_;
+    }
+    ~CommandScope() {
+        if (--depth_ == 0)
+            QMetaObject::invokeMethod(window_, after_, Qt::QueuedConnection);
+    }
+    CommandScope(const CommandScope&) = delete;
+    CommandScope& operator=(const CommandScope&) = delete;
+
+private:
+    int& depth_;
+    MainWindow* window_;
+    void (MainWindow::*after_)();
+};
 
 } // namespace
 
@@ -231,6 +259,9 @@ void MainWindow::buildMenus() {
     };
     add(fileMenu_, QStringLiteral("新建人际数据库"), &MainWindow::newDatabase);
     add(fileMenu_, QStringLiteral("打开人际数据库"), &MainWindow::openDatabase);
+    recentMenu_ = fileMenu_->addMenu(QStringLiteral("最近打开"));
+    recentMenu_->setObjectName(QStringLiteral("最近打开菜单"));
+    connect(fileMenu_, &QMenu::aboutToShow, this, &MainWindow::fillRecentMenu);
     fileMenu_->addSeparator();
     add(fileMenu_, QStringLiteral("隐藏到托盘"), &MainWindow::hideToTray);
     add(fileMenu_, QStringLiteral("搜索联系人"), [this] { showOptionalPage(PageId::Search); });
@@ -439,6 +470,11 @@ bool MainWindow::start() {
     settingsPage_->setPasswordCovered(true);
     if (settings_.showChooseAction())
         openChooseAction();
+    fillRecentMenu();
+    started_ = true;
+    // A file handed over while start-up still asked waits for the event loop.
+    if (!receivedFiles_.isEmpty())
+        QMetaObject::invokeMethod(this, &MainWindow::takeReceivedFile, Qt::QueuedConnection);
     return true;
 }
 
@@ -682,6 +718,8 @@ QString MainWindow::askDatabasePath(bool forNew) {
 }
 
 void MainWindow::finishDatabaseCommand(bool opened) {
+    if (exited_)
+        return; // a signal ended the program while the command asked
     if (!opened) {
         if (chooseWasOpen_ && chooseAction_)
             chooseAction_->show();
@@ -691,7 +729,36 @@ void MainWindow::finishDatabaseCommand(bool opened) {
     afterDatabaseOpened();
 }
 
+void MainWindow::fillRecentMenu() {
+    const QStringList remembered = settings_.recentDatabases();
+    QStringList present;
+    for (const QString& path : remembered)
+        if (QFileInfo::exists(path))
+            present << path;
+    // The menu is right either way; a list that cannot be written is said where it disturbs
+    // nothing.
+    if (present != remembered && !settings_.setRecentDatabases(present))
+        setStatus(0, unsavedSettingsMessage(settings_));
+    recentMenu_->clear();
+    for (qsizetype i = 0; i < present.size(); ++i) {
+        const QString path = present[i];
+        QAction* action = recentMenu_->addAction(
+            QStringLiteral("&%1  %2").arg(i + 1).arg(QDir::toNativeSeparators(path)));
+        connect(action, &QAction::triggered, this, [this, path] { openDatabaseFile(path, false); });
+    }
+    recentMenu_->menuAction()->setEnabled(!present.isEmpty());
+}
+
+void MainWindow::rememberDatabase(const QString& path) {
+    const QStringList recent =
+        SettingsStore::withRecent(settings_.recentDatabases(), QFileInfo(path).absoluteFilePath());
+    // A convenience only: a SET.INI that cannot be written is said without a question in the way.
+    if (!settings_.setRecentDatabases(recent))
+        setStatus(0, unsavedSettingsMessage(settings_));
+}
+
 void MainWindow::newDatabase() {
+    const CommandScope command(commandDepth_, this, &MainWindow::takeReceivedFile);
     const QString path = askDatabasePath(true);
     if (path.isEmpty())
         return;
@@ -700,15 +767,59 @@ void MainWindow::newDatabase() {
         dialogs().showMessage(database_.openFailureMessage(path), infoCaption());
     finishDatabaseCommand(created);
     if (created) {
+        rememberDatabase(path);
         newPassword_ = new NewPasswordWindow(database_, this);
         newPassword_->show();
     }
 }
 
 void MainWindow::openDatabase() {
+    const CommandScope command(commandDepth_, this, &MainWindow::takeReceivedFile);
     const QString path = askDatabasePath(false);
-    if (path.isEmpty())
+    if (!path.isEmpty())
+        openChosenDatabase(path);
+}
+
+void MainWindow::openDatabaseFile(const QString& path, bool askToReplace) {
+    const CommandScope command(commandDepth_, this, &MainWindow::takeReceivedFile);
+    const QString file = QFileInfo(path).absoluteFilePath();
+    const QString shown = QDir::toNativeSeparators(file);
+    switch (databasefile::kindOf(file)) {
+    case databasefile::Kind::Missing:
+        dialogs().showMessage(QStringLiteral("找不到数据库文件：%1").arg(shown), infoCaption());
         return;
+    case databasefile::Kind::Foreign:
+        dialogs().showMessage(
+            QStringLiteral("这个文件不是 Quelmora 人际数据库（或已损坏），没有打开，"
+                           "文件未作任何改动：%1")
+                .arg(shown),
+            infoCaption());
+        return;
+    case databasefile::Kind::Plain:
+    case databasefile::Kind::Encrypted:
+        break;
+    }
+    if (askToReplace && database_.isOpen()) {
+        // Asked for again: the window already shows it.
+        if (sameFile(database_.path(), file))
+            return;
+        if (!dialogs().askQuestion(QStringLiteral("已打开人际数据库：%1\n"
+                                                  "是否关闭它，改为打开：%2？")
+                                       .arg(QDir::toNativeSeparators(database_.path()), shown),
+                                   questionCaption(), Dialogs::Buttons::YesNo))
+            return;
+    }
+    if (!settleEdits())
+        return;
+    chooseWasOpen_ = chooseAction_ && chooseAction_->isVisible();
+    if (chooseAction_)
+        chooseAction_->hide();
+    resetAfterClose();
+    settingsPage_->setDatabasePath(shown);
+    openChosenDatabase(file);
+}
+
+void MainWindow::openChosenDatabase(const QString& path) {
     // Another process's database is refused before any password is asked for.
     if (RecordStore::isInUse(path)) {
         dialogs().showMessage(ContactDatabase::inUseMessage(path), infoCaption());
@@ -737,6 +848,37 @@ void MainWindow::openDatabase() {
         dialogs().showMessage(database_.openFailureMessage(path), infoCaption());
     finishDatabaseCommand(opened);
     loading->close();
+    if (opened)
+        rememberDatabase(path);
+}
+
+void MainWindow::receiveFile(const QString& path) {
+    receivedFiles_ << path;
+    takeReceivedFile();
+}
+
+void MainWindow::takeReceivedFile() {
+    if (receivedFiles_.isEmpty() || exited_ || !started_ || commandDepth_ > 0)
+        return;
+    // A question or menu still open belongs to something under way: the file waits for it.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        connect(modal, &QObject::destroyed, this, &MainWindow::takeReceivedFile,
+                Qt::QueuedConnection);
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            connect(dialog, &QDialog::finished, this, &MainWindow::takeReceivedFile,
+                    Qt::QueuedConnection);
+        return;
+    }
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        connect(menu, &QMenu::aboutToHide, this, &MainWindow::takeReceivedFile,
+                Qt::QueuedConnection);
+        return;
+    }
+    const QString path = receivedFiles_.takeFirst();
+    if (comeForward())
+        openDatabaseFile(path, true);
+    else
+        receivedFiles_.clear(); // without the password nothing is opened
 }
 
 QString MainWindow::workTableFailure() const {
@@ -888,13 +1030,18 @@ void MainWindow::restoreFromTray() {
 }
 
 void MainWindow::activateFromSecondStart() {
+    comeForward();
+}
+
+bool MainWindow::comeForward() {
     if (inTray_ || isHidden()) {
         restoreFromTray();
-        return;
+        return !inTray_ && !isHidden();
     }
     showMaximized();
     raise();
     activateWindow();
+    return true;
 }
 
 void MainWindow::openHelp() {
@@ -941,7 +1088,9 @@ void MainWindow::exitFromTray() {
 }
 
 void MainWindow::exitOnSignal() {
-    // A question still open (the start-up question, say) is called off: nobody is there to
+    receivedFiles_.clear();
+    closeOpenDialogs();
+    // A question still open that is no dialog of ours is called off too: nobody is there to
     // answer it, and the program must not wait for an answer.
     while (QWidget* modal = QApplication::activeModalWidget())
         if (!modal->close())
@@ -950,6 +1099,21 @@ void MainWindow::exitOnSignal() {
     mailFrame_->stopForExit();
     exitCleanup();
     close();
+}
+
+void MainWindow::closeOpenDialogs() {
+    // Each one's event loop ends as if it was cancelled, so what waited on it unwinds; the quit
+    // then ends the loops still running (before the main loop runs, the start ends by itself).
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    QList<QPointer<QWidget>> open(tops.begin(), tops.end());
+    for (const QPointer<QWidget>& top : open) {
+        if (!top || !top->isVisible())
+            continue;
+        if (auto* dialog = qobject_cast<QDialog*>(top.data()))
+            dialog->reject();
+        else if (auto* menu = qobject_cast<QMenu*>(top.data()))
+            menu->close();
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -55,6 +55,14 @@ public:
 
     void newDatabase();
     void openDatabase();
+    // 打开 with this file instead of the dialog's choice (the recent list, the command line):
+    // a missing file or one not ours is said, and nothing else changes. With `askToReplace`, a
+    // different database still open is closed only when the user agrees.
+    void openDatabaseFile(const QString& path, bool askToReplace);
+    // A file named by a second start: the window comes forward as on a second start (a hidden
+    // window asks for the open database's password first) and opens it. While a dialog or a
+    // database command is under way, the file waits for it to end.
+    void receiveFile(const QString& path);
     void hideToTray();
     void restoreFromTray();
     // A second start of the program: what a click on the tray icon does, password included,
@@ -65,7 +73,8 @@ public:
     void showAbout();
     void exitProgram();
     void exitFromTray();
-    // A signal from outside (logout, kill): the exit without questions, nothing left to answer.
+    // A signal from outside (logout, kill): the exit without questions; every dialog still
+    // waiting is closed unanswered, so that its event loop ends too.
     void exitOnSignal();
     void toggleFold();
     // Shows the record of the item at `position` (persons only; a group keeps the shown person).
@@ -100,6 +109,7 @@ public:
     ReminderWindow* reminderWindow() const { return reminderWindow_; }
     MailFrame* mailFrame() const { return mailFrame_; }
     QMenu* fileMenu() const { return fileMenu_; }
+    QMenu* recentMenu() const { return recentMenu_; }
     QMenu* helpMenu() const { return helpMenu_; }
     QMenu* itemMenu() const;
     QMenu* emptyTreeMenu() const;
@@ -112,6 +122,16 @@ protected:
 private:
     void buildToolbars();
     void buildMenus();
+    // 最近打开: the remembered databases that still exist, the others forgotten.
+    void fillRecentMenu();
+    void rememberDatabase(const QString& path);
+    void takeReceivedFile();
+    // Restores from the tray (or the hidden state); false when the password was not given.
+    bool comeForward();
+    // The open step of 打开 for a chosen file, after the previous database was closed.
+    void openChosenDatabase(const QString& path);
+    // Closes every dialog and menu still waiting for an answer, as if it was cancelled.
+    void closeOpenDialogs();
     void buildTree();
     void buildPages();
     void wirePages();
@@ -155,6 +175,7 @@ private:
     QToolBar* toolBar_;
     QMenu* fileMenu_;
     QMenu* helpMenu_;
+    QMenu* recentMenu_;
     QMenu* trayMenu_;
     ContactTreeModel* model_;
     ContactTreeView* tree_;
@@ -186,4 +207,7 @@ private:
     bool inTray_ = false;
     bool exited_ = false;
     bool chooseWasOpen_ = false;
+    bool started_ = false;
+    int commandDepth_ = 0; // a database command is under way (its dialogs may run event loops)
+    QStringList receivedFiles_;
 };

@@ -15,13 +15,24 @@ SingleInstance::SingleInstance(const QString& programDirectory, QObject* parent)
                 QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(16));
 }
 
-bool SingleInstance::claim() {
+namespace {
+
+// One request a line: "show", or "open " and the file's UTF-8 path in base64 (a path may hold
+// a line break). A longer line than any path can make is dropped with its connection.
+constexpr qsizetype longestRequest = 64 * 1024;
+
+} // namespace
+
+bool SingleInstance::claim(const QString& file) {
     QLocalSocket probe;
     probe.connectToServer(name_);
     if (probe.waitForConnected(500)) {
-        probe.write("show\n");
-        probe.waitForBytesWritten(500);
+        probe.write(file.isEmpty() ? QByteArray("show\n")
+                                   : "open " + file.toUtf8().toBase64() + '\n');
+        probe.waitForBytesWritten(2000);
         probe.disconnectFromServer();
+        if (probe.state() != QLocalSocket::UnconnectedState)
+            probe.waitForDisconnected(2000);
         return false;
     }
     // Nobody answers: a socket left by a crashed run is stale.
@@ -33,8 +44,20 @@ bool SingleInstance::claim() {
     connect(server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = server_->nextPendingConnection()) {
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (socket->readAll().startsWith("show"))
-                    emit activationRequested();
+                while (socket->canReadLine()) {
+                    const QByteArray line = socket->readLine(longestRequest).trimmed();
+                    if (line == "show") {
+                        emit activationRequested();
+                    } else if (line.startsWith("open ")) {
+                        const auto path = QByteArray::fromBase64Encoding(
+                            line.mid(5), QByteArray::AbortOnBase64DecodingErrors);
+                        // Relative to the second start's folder, which is not known here.
+                        if (path && QDir::isAbsolutePath(QString::fromUtf8(*path)))
+                            emit fileHandedOver(QString::fromUtf8(*path));
+                    }
+                }
+                if (socket->bytesAvailable() > longestRequest)
+                    socket->abort();
             });
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         }

@@ -1,12 +1,28 @@
 #include "cli/CliSupport.h"
+#include "platform/ProgramDirectory.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMap>
 #include <csignal>
 #include <cstring>
 #include <memory>
 #include <sys/stat.h>
+
+namespace {
+
+// Qt's own diagnostics are for developers; the tool's user gets only its messages on standard
+// error (and Qt's critical ones). QUELMORA_QT_MESSAGES=1 lets them all through.
+void quietQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    static const bool all = qEnvironmentVariableIntValue("QUELMORA_QT_MESSAGES") == 1;
+    if (!all && type != QtCriticalMsg && type != QtFatalMsg)
+        return;
+    const QByteArray line = qFormatLogMessage(type, context, text).toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     // A full file-size limit makes a write fail (and the command undo itself) instead of
@@ -18,9 +34,15 @@ int main(int argc, char* argv[]) {
     const bool draws = argc > 1 && (std::strcmp(argv[1], "print") == 0 ||
                                     std::strcmp(argv[1], "print-pictures") == 0);
     std::unique_ptr<QCoreApplication> app;
+    qInstallMessageHandler(quietQtMessages);
     if (draws) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The display machinery wants a runtime folder; without a usable one in the session,
+        // the private one the program keeps its sockets in (never a shared /tmp name).
+        const QString runtime = privateRuntimeFolder();
+        if (qEnvironmentVariable("XDG_RUNTIME_DIR") != runtime)
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);

@@ -112,6 +112,45 @@ bool SettingsStore::setDefaultDirectory(const QString& directory) {
     return setValue(QStringLiteral("contents"), directory);
 }
 
+namespace {
+
+const QString recentSection = QStringLiteral("recent");
+
+QString recentKey(int slot) {
+    return QStringLiteral("file%1").arg(slot + 1);
+}
+
+} // namespace
+
+QStringList SettingsStore::recentDatabases() const {
+    QStringList paths;
+    for (int slot = 0; slot < recentLimit; ++slot) {
+        const QString path = ini_.value(recentSection, recentKey(slot));
+        if (!path.isEmpty() && !paths.contains(path))
+            paths << path;
+    }
+    return paths;
+}
+
+bool SettingsStore::setRecentDatabases(const QStringList& paths) {
+    bool ok = true;
+    for (int slot = 0; slot < recentLimit; ++slot)
+        ok = ini_.setValue(recentSection, recentKey(slot), paths.value(slot)) && ok;
+    return ok;
+}
+
+QStringList SettingsStore::withRecent(const QStringList& paths, const QString& path) {
+    const QString clean = QDir::cleanPath(path);
+    if (clean.isEmpty() || clean != clean.trimmed() || clean.contains(u'\n') ||
+        clean.contains(u'\r') || clean.startsWith(u'"'))
+        return paths;
+    QStringList result{clean};
+    for (const QString& other : paths)
+        if (QDir::cleanPath(other) != clean && result.size() < recentLimit)
+            result << other;
+    return result;
+}
+
 MailAccount SettingsStore::mailAccount() const {
     const QString mail = QStringLiteral("mail");
     return {

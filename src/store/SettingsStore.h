@@ -3,6 +3,7 @@
 #include "platform/IniFile.h"
 
 #include <QString>
+#include <QStringList>
 
 // The outgoing mail account as SET.INI keeps it (section "mail").
 struct MailAccount {
@@ -40,6 +41,15 @@ public:
     [[nodiscard]] bool setGroups(const QString& groups);
     QString defaultDirectory() const; // empty: Documents/Quelmora
     [[nodiscard]] bool setDefaultDirectory(const QString& directory);
+    // The databases opened last, newest first (at most recentLimit), kept in the section
+    // "recent" as file1 … file5.
+    static constexpr int recentLimit = 5;
+    QStringList recentDatabases() const;
+    [[nodiscard]] bool setRecentDatabases(const QStringList& paths);
+    // `paths` with `path` put first: an earlier mention of the same file goes, the oldest
+    // beyond the limit too. A path an INI line cannot hold (a line break, blanks at either end)
+    // is not remembered.
+    static QStringList withRecent(const QStringList& paths, const QString& path);
     MailAccount mailAccount() const;
     [[nodiscard]] bool setMailAccount(const MailAccount& account);
 

@@ -96,7 +96,10 @@ void removeJournals(const QString& file) {
     QFile::remove(file + QStringLiteral("-shm"));
 }
 
+// The application id "QLMR" in the SQLite header names a plain file as ours to file(1) and
+// the desktop's file types (an encrypted file hides it with the rest of its first page).
 const char* schemaSql = "PRAGMA encoding='UTF-16le';"
+                        "PRAGMA application_id=1363955026;"
                         "CREATE TABLE info(key TEXT PRIMARY KEY, value);";
 
 } // namespace

@@ -158,7 +158,7 @@ TEST_F(MailFrameTest, SelectionTreeFillsTheRecipientsAndChoosesTheExportScope) {
     chooseMail();
     EXPECT_EQ(recipientRows().size(), 6);
 
-    window->fileMenu()->actions().at(9)->trigger(); // 导出EXCEL 、CSV文件
+    window->fileMenu()->actions().at(10)->trigger(); // 导出EXCEL 、CSV文件
     EXPECT_TRUE(tree->isVisible());
     menu = treeMenuOn(3);
     for (const QString& t : personItems + groupItems)
