@@ -500,7 +500,7 @@ TEST_F(MailFrameTest, TicksInTheSelectionTreeAddAndTakeRecipients) {
     tickAt(3);
     EXPECT_EQ(recipientRows(), QStringList({"|手写|typed@example.com", "|王芳|wangfang@163.com"}));
     // On the export page a tick adds no recipient.
-    window->fileMenu()->actions().at(9)->trigger(); // 导出EXCEL 、CSV文件
+    window->fileMenu()->actions().at(10)->trigger(); // 导出EXCEL 、CSV文件
     tickAt(3);
     EXPECT_TRUE(checks->isChecked(3));
     EXPECT_EQ(recipientRows().size(), 2);

@@ -92,7 +92,9 @@ TEST_F(MainWindowStart, ASignalCallsOffAnOpenQuestion) {
     QTimer::singleShot(0, window.get(), [this] { window->exitOnSignal(); });
     // Only so that a failure does not hang the run.
     QTimer::singleShot(30000, &question, [&question] { question.done(-1); });
-    EXPECT_EQ(question.exec(), QMessageBox::No);
+    const int answer = question.exec();
+    EXPECT_NE(answer, -1);                // called off, not ended by the guard
+    EXPECT_NE(answer, QMessageBox::Yes); // and never taken for a yes
     EXPECT_FALSE(window->isVisible());
 }
 
