@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the desktop files as the desktop reads them: the launcher entry and the AppStream
 # description pass their validators, and the file type tells our databases (encrypted by name,
 # plain by content, even renamed) from another program's SQLite file.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Refuses an #include that points up a layer. The layers, lowest first:
 #   platform <- store <- ui <- tree <- editor <- feature folders <- app <- bench
 # A folder includes only itself and the layers below it; feature folders do not include each

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer harnesses of tests/fuzz with clang and runs each for SECONDS (default 20).
 # Without clang there is nothing to build: says so and succeeds.
 set -euo pipefail

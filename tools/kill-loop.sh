@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Kills quelmora-cli at random moments of add, rename, delete and cut-paste on an encrypted
 # sample database, and runs two writers at once, then checks after every run that the database
 # opens, its tree is sound and it holds exactly the old or the new state; at the end no file

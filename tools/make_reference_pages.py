@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the tools page's reference pages (GBK HTML) from the tables in data/reference, as a
 C++ source that carries their bytes.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up Quelmora on Debian 12: installs the missing Debian packages, configures and builds,
 # then starts the program ("start"), runs every test ("test") or makes the Debian package
 # ("package": build/quelmora_VERSION_ARCH.deb, checked with lintian).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "customers/CustomersPage.h"
 
 #include "customers/CustomerInfoTab.h"

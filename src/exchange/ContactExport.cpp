@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "exchange/ContactExport.h"
 
 #include "editor/OccupationLabels.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "mail/MailFrame.h"
 
 #include "mail/AttachmentList.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GMime's GLib headers come before any Qt header: Qt's keyword macros would rewrite them.
 #include <gmime/gmime.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "mail/MailSender.h"
 
 MailSender::MailSender(mail::PassSettings settings, QObject* parent)

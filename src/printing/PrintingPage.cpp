@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "printing/PrintingPage.h"
 
 #include "editor/RelatedFiles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Thin RAII wrapper over SQLCipher's C API (never QtSql: libsqlite3 and libsqlcipher export the

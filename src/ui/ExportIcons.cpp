@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the program icon as PNG files for the hicolor icon theme, drawn by the same code as the
 // window's icon: quelmora-export-icons OUTPUT-FOLDER SIZE… makes OUTPUT-FOLDER/NxN/apps/ID.png.
 #include "ui/AppIcons.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/ShownPerson.h"
 
 void ShownPerson::show(int position, int itemNumber, const QString& name, int starLevel) {

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the window benchmark with one repetition and checks its standard output: name=value
 # lines only, every expected name present.
 set(names persons encrypted runs floor_s open_s open_ratio peak_mb click_last_ms add_ms

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "exchange/NumberFormat.h"
 #include "exchange/SheetReader.h"
 #include "exchange/XlsWriter.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Workbooks written and read by independent libraries, for the import and export tests.
 
 write OUT.xls|OUT.xlsx JSON   rows from JSON: [[cell, ...], ...]; a cell is a string, a number,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BIFF8 workbook streams from any bytes: reading never crashes, and what it gives keeps to a
 // worksheet's bounds. The input is either a raw stream or, mostly, records that the harness
 // wraps in the globals and the worksheet that a reader expects, so that cells get read.

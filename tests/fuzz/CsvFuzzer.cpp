@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CSV from any text: reading never fails, and fields written as a line read back the same.
 #include "FuzzInput.h"
 #include "exchange/CsvFormat.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dates, numbers and field values from any double or text: no undefined behaviour, and a
 // number's text reads back as the same text.
 #include "FuzzInput.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Address-book files from any bytes through the import's reading: the encoding guessed, the
 // lines read under one of the separators, every line mapped to a record under the first line's
 // headers, and the date, age and name rules on what the lines hold. Nothing crashes, and no

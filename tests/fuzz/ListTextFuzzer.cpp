@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stored lists from any text: splitting what was joined gives back the same parts.
 #include "FuzzInput.h"
 #include "store/ListText.h"

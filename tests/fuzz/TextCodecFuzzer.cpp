@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File bytes in GBK, GB18030 or UTF-8: decoded without undefined behaviour, and the GBK length
 // of a text is the length of its encoding.
 #include "FuzzInput.h"

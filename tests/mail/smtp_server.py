@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A real SMTP server on 127.0.0.1 for the mail tests (aiosmtpd).
 
 Prints "READY <port>" once it listens. Every accepted message is written to OUT/<n>.json with

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command inside a private D-Bus session with an unlocked GNOME keyring of its own.
 exec dbus-run-session -- sh -c '
     HOME=$(mktemp -d) XDG_RUNTIME_DIR=$(mktemp -d)

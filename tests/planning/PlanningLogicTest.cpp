@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "planning/DevelopmentAdvice.h"
 #include "planning/LevelScales.h"
 #include "planning/RelationLevels.h"

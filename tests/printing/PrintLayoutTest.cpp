@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ProgramDirectory.h"
 #include "printing/PersonSheet.h"
 #include "printing/PictureSheet.h"

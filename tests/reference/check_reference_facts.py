@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks the facts of the reference pages against sources that are not ours: every area code
 against the Chinese area-code geography of python3-phonenumbers, Jamaica's calling codes
 against its metadata, and every postcode against its province's postal zone.

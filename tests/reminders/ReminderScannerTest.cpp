@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "reminders/ReminderScanner.h"
 #include "platform/LunarCalendar.h"
 #include "platform/ProgramDirectory.h"

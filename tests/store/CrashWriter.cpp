@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rewrites every record of a table again and again, each round as one action over both files,
 // until it is killed.
 #include "store/RecordStore.h"

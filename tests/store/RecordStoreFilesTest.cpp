@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "SmallTable.h"
 #include "store/TableFiles.h"
 #include "support/ScriptedDialogs.h"
