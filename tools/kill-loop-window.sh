@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Kills the real main window (offscreen) at random moments of an add, a paste, a record save
-# and an import on an encrypted sample database, then checks after every run that the
+# Kills the real main window (offscreen) at random moments of an add, a paste, a record save,
+# a plan added and an import on an encrypted sample database, then checks after every run that the
 # database opens, its tree is sound and it holds exactly the old or the new state. What the
 # window writes on its own while it works (opened branches and their icons) is left out of
 # the comparison.
@@ -32,8 +32,8 @@ state() {
 bad=0
 killed=0
 for ((i = 1; i <= runs; i++)); do
-    actions=(add paste save import)
-    action=${actions[$((RANDOM % 4))]}
+    actions=(add paste save plan import)
+    action=${actions[$((RANDOM % 5))]}
     before=$(state "$db") || { echo "run $i: does not open before"; bad=$((bad + 1)); break; }
     # The state the edit leads to, on a copy it runs to its end on.
     cp "$db" "$work/ref.edb" && cp "${db%.edb}.edt" "$work/ref.edt"

@@ -9,12 +9,16 @@
 #include "store/ContactDatabase.h"
 #include "store/RecordStore.h"
 #include "store/SettingsStore.h"
+#include "ui/Page.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
 #include <cstdio>
 
 using namespace windowdrive;
@@ -68,6 +72,27 @@ bool edit(MainWindow& window, BenchDialogs& dialogs, const QString& what, const 
         window.recordEditor()->toggleEdit(); // 保存
         return true;
     }
+    if (what == QLatin1String("plan")) {
+        const int person = lastPersonPosition(window);
+        revealPosition(window, person);
+        clickPosition(window, person);
+        QApplication::processEvents();
+        window.tabs()->setCurrentIndex(pageIndex(PageId::Interpersonal));
+        auto* startOrSave = window.findChild<QPushButton*>(QStringLiteral("开始修改4"));
+        auto* subject = window.findChild<QLineEdit*>(QStringLiteral("交往主题编辑框"));
+        auto* content = window.findChild<QLineEdit*>(QStringLiteral("交往内容编辑框"));
+        auto* date = window.findChild<QDateTimeEdit*>(QStringLiteral("交往日期框"));
+        auto* add = window.findChild<QPushButton*>(QStringLiteral("交往新增按钮"));
+        if (!startOrSave || !subject || !content || !date || !add)
+            return false;
+        startOrSave->click();
+        subject->setText(name);
+        content->setText(name + QStringLiteral("的内容"));
+        date->setDate(QDate(2027, 2, 6));
+        add->click();
+        startOrSave->click(); // 保存
+        return true;
+    }
     if (what == QLatin1String("import")) {
         dialogs.fileAnswer = file;
         return triggerFileMenu(window, QStringLiteral("导入CSV通讯簿"));
@@ -84,7 +109,7 @@ int main(int argc, char* argv[]) {
     const QStringList args = QApplication::arguments().mid(1);
     if (args.size() < 4) {
         err(QStringLiteral(
-            "用法: quelmora-window-edit FILE.edb PASSWORD-FILE add|paste|save|import "
+            "用法: quelmora-window-edit FILE.edb PASSWORD-FILE add|paste|save|plan|import "
             "NAME [CSV]"));
         return 2;
     }
