@@ -1091,11 +1091,6 @@ void MainWindow::exitFromTray() {
 void MainWindow::exitOnSignal() {
     receivedFiles_.clear();
     closeOpenDialogs();
-    // A question still open that is no dialog of ours is called off too: nobody is there to
-    // answer it, and the program must not wait for an answer.
-    while (QWidget* modal = QApplication::activeModalWidget())
-        if (!modal->close())
-            break;
     // A running pass ends after its current mail before the program goes.
     mailFrame_->stopForExit();
     exitCleanup();

@@ -56,6 +56,22 @@ protected:
         control<QRadioButton>("邮件群发单选框")->click();
     }
 
+    // The mail page with the server's account, a message and twelve recipients, ready to send.
+    void prepareTwelveRecipients(SmtpTestServer& server) {
+        chooseMail();
+        ASSERT_TRUE(settings->setMailAccount({"陈明", "user@example.com", QString(),
+                                              QString::number(server.port()), "127.0.0.1",
+                                              server.caFile()}));
+        EXPECT_FALSE(frame->vault().write("user@example.com", "secret"));
+        control<QLineEdit>("邮件主题超级编辑框")->setText("通知");
+        control<QPlainTextEdit>("邮件正文超级编辑框")->setPlainText("正文");
+        std::vector<mail::Recipient> all;
+        for (int i = 1; i <= 12; ++i)
+            all.push_back(
+                {QStringLiteral("人%1").arg(i), QStringLiteral("p%1@example.com").arg(i)});
+        frame->recipientList()->append(all);
+    }
+
     QStringList recipientRows() const {
         QStringList rows;
         RecipientList* list = frame->recipientList();
@@ -421,17 +437,7 @@ TEST_F(MailFrameTest, EveryPassReachesTheFailedWindow) {
 TEST_F(MailFrameTest, ExitDuringAPassAsksAndNamesTheUnsent) {
     SmtpTestServer server({.tls = true});
     ASSERT_NE(server.port(), 0);
-    chooseMail();
-    ASSERT_TRUE(
-        settings->setMailAccount({"陈明", "user@example.com", QString(),
-                                  QString::number(server.port()), "127.0.0.1", server.caFile()}));
-    EXPECT_FALSE(frame->vault().write("user@example.com", "secret"));
-    control<QLineEdit>("邮件主题超级编辑框")->setText("通知");
-    control<QPlainTextEdit>("邮件正文超级编辑框")->setPlainText("正文");
-    std::vector<mail::Recipient> all;
-    for (int i = 1; i <= 12; ++i)
-        all.push_back({QStringLiteral("人%1").arg(i), QStringLiteral("p%1@example.com").arg(i)});
-    frame->recipientList()->append(all);
+    prepareTwelveRecipients(server);
     bool exitReady = false;
     QObject::connect(frame, &MailFrame::exitReady, [&] { exitReady = true; });
     control<QPushButton>("发送邮件按钮")->click();
@@ -448,7 +454,7 @@ TEST_F(MailFrameTest, ExitDuringAPassAsksAndNamesTheUnsent) {
     const auto unsent = failed->failed();
     ASSERT_FALSE(unsent.empty());
     EXPECT_EQ(server.messages().size() + unsent.size(), 12u);
-    EXPECT_EQ(unsent.back(), all.back());
+    EXPECT_EQ(unsent.back(), (mail::Recipient{"人12", "p12@example.com"})); // the last one
     EXPECT_FALSE(exitReady);
     failed->reject();
     EXPECT_TRUE(exitReady);
@@ -512,17 +518,7 @@ TEST_F(MailFrameTest, TicksInTheSelectionTreeAddAndTakeRecipients) {
 TEST_F(MailFrameTest, SigtermEndsThePassBeforeTheExit) {
     SmtpTestServer server({.tls = true});
     ASSERT_NE(server.port(), 0);
-    chooseMail();
-    ASSERT_TRUE(
-        settings->setMailAccount({"陈明", "user@example.com", QString(),
-                                  QString::number(server.port()), "127.0.0.1", server.caFile()}));
-    EXPECT_FALSE(frame->vault().write("user@example.com", "secret"));
-    control<QLineEdit>("邮件主题超级编辑框")->setText("通知");
-    control<QPlainTextEdit>("邮件正文超级编辑框")->setPlainText("正文");
-    std::vector<mail::Recipient> all;
-    for (int i = 1; i <= 12; ++i)
-        all.push_back({QStringLiteral("人%1").arg(i), QStringLiteral("p%1@example.com").arg(i)});
-    frame->recipientList()->append(all);
+    prepareTwelveRecipients(server);
     control<QPushButton>("发送邮件按钮")->click();
     ASSERT_TRUE(frame->isSending());
     const qsizetype shown = dialogs.shown.size();
