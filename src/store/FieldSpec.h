@@ -19,10 +19,20 @@ inline bool isLongType(FieldType type) {
     return type == FieldType::Memo || type == FieldType::Bytes;
 }
 
+// What an integer field means to the table itself. A position field holds the record's place in
+// the table's order and a parent field the position of another record; the engine stores both
+// relative to the order, so inserting a record near the top rewrites no other record.
+enum class FieldRole : int {
+    Plain = 0,
+    Position = 1,
+    ParentPosition = 2,
+};
+
 struct FieldSpec {
     QString name; // at most 16 GBK bytes, unique within the table (ASCII case ignored)
     FieldType type = FieldType::Text;
     int width = 0; // text width in bytes; 0 for the other types
+    FieldRole role = FieldRole::Plain;
 
     friend bool operator==(const FieldSpec&, const FieldSpec&) = default;
 };

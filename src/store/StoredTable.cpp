@@ -3,11 +3,14 @@
 
 #include "store/FieldValue.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <unistd.h>
 
 namespace {
 
@@ -61,10 +64,57 @@ bool passesQuickCheck(SqlConnection& conn, const char* schema) {
     return check.step() == SQLITE_ROW && check.columnText(0) == QStringLiteral("ok");
 }
 
+// Tables written before field roles were stored: the contact table's two position fields.
+FieldRole legacyRole(const FieldSpec& field) {
+    if (field.type != FieldType::Integer)
+        return FieldRole::Plain;
+    if (field.name == QStringLiteral("项目索引"))
+        return FieldRole::Position;
+    if (field.name == QStringLiteral("父项索引"))
+        return FieldRole::ParentPosition;
+    return FieldRole::Plain;
+}
+
+// Links (or, where links are not possible, copies) `from` to `to`, replacing what is there.
+bool keepCopy(const QString& from, const QString& to) {
+    QFile::remove(to);
+    return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 ||
+           QFile::copy(from, to);
+}
+
+void removeUpgradeBackup(const TablePaths& paths) {
+    const TablePaths backup = paths.upgradeBackup();
+    if (QFile::remove(backup.edb) | QFile::remove(backup.edt))
+        tablefiles::syncFile(QFileInfo(paths.edb).absolutePath());
+}
+
 } // namespace
 
 std::unique_ptr<StoredTable> StoredTable::open(const TablePaths& paths, const QByteArray& key,
                                                FileLock lock, Refusal* refusal, bool readOnly) {
+    auto table = openPair(paths, key, std::move(lock), refusal, readOnly);
+    if (!table || readOnly)
+        return table;
+    if (table->version_ >= tablefiles::formatVersion) {
+        removeUpgradeBackup(paths); // an upgrade cut short after its new pair was in place
+        return table;
+    }
+    if (!table->upgrade(refusal))
+        return nullptr;
+    FileLock kept = std::move(table->lock_);
+    table.reset();
+    auto upgraded = openPair(paths, key, std::move(kept), refusal, false);
+    if (!upgraded || upgraded->version_ != tablefiles::formatVersion) {
+        if (refusal)
+            refusal->kind = Refusal::Kind::UpgradeFailed;
+        return nullptr; // the old pair stays beside it under the backup names
+    }
+    removeUpgradeBackup(paths);
+    return upgraded;
+}
+
+std::unique_ptr<StoredTable> StoredTable::openPair(const TablePaths& paths, const QByteArray& key,
+                                                   FileLock lock, Refusal* refusal, bool readOnly) {
     if (!lock.isHeld() && !readOnly)
         return nullptr;
     auto refuse = [refusal](Refusal::Kind why) {
@@ -107,9 +157,14 @@ std::unique_ptr<StoredTable> StoredTable::open(const TablePaths& paths, const QB
         return tablefiles::infoValue(conn, schema, key);
     };
     if (infoOf("main", "format") != QStringLiteral("quelmora-table") ||
-        infoOf("main", "part") != QStringLiteral("edb") ||
-        infoOf("main", "version").toInt() > tablefiles::formatVersion)
+        infoOf("main", "part") != QStringLiteral("edb"))
         return nullptr;
+    const int version = infoOf("main", "version").toInt();
+    if (version > tablefiles::formatVersion)
+        return refuse(Refusal::Kind::NewerFormat);
+    if (version < 1)
+        return nullptr;
+    table->version_ = version;
     // A damaged structure is refused before anything is read into memory or written back.
     if (!passesQuickCheck(conn, "main"))
         return refuse(Refusal::Kind::Damaged);
@@ -121,21 +176,25 @@ std::unique_ptr<StoredTable> StoredTable::open(const TablePaths& paths, const QB
     if (infoOf("edt", "pair") != infoOf("main", "pair"))
         return refuse(Refusal::Kind::ForeignCompanion);
     // Files written before saves were counted carry no count: both read as 0.
-    const qint64 edbGeneration = infoOf("main", "generation").toLongLong();
+    const qint64 edbGeneration =
+        infoOf("main", version >= 2 ? "edt_generation" : "generation").toLongLong();
     const qint64 edtGeneration = infoOf("edt", "generation").toLongLong();
     if (edbGeneration != edtGeneration) {
         if (refusal)
             refusal->older = edbGeneration < edtGeneration ? paths.edb : paths.edt;
         return refuse(Refusal::Kind::MismatchedHalves);
     }
-    table->generation_ = edbGeneration;
+    table->generation_ = edtGeneration;
     // The long values are read one by one later; a page that fails to read (a flipped bit
     // fails its checksum under a key) would come back as an empty value and be saved so.
     if (!passesQuickCheck(conn, "edt"))
         return refuse(Refusal::Kind::Damaged);
 
-    SqlStatement q(conn.handle(),
-                   QStringLiteral("SELECT pos, name, type, width FROM fields ORDER BY pos"));
+    SqlStatement q(
+        conn.handle(),
+        version >= 2
+            ? QStringLiteral("SELECT pos, name, type, width, role FROM fields ORDER BY pos")
+            : QStringLiteral("SELECT pos, name, type, width, 0 FROM fields ORDER BY pos"));
     int longSlots = 0;
     while (q.step() == SQLITE_ROW) {
         const int type = static_cast<int>(q.columnInt(2));
@@ -143,11 +202,26 @@ std::unique_ptr<StoredTable> StoredTable::open(const TablePaths& paths, const QB
             return nullptr;
         FieldSpec definition{q.columnText(1), static_cast<FieldType>(type),
                              static_cast<int>(q.columnInt(3))};
+        const qint64 role = q.columnInt(4);
+        definition.role = version >= 2 ? (role == 1   ? FieldRole::Position
+                                          : role == 2 ? FieldRole::ParentPosition
+                                                      : FieldRole::Plain)
+                                       : legacyRole(definition);
+        if (definition.type != FieldType::Integer)
+            definition.role = FieldRole::Plain;
         Column column;
         column.type = definition.type;
         if (isLongType(definition.type))
             column.longSlot = longSlots++;
         const int index = static_cast<int>(table->fields_.size());
+        // One field of each role; a second one is an ordinary field.
+        if (definition.role == FieldRole::Position && table->positionField_ < 0)
+            table->positionField_ = index;
+        else if (definition.role == FieldRole::ParentPosition && table->parentField_ < 0)
+            table->parentField_ = index;
+        else
+            definition.role = FieldRole::Plain;
+        column.role = definition.role;
         table->exactIndex_.insert(definition.name, index);
         table->foldedIndex_.insert(foldName(definition.name), index);
         table->fields_.append(definition);
@@ -156,10 +230,60 @@ std::unique_ptr<StoredTable> StoredTable::open(const TablePaths& paths, const QB
     if (table->fields_.isEmpty() || longSlots > 64)
         return nullptr;
     if (!table->load())
-        return nullptr;
+        return refuse(Refusal::Kind::Damaged);
     if (!readOnly)
         tablefiles::removeStaleMasterJournals(paths);
     return table;
+}
+
+bool StoredTable::upgrade(Refusal* refusal) {
+    auto fail = [&] {
+        if (refusal)
+            refusal->kind = Refusal::Kind::UpgradeFailed;
+        return false;
+    };
+    std::vector<int> rows(static_cast<std::size_t>(rowCount()));
+    std::iota(rows.begin(), rows.end(), 0);
+    std::vector<int> all(static_cast<std::size_t>(fields_.size()));
+    std::iota(all.begin(), all.end(), 0);
+    tablefiles::PairWriter writer;
+    if (!writer.begin(paths_, key_, fields_) || !writeRows(writer, rows, all, true) ||
+        !writer.commitStaged())
+        return fail();
+    // The new pair is read back and compared with the old one before it replaces anything.
+    {
+        const auto staged = openPair(writer.staging(), key_, FileLock(), nullptr, true);
+        if (!staged || staged->version_ != tablefiles::formatVersion || !sameContentAs(*staged))
+            return fail();
+    }
+    const TablePaths backup = paths_.upgradeBackup();
+    if (!keepCopy(paths_.edb, backup.edb) || !keepCopy(paths_.edt, backup.edt) ||
+        !tablefiles::syncFile(QFileInfo(paths_.edb).absolutePath()) || !writer.moveIntoPlace()) {
+        if (!QFile::exists(paths_.swapMarker()))
+            removeUpgradeBackup(paths_);
+        return fail();
+    }
+    return true;
+}
+
+bool StoredTable::sameContentAs(const StoredTable& other) const {
+    if (other.rowCount() != rowCount() || other.fields_ != fields_ || other.deleted_ != deleted_ ||
+        other.longMask_ != longMask_)
+        return false;
+    std::vector<QVariant> mine, theirs;
+    for (int row = 0; row < rowCount(); ++row) {
+        for (int field = 0; field < fields_.size(); ++field) {
+            if (isLongType(fields_[field].type))
+                continue;
+            if (value(row, field) != other.value(row, field))
+                return false;
+        }
+        if (longMask_[static_cast<std::size_t>(row)] == 0)
+            continue;
+        if (!readLongValues(row, mine) || !other.readLongValues(row, theirs) || mine != theirs)
+            return false;
+    }
+    return true;
 }
 
 template <typename F> void StoredTable::forEachRowVector(F&& f) {
@@ -172,6 +296,7 @@ template <typename F> void StoredTable::forEachRowVector(F&& f) {
     f(ords_);
     f(deleted_);
     f(longMask_);
+    f(stored_);
 }
 
 bool StoredTable::load() {
@@ -184,19 +309,24 @@ bool StoredTable::load() {
             columns += QStringLiteral(", ") + tablefiles::columnName(i + 1);
         }
     }
+    const bool relative = version_ >= 2;
     SqlStatement q(conn_.handle(),
-                   QStringLiteral("SELECT seq, ord, del, lmask%1 FROM records").arg(columns));
+                   QStringLiteral("SELECT seq, ord, del, lmask, %1%2 FROM records")
+                       .arg(relative ? QStringLiteral("pref") : QStringLiteral("NULL"), columns));
     if (!q.isValid())
         return false;
+    std::vector<qint64> refs;
     int rc;
     int row = 0;
+    constexpr int firstField = 5;
     while ((rc = q.step()) == SQLITE_ROW) {
         seqs_.push_back(q.columnInt(0));
         ords_.push_back(q.columnDouble(1));
         deleted_.push_back(q.columnInt(2) != 0 ? 1 : 0);
         longMask_.push_back(static_cast<quint64>(q.columnInt(3)));
+        refs.push_back(q.columnType(4) == SQLITE_NULL ? 0 : q.columnInt(4));
         for (std::size_t k = 0; k < fixedFields.size(); ++k) {
-            const int col = static_cast<int>(k) + 4;
+            const int col = static_cast<int>(k) + firstField;
             if (q.columnType(col) == SQLITE_NULL)
                 continue;
             Column& c = columns_[static_cast<std::size_t>(fixedFields[k])];
@@ -218,6 +348,8 @@ bool StoredTable::load() {
         }
         ++row;
     }
+    if (rc != SQLITE_DONE)
+        return false;
     maxSeq_ = seqs_.empty() ? 0 : *std::max_element(seqs_.begin(), seqs_.end());
     // Rows come in rowid order; the physical order is the order column.
     std::vector<int> order(seqs_.size());
@@ -225,10 +357,98 @@ bool StoredTable::load() {
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         return ords_[static_cast<std::size_t>(a)] < ords_[static_cast<std::size_t>(b)];
     });
-    if (!std::is_sorted(order.begin(), order.end()))
+    if (!std::is_sorted(order.begin(), order.end())) {
         permuteRows(order);
+        permute(refs, order);
+    }
+    stored_.assign(seqs_.size(), PositionForm());
     current = std::min(current, rowCount());
-    return rc == SQLITE_DONE;
+    return !relative || decodePositions(refs);
+}
+
+bool StoredTable::decodePositions(const std::vector<qint64>& refs) {
+    if (positionField_ < 0 && parentField_ < 0)
+        return true;
+    // Ranks by seq, for the parents referred to by their seq.
+    std::vector<std::pair<qint64, int>> rankOfSeq(seqs_.size());
+    for (std::size_t r = 0; r < seqs_.size(); ++r)
+        rankOfSeq[r] = {seqs_[r], static_cast<int>(r)};
+    std::sort(rankOfSeq.begin(), rankOfSeq.end());
+    for (int r = 0; r < rowCount(); ++r) {
+        PositionForm& form = stored_[static_cast<std::size_t>(r)];
+        if (positionField_ >= 0) {
+            auto& ints = columns_[static_cast<std::size_t>(positionField_)].ints;
+            form.delta = get(ints, r);
+            put(ints, r, clampInt(static_cast<qint64>(r) + form.delta));
+        }
+        if (parentField_ >= 0) {
+            auto& ints = columns_[static_cast<std::size_t>(parentField_)].ints;
+            form.raw = get(ints, r);
+            form.ref = refs[static_cast<std::size_t>(r)];
+            if (form.ref != 0) {
+                const auto it = std::lower_bound(rankOfSeq.begin(), rankOfSeq.end(),
+                                                 std::pair<qint64, int>(form.ref, -1));
+                if (it == rankOfSeq.end() || it->first != form.ref)
+                    return false; // a parent that is not there: the file is damaged
+                put(ints, r, it->second);
+            }
+        }
+    }
+    return true;
+}
+
+StoredTable::PositionForm StoredTable::positionForm(int row, int rank, int rows,
+                                                    const std::vector<qint64>& seqOfRank) const {
+    PositionForm form;
+    if (positionField_ >= 0)
+        form.delta = clampInt(
+            static_cast<qint64>(get(columns_[static_cast<std::size_t>(positionField_)].ints, row)) -
+            rank);
+    if (parentField_ >= 0) {
+        const qint32 parent = get(columns_[static_cast<std::size_t>(parentField_)].ints, row);
+        if (parent >= 0 && parent < rows)
+            form.ref = seqOfRank[static_cast<std::size_t>(parent)];
+        else
+            form.raw = parent;
+    }
+    return form;
+}
+
+bool StoredTable::flushPositions() {
+    if (version_ < 2 || (positionField_ < 0 && parentField_ < 0))
+        return true;
+    SqlStatement* write = nullptr;
+    for (int r = 0; r < rowCount(); ++r) {
+        const PositionForm form = positionForm(r, r, rowCount(), seqs_);
+        if (form == stored_[static_cast<std::size_t>(r)])
+            continue;
+        if (!write) {
+            QString set = QStringLiteral("pref = ?1");
+            if (positionField_ >= 0)
+                set += QStringLiteral(", %1 = ?2").arg(tablefiles::columnName(positionField_ + 1));
+            if (parentField_ >= 0)
+                set += QStringLiteral(", %1 = ?3").arg(tablefiles::columnName(parentField_ + 1));
+            write =
+                &conn_.cached(QStringLiteral("UPDATE main.records SET %1 WHERE seq = ?4").arg(set));
+        }
+        write->reset();
+        auto bindOrNull = [&](int index, qint64 v) {
+            if (v == 0)
+                write->bindNull(index);
+            else
+                write->bindInt(index, v);
+        };
+        bindOrNull(1, form.ref);
+        if (positionField_ >= 0)
+            bindOrNull(2, form.delta);
+        if (parentField_ >= 0)
+            bindOrNull(3, form.raw);
+        write->bindInt(4, seqs_[static_cast<std::size_t>(r)]);
+        if (write->step() != SQLITE_DONE)
+            return false;
+        stored_[static_cast<std::size_t>(r)] = form;
+    }
+    return true;
 }
 
 int StoredTable::fieldIndex(const QString& name) const {
@@ -258,8 +478,8 @@ QVariant StoredTable::value(int row, int field) const {
     if (!(longMask_[static_cast<std::size_t>(row)] & (quint64(1) << c.longSlot)))
         return defaultFieldValue(c.type);
     SqlStatement& q = const_cast<SqlConnection&>(conn_).cached(
-        QStringLiteral("SELECT %1 FROM edt.longs WHERE seq = ?1")
-            .arg(tablefiles::columnName(field + 1)));
+        QStringLiteral("SELECT %1 FROM edt.%2 WHERE seq = ?1")
+            .arg(tablefiles::columnName(field + 1), longTable(c.type)));
     q.bindInt(1, seqs_[static_cast<std::size_t>(row)]);
     QVariant result = defaultFieldValue(c.type);
     const int rc = q.step();
@@ -393,18 +613,25 @@ void StoredTable::bindFixed(SqlStatement& stmt, int index, int row, int field) c
     }
 }
 
+bool StoredTable::isDeferred(int field) const {
+    return version_ >= 2 && (field == positionField_ || field == parentField_);
+}
+
 StoredTable::UpdatePlan StoredTable::planFor(const std::vector<int>& fields) {
     UpdatePlan plan;
     plan.fields = fields;
-    QString fixedSet, longSet;
+    QString fixedSet, memoSet, blobSet;
     for (int field : fields) {
-        const QString column = tablefiles::columnName(field + 1) + QStringLiteral(" = ?");
-        if (columns_[static_cast<std::size_t>(field)].longSlot >= 0)
-            longSet += (longSet.isEmpty() ? QString() : QStringLiteral(", ")) + column;
-        else
-            fixedSet += column + QStringLiteral(", ");
+        const QString column = tablefiles::columnName(field + 1) + QStringLiteral(" = ?, ");
+        const FieldType type = columns_[static_cast<std::size_t>(field)].type;
+        if (type == FieldType::Memo)
+            memoSet += column;
+        else if (type == FieldType::Bytes)
+            blobSet += column;
+        else if (!isDeferred(field)) // written at commit, relative to the order
+            fixedSet += column;
     }
-    plan.hasLong = !longSet.isEmpty();
+    plan.hasLong = !memoSet.isEmpty() || !blobSet.isEmpty();
     if (plan.hasLong)
         fixedSet += QStringLiteral("lmask = ?, ");
     if (!fixedSet.isEmpty()) {
@@ -412,12 +639,18 @@ StoredTable::UpdatePlan StoredTable::planFor(const std::vector<int>& fields) {
         plan.fixed =
             &conn_.cached(QStringLiteral("UPDATE main.records SET %1 WHERE seq = ?").arg(fixedSet));
     }
-    if (plan.hasLong) {
-        plan.ensureLong =
-            &conn_.cached(QStringLiteral("INSERT OR IGNORE INTO edt.longs(seq) VALUES(?)"));
-        plan.longs =
-            &conn_.cached(QStringLiteral("UPDATE edt.longs SET %1 WHERE seq = ?").arg(longSet));
-    }
+    auto longPart = [&](QString set, const QString& table, SqlStatement*& ensure,
+                        SqlStatement*& update) {
+        if (set.isEmpty())
+            return;
+        set.chop(2);
+        ensure =
+            &conn_.cached(QStringLiteral("INSERT OR IGNORE INTO edt.%1(seq) VALUES(?)").arg(table));
+        update =
+            &conn_.cached(QStringLiteral("UPDATE edt.%1 SET %2 WHERE seq = ?").arg(table, set));
+    };
+    longPart(memoSet, QStringLiteral("memos"), plan.ensureMemo, plan.memos);
+    longPart(blobSet, QStringLiteral("blobs"), plan.ensureBlob, plan.blobs);
     return plan;
 }
 
@@ -435,6 +668,8 @@ bool StoredTable::update(int row, const std::vector<Assignment>& assignments) {
 }
 
 bool StoredTable::update(int row, const UpdatePlan& plan, const std::vector<QVariant>& values) {
+    if (version_ < 2)
+        return false; // an older layout is only read (a writable one is upgraded at open)
     quint64 mask = longMask_[static_cast<std::size_t>(row)];
     for (std::size_t k = 0; k < plan.fields.size(); ++k) {
         const Column& c = columns_[static_cast<std::size_t>(plan.fields[k])];
@@ -446,11 +681,12 @@ bool StoredTable::update(int row, const UpdatePlan& plan, const std::vector<QVar
         mask = empty ? (mask & ~bit) : (mask | bit);
     }
     const qint64 seq = seqs_[static_cast<std::size_t>(row)];
-    auto bindAll = [&](SqlStatement& stmt, bool longPart) {
+    auto bindPart = [&](SqlStatement& stmt, auto belongs) {
         int index = 1;
         for (std::size_t k = 0; k < plan.fields.size(); ++k) {
-            const Column& c = columns_[static_cast<std::size_t>(plan.fields[k])];
-            if ((c.longSlot >= 0) == longPart)
+            const int field = plan.fields[k];
+            const Column& c = columns_[static_cast<std::size_t>(field)];
+            if (belongs(field, c.type))
                 bindConverted(stmt, index++, values[k], c.type);
         }
         return index;
@@ -458,24 +694,30 @@ bool StoredTable::update(int row, const UpdatePlan& plan, const std::vector<QVar
     if (plan.fixed) {
         SqlStatement& fixed = *plan.fixed;
         fixed.reset();
-        int index = bindAll(fixed, false);
+        int index = bindPart(fixed, [&](int field, FieldType type) {
+            return !isLongType(type) && !isDeferred(field);
+        });
         if (plan.hasLong)
             fixed.bindInt(index++, static_cast<qint64>(mask));
         fixed.bindInt(index, seq);
         if (fixed.step() != SQLITE_DONE)
             return false;
     }
-    if (plan.hasLong) {
-        plan.ensureLong->reset();
-        plan.ensureLong->bindInt(1, seq);
-        if (plan.ensureLong->step() != SQLITE_DONE)
+    auto writeLong = [&](SqlStatement* ensure, SqlStatement* update, FieldType type) {
+        if (!update)
+            return true;
+        edtWritten_ = true;
+        ensure->reset();
+        ensure->bindInt(1, seq);
+        if (ensure->step() != SQLITE_DONE)
             return false;
-        SqlStatement& longs = *plan.longs;
-        longs.reset();
-        longs.bindInt(bindAll(longs, true), seq);
-        if (longs.step() != SQLITE_DONE)
-            return false;
-    }
+        update->reset();
+        update->bindInt(bindPart(*update, [type](int, FieldType t) { return t == type; }), seq);
+        return update->step() == SQLITE_DONE;
+    };
+    if (!writeLong(plan.ensureMemo, plan.memos, FieldType::Memo) ||
+        !writeLong(plan.ensureBlob, plan.blobs, FieldType::Bytes))
+        return false;
     for (std::size_t k = 0; k < plan.fields.size(); ++k)
         setMemory(row, plan.fields[k], values[k]);
     return true;
@@ -494,11 +736,13 @@ bool StoredTable::append(const std::vector<Assignment>& assignments) {
     ords_.push_back(ord);
     deleted_.push_back(0);
     longMask_.push_back(0);
+    stored_.push_back(PositionForm());
     if (!assignments.empty() && !update(rowCount() - 1, assignments)) {
         seqs_.pop_back();
         ords_.pop_back();
         deleted_.pop_back();
         longMask_.pop_back();
+        stored_.pop_back();
         return false;
     }
     maxSeq_ = seq;
@@ -517,14 +761,24 @@ bool StoredTable::markDeleted(int row) {
 bool StoredTable::purge() {
     SqlStatement& dropFixed =
         conn_.cached(QStringLiteral("DELETE FROM main.records WHERE seq = ?"));
-    SqlStatement& dropLong = conn_.cached(QStringLiteral("DELETE FROM edt.longs WHERE seq = ?"));
+    const quint64 memoBits = slotBits(FieldType::Memo), blobBits = slotBits(FieldType::Bytes);
     int removedBeforeCurrent = 0;
     for (int row = 0; row < rowCount(); ++row) {
         if (!deleted_[static_cast<std::size_t>(row)])
             continue;
-        for (SqlStatement* q : {&dropFixed, &dropLong}) {
+        const qint64 seq = seqs_[static_cast<std::size_t>(row)];
+        const quint64 mask = longMask_[static_cast<std::size_t>(row)];
+        std::vector<SqlStatement*> drops = {&dropFixed};
+        // The .edt is written only where the row has long values: a save that leaves it alone
+        // commits one file.
+        if (mask & memoBits)
+            drops.push_back(&conn_.cached(QStringLiteral("DELETE FROM edt.memos WHERE seq = ?")));
+        if (mask & blobBits)
+            drops.push_back(&conn_.cached(QStringLiteral("DELETE FROM edt.blobs WHERE seq = ?")));
+        edtWritten_ = edtWritten_ || drops.size() > 1;
+        for (SqlStatement* q : drops) {
             q->reset();
-            q->bindInt(1, seqs_[static_cast<std::size_t>(row)]);
+            q->bindInt(1, seq);
             if (q->step() != SQLITE_DONE)
                 return false;
         }
@@ -538,11 +792,29 @@ bool StoredTable::purge() {
 }
 
 bool StoredTable::clear() {
-    if (!conn_.exec("DELETE FROM main.records") || !conn_.exec("DELETE FROM edt.longs"))
+    const bool anyLong =
+        std::any_of(longMask_.begin(), longMask_.end(), [](quint64 m) { return m != 0; });
+    if (!conn_.exec("DELETE FROM main.records") ||
+        (anyLong && (!conn_.exec("DELETE FROM edt.memos") || !conn_.exec("DELETE FROM edt.blobs"))))
         return false;
+    edtWritten_ = edtWritten_ || anyLong;
     forEachRowVector([](auto& values) { values.clear(); });
     current = 0;
     return true;
+}
+
+quint64 StoredTable::slotBits(FieldType type) const {
+    quint64 bits = 0;
+    for (const Column& c : columns_)
+        if (c.type == type && c.longSlot >= 0)
+            bits |= quint64(1) << c.longSlot;
+    return bits;
+}
+
+QString StoredTable::longTable(FieldType type) const {
+    if (version_ < 2)
+        return QStringLiteral("longs");
+    return type == FieldType::Memo ? QStringLiteral("memos") : QStringLiteral("blobs");
 }
 
 bool StoredTable::rename(int field, const QString& name) {
@@ -641,11 +913,19 @@ void StoredTable::permuteRows(const std::vector<int>& order) {
 }
 
 bool StoredTable::beginWrite() {
-    if (readFailed_ || readOnly_)
+    if (readFailed_ || readOnly_ || version_ < 2)
         return false;
     if (inTransaction_)
         return true;
-    inTransaction_ = conn_.exec("BEGIN IMMEDIATE");
+    // The .edb is locked for writing at once (a busy file fails here, before anything changed in
+    // memory); the .edt joins only when a statement writes to it, so a change to the .edb alone
+    // commits one file.
+    edtWritten_ = false;
+    if (!conn_.exec("BEGIN"))
+        return false;
+    inTransaction_ = conn_.exec("UPDATE main.info SET value = value WHERE 0");
+    if (!inTransaction_)
+        conn_.exec("ROLLBACK");
     return inTransaction_;
 }
 
@@ -666,6 +946,7 @@ void StoredTable::rollback() {
     if (!inTransaction_)
         return;
     inTransaction_ = false;
+    edtWritten_ = false;
     conn_.exec("ROLLBACK");
     load();
 }
@@ -674,17 +955,21 @@ bool StoredTable::commit() {
     if (!inTransaction_)
         return true;
     inTransaction_ = false;
-    const qint64 next = generation_ + 1;
-    auto count = [&](const char* schema) {
-        SqlStatement& q = conn_.cached(
-            QStringLiteral("INSERT OR REPLACE INTO %1.info(key, value) VALUES('generation', ?1)")
-                .arg(QLatin1String(schema)));
-        q.bindText(1, QString::number(next));
+    const bool edtWritten = std::exchange(edtWritten_, false);
+    const qint64 next = edtWritten ? generation_ + 1 : generation_;
+    auto count = [&](const char* schema, const char* key) {
+        SqlStatement& q =
+            conn_.cached(QStringLiteral("INSERT OR REPLACE INTO %1.info(key, value) VALUES(?1, ?2)")
+                             .arg(QLatin1String(schema)));
+        q.bindText(1, QString::fromLatin1(key));
+        q.bindText(2, QString::number(next));
         const bool done = q.step() == SQLITE_DONE;
         q.reset();
         return done;
     };
-    if (count("main") && count("edt") && conn_.exec("COMMIT")) {
+    if (flushPositions() &&
+        (!edtWritten || (count("main", "edt_generation") && count("edt", "generation"))) &&
+        conn_.exec("COMMIT")) {
         generation_ = next;
         return true;
     }
@@ -722,7 +1007,9 @@ bool StoredTable::scanLongTexts(
     std::vector<int> rowOfSeq(static_cast<std::size_t>(maxSeq_) + 1, -1);
     for (int row = 0; row < rowCount(); ++row)
         rowOfSeq[static_cast<std::size_t>(seqs_[static_cast<std::size_t>(row)])] = row;
-    SqlStatement q(conn_.handle(), QStringLiteral("SELECT seq%1 FROM edt.longs").arg(columns));
+    SqlStatement q(
+        conn_.handle(),
+        QStringLiteral("SELECT seq%1 FROM edt.%2").arg(columns, longTable(FieldType::Memo)));
     if (!q.isValid())
         return false;
     int rc;
@@ -745,32 +1032,71 @@ bool StoredTable::scanLongTexts(
     return rc == SQLITE_DONE;
 }
 
-SqlStatement* StoredTable::longRow(int row) {
-    QString columns;
-    for (int i = 0; i < static_cast<int>(columns_.size()); ++i)
-        if (columns_[static_cast<std::size_t>(i)].longSlot >= 0)
+bool StoredTable::readLongValues(int row, std::vector<QVariant>& values) const {
+    values.assign(static_cast<std::size_t>(
+                      std::popcount(slotBits(FieldType::Memo) | slotBits(FieldType::Bytes))),
+                  QVariant());
+    const quint64 mask = longMask_[static_cast<std::size_t>(row)];
+    const std::vector<FieldType> parts = version_ >= 2
+                                             ? std::vector{FieldType::Memo, FieldType::Bytes}
+                                             : std::vector{FieldType::Memo};
+    for (FieldType part : parts) {
+        std::vector<int> fields;
+        QString columns;
+        quint64 bits = 0;
+        for (int i = 0; i < static_cast<int>(columns_.size()); ++i) {
+            const Column& c = columns_[static_cast<std::size_t>(i)];
+            if (c.longSlot < 0 || (version_ >= 2 && c.type != part))
+                continue;
+            fields.push_back(i);
+            bits |= quint64(1) << c.longSlot;
             columns += (columns.isEmpty() ? QString() : QStringLiteral(", ")) +
                        tablefiles::columnName(i + 1);
-    SqlStatement& q =
-        conn_.cached(QStringLiteral("SELECT %1 FROM edt.longs WHERE seq = ?").arg(columns));
-    q.bindInt(1, seqs_[static_cast<std::size_t>(row)]);
-    return q.step() == SQLITE_ROW ? &q : nullptr;
+        }
+        if (!(mask & bits))
+            continue;
+        SqlStatement& q = const_cast<SqlConnection&>(conn_).cached(
+            QStringLiteral("SELECT %1 FROM edt.%2 WHERE seq = ?").arg(columns, longTable(part)));
+        q.bindInt(1, seqs_[static_cast<std::size_t>(row)]);
+        if (q.step() != SQLITE_ROW) {
+            q.reset();
+            readFailed_ = true; // the mask says a value is stored: its row must be there
+            return false;
+        }
+        for (std::size_t k = 0; k < fields.size(); ++k) {
+            const Column& c = columns_[static_cast<std::size_t>(fields[k])];
+            if (!(mask & (quint64(1) << c.longSlot)))
+                continue;
+            const int col = static_cast<int>(k);
+            values[static_cast<std::size_t>(c.longSlot)] = c.type == FieldType::Memo
+                                                               ? QVariant(q.columnText(col))
+                                                               : QVariant(q.columnBlob(col));
+        }
+        q.reset();
+    }
+    return true;
 }
 
-bool StoredTable::writeCopy(const TablePaths& target, const QByteArray& key,
-                            const std::vector<int>& rows, const std::vector<int>& fieldSubset,
-                            bool keepDeletedMarks) {
-    FieldList outFields;
-    std::vector<int> fixedOut, longOut;
+bool StoredTable::writeRows(tablefiles::PairWriter& writer, const std::vector<int>& rows,
+                            const std::vector<int>& fieldSubset, bool keepDeletedMarks) const {
+    std::vector<int> fixedOut, memoOut, blobOut, longOut;
     for (int field : fieldSubset) {
-        outFields.append(fields_[field]);
-        (isLongType(fields_[field].type) ? longOut : fixedOut).push_back(field);
+        const FieldType type = fields_[field].type;
+        if (isLongType(type))
+            longOut.push_back(field);
+        (type == FieldType::Memo    ? memoOut
+         : type == FieldType::Bytes ? blobOut
+                                    : fixedOut)
+            .push_back(field);
     }
-    tablefiles::PairWriter writer;
-    if (!writer.begin(target, key, outFields))
-        return false;
+    // Output rows are numbered 1, 2, … in order: the seq of rank k is k + 1.
+    std::vector<qint64> seqOfRank(rows.size());
+    std::iota(seqOfRank.begin(), seqOfRank.end(), 1);
+    const int outRows = static_cast<int>(rows.size());
+    std::vector<QVariant> longs;
     qint64 seq = 0;
     for (int row : rows) {
+        const int rank = static_cast<int>(seq);
         ++seq;
         const quint64 sourceMask = longMask_[static_cast<std::size_t>(row)];
         quint64 mask = 0;
@@ -778,32 +1104,68 @@ bool StoredTable::writeCopy(const TablePaths& target, const QByteArray& key,
             if (sourceMask &
                 (quint64(1) << columns_[static_cast<std::size_t>(longOut[k])].longSlot))
                 mask |= quint64(1) << k;
+        const PositionForm form = positionForm(row, rank, outRows, seqOfRank);
         SqlStatement& fixed = writer.fixedInsert();
         fixed.bindInt(1, seq);
         fixed.bindDouble(2, static_cast<double>(seq));
         fixed.bindInt(3, keepDeletedMarks && deleted_[static_cast<std::size_t>(row)] ? 1 : 0);
         fixed.bindInt(4, static_cast<qint64>(mask));
-        for (std::size_t k = 0; k < fixedOut.size(); ++k)
-            bindFixed(fixed, static_cast<int>(k) + 5, row, fixedOut[k]);
+        const bool parentKept = parentField_ >= 0 && std::find(fixedOut.begin(), fixedOut.end(),
+                                                               parentField_) != fixedOut.end();
+        if (parentKept && form.ref != 0)
+            fixed.bindInt(5, form.ref);
+        for (std::size_t k = 0; k < fixedOut.size(); ++k) {
+            const int index =
+                static_cast<int>(k) + tablefiles::PairWriter::leadingFixedParameters + 1;
+            if (fixedOut[k] == positionField_) {
+                if (form.delta != 0)
+                    fixed.bindInt(index, form.delta);
+            } else if (fixedOut[k] == parentField_) {
+                if (form.raw != 0)
+                    fixed.bindInt(index, form.raw);
+            } else {
+                bindFixed(fixed, index, row, fixedOut[k]);
+            }
+        }
         if (!writer.insertFixed())
             return false;
         if (mask == 0)
             continue;
-        SqlStatement* source = longRow(row);
-        if (!source)
+        if (!readLongValues(row, longs))
             return false;
-        SqlStatement& longs = writer.longInsert();
-        longs.bindInt(1, seq);
-        for (std::size_t k = 0; k < longOut.size(); ++k)
-            longs.bindValue(
-                static_cast<int>(k) + 2,
-                source->columnValue(columns_[static_cast<std::size_t>(longOut[k])].longSlot));
-        const bool ok = writer.insertLong();
-        source->reset();
-        if (!ok)
+        auto insertPart = [&](const std::vector<int>& out, SqlStatement& insert, auto done) {
+            bool any = false;
+            for (int field : out)
+                any = any || longs[static_cast<std::size_t>(
+                                       columns_[static_cast<std::size_t>(field)].longSlot)]
+                                 .isValid();
+            if (!any)
+                return true;
+            insert.bindInt(1, seq);
+            for (std::size_t k = 0; k < out.size(); ++k) {
+                const Column& c = columns_[static_cast<std::size_t>(out[k])];
+                const QVariant& v = longs[static_cast<std::size_t>(c.longSlot)];
+                if (v.isValid())
+                    bindConverted(insert, static_cast<int>(k) + 2, v, c.type);
+            }
+            return done();
+        };
+        if (!insertPart(memoOut, writer.memoInsert(), [&] { return writer.insertMemos(); }) ||
+            !insertPart(blobOut, writer.blobInsert(), [&] { return writer.insertBlobs(); }))
             return false;
     }
-    return writer.finish();
+    return true;
+}
+
+bool StoredTable::writeCopy(const TablePaths& target, const QByteArray& key,
+                            const std::vector<int>& rows, const std::vector<int>& fieldSubset,
+                            bool keepDeletedMarks) {
+    FieldList outFields;
+    for (int field : fieldSubset)
+        outFields.append(fields_[field]);
+    tablefiles::PairWriter writer;
+    return writer.begin(target, key, outFields) &&
+           writeRows(writer, rows, fieldSubset, keepDeletedMarks) && writer.finish();
 }
 
 bool StoredTable::writeFullCopy(const TablePaths& target, const QByteArray& key) {

@@ -16,7 +16,9 @@
 
 // One open table: its rows' fixed fields in memory (column by column, each column only as long
 // as its last non-default value, so empty columns cost nothing), long fields read from the
-// .edt on demand, and every change written through to both files.
+// .edt on demand, and every change written through to both files. Position and parent fields
+// are the exception: they are stored relative to the order and written at commit, only for
+// the rows whose stored form changed (see tablefiles).
 class StoredTable {
 public:
     using Assignment = std::pair<int, QVariant>; // field index (0-based), converted value
@@ -30,6 +32,8 @@ public:
             SideFileInTheWay,  // a pipe, a link or a folder where a side file belongs
             ForeignCompanion,  // the .edt is of another database
             MismatchedHalves,  // both files are of this pair but from different saves
+            NewerFormat,       // written by a later version of the program
+            UpgradeFailed,     // an older format that could not be upgraded here
         };
         Kind kind = Kind::None;
         QString inTheWay; // the side file, for SideFileInTheWay
@@ -37,7 +41,9 @@ public:
     };
     // Opens an existing pair, keeping `lock` (the pair's lock between processes) while open;
     // nullptr on a wrong key, a missing, foreign or damaged file. A read-only table (its folder
-    // takes no lock file) needs no lock, touches no file and refuses every write.
+    // takes no lock file) needs no lock, touches no file and refuses every write. A pair of an
+    // older format is upgraded first (the old pair kept beside it until the new one is
+    // verified); read-only, it is read as it is.
     static std::unique_ptr<StoredTable> open(const TablePaths& paths, const QByteArray& key,
                                              FileLock lock, Refusal* refusal = nullptr,
                                              bool readOnly = false);
@@ -54,8 +60,6 @@ public:
     QString text(int row, int field) const;
     double number(int row, int field) const;
     bool isEmpty(int row, int field) const;
-    // The long values of a row as stored, for copying them unchanged.
-    SqlStatement* longRow(int row);
     // The non-empty values of a text field held in memory, row by row.
     void visitTexts(int field,
                     const std::function<void(int row, const QString& text)>& visit) const;
@@ -70,8 +74,10 @@ public:
         std::vector<int> fields;
         bool hasLong = false;
         SqlStatement* fixed = nullptr;
-        SqlStatement* ensureLong = nullptr;
-        SqlStatement* longs = nullptr;
+        SqlStatement* ensureMemo = nullptr;
+        SqlStatement* memos = nullptr;
+        SqlStatement* ensureBlob = nullptr;
+        SqlStatement* blobs = nullptr;
     };
     UpdatePlan planFor(const std::vector<int>& fields);
 
@@ -109,13 +115,37 @@ public:
 private:
     struct Column {
         FieldType type = FieldType::Text;
+        FieldRole role = FieldRole::Plain;
         int longSlot = -1; // bit in the row's long mask, for memo and bytes fields
         std::vector<qint32> ints;
         std::vector<double> reals;
         std::vector<QString> texts;
     };
 
+    static std::unique_ptr<StoredTable> openPair(const TablePaths& paths, const QByteArray& key,
+                                                 FileLock lock, Refusal* refusal, bool readOnly);
+    bool upgrade(Refusal* refusal);
+    bool sameContentAs(const StoredTable& other) const;
     bool load();
+    bool decodePositions(const std::vector<qint64>& refs);
+    // Writes the stored form of the position and parent fields of every row whose form changed.
+    bool flushPositions();
+    struct PositionForm {
+        qint32 delta = 0; // position minus rank
+        qint64 ref = 0;   // the parent's seq; 0: the parent is `raw`
+        qint32 raw = 0;
+        friend bool operator==(const PositionForm&, const PositionForm&) = default;
+    };
+    PositionForm positionForm(int row, int rank, int rows,
+                              const std::vector<qint64>& seqOfRank) const;
+    // The long values of a row by long slot (invalid where empty); false when a read failed.
+    bool readLongValues(int row, std::vector<QVariant>& values) const;
+    bool writeRows(tablefiles::PairWriter& writer, const std::vector<int>& rows,
+                   const std::vector<int>& fieldSubset, bool keepDeletedMarks) const;
+    QString longTable(FieldType type) const;
+    quint64 slotBits(FieldType type) const;
+    // Position and parent fields are written at commit, relative to the order.
+    bool isDeferred(int field) const;
     void permuteRows(const std::vector<int>& order);
     // Applies `f` to every vector that holds one entry per row (columns and row bookkeeping).
     template <typename F> void forEachRowVector(F&& f);
@@ -135,12 +165,19 @@ private:
     qint64 maxSeq_ = 0;
     std::vector<char> deleted_;
     std::vector<quint64> longMask_;
+    std::vector<PositionForm> stored_; // the position form the .edb holds for each row
+    int version_ = tablefiles::formatVersion;
+    int positionField_ = -1;
+    int parentField_ = -1;
+    // A statement of the open transaction wrote to the .edt: its save count goes up at commit.
+    bool edtWritten_ = false;
     FileLock lock_; // released after the connection closes (declared first, destroyed last)
     SqlConnection conn_;
     bool inTransaction_ = false;
     mutable bool readFailed_ = false;
-    // Saves counted in both files, advanced in the same transaction by every commit: two files
-    // of one pair from different moments (one restored from a backup) are told apart at open.
+    // The .edt's saves, counted in it and in the .edb in the same transaction whenever the .edt
+    // changes: two files of one pair from different moments (one restored from a backup) are
+    // told apart at open.
     qint64 generation_ = 0;
     bool readOnly_ = false;
     // Plans by field set: bulk writers (an import) write the same fields row after row. The

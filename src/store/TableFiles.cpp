@@ -288,18 +288,19 @@ bool PairWriter::begin(const TablePaths& target, const QByteArray& key, const Fi
     pairId_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString& pairId = pairId_;
 
-    QString fixedColumns, longColumns, fixedParams, longParams;
-    fixedCount_ = longCount_ = 0;
+    QString fixedColumns, memoColumns, blobColumns, fixedParams, memoParams, blobParams;
     for (int i = 0; i < fields.size(); ++i) {
-        const QString column = columnName(i + 1);
-        if (isLongType(fields[i].type)) {
-            longColumns += QStringLiteral(", ") + column;
-            longParams += QStringLiteral(", ?");
-            ++longCount_;
+        const QString column = QStringLiteral(", ") + columnName(i + 1);
+        const QString param = QStringLiteral(", ?");
+        if (fields[i].type == FieldType::Memo) {
+            memoColumns += column;
+            memoParams += param;
+        } else if (fields[i].type == FieldType::Bytes) {
+            blobColumns += column;
+            blobParams += param;
         } else {
-            fixedColumns += QStringLiteral(", ") + column;
-            fixedParams += QStringLiteral(", ?");
-            ++fixedCount_;
+            fixedColumns += column;
+            fixedParams += param;
         }
     }
 
@@ -326,23 +327,27 @@ bool PairWriter::begin(const TablePaths& target, const QByteArray& key, const Fi
         return false;
     }
     if (!edb_.exec("CREATE TABLE fields(pos INTEGER PRIMARY KEY, name TEXT NOT NULL, "
-                   "type INTEGER NOT NULL, width INTEGER NOT NULL)") ||
+                   "type INTEGER NOT NULL, width INTEGER NOT NULL, role INTEGER NOT NULL "
+                   "DEFAULT 0)") ||
         !edb_.exec(QStringLiteral("CREATE TABLE records(seq INTEGER PRIMARY KEY, ord REAL NOT NULL "
                                   "DEFAULT 0, del INTEGER NOT NULL DEFAULT 0, lmask INTEGER NOT "
-                                  "NULL DEFAULT 0%1)")
+                                  "NULL DEFAULT 0, pref INTEGER%1)")
                        .arg(fixedColumns)) ||
         !edt_.exec(
-            QStringLiteral("CREATE TABLE longs(seq INTEGER PRIMARY KEY%1)").arg(longColumns))) {
+            QStringLiteral("CREATE TABLE memos(seq INTEGER PRIMARY KEY%1)").arg(memoColumns)) ||
+        !edt_.exec(
+            QStringLiteral("CREATE TABLE blobs(seq INTEGER PRIMARY KEY%1)").arg(blobColumns))) {
         abandon();
         return false;
     }
-    SqlStatement field(edb_.handle(), QStringLiteral("INSERT INTO fields VALUES(?, ?, ?, ?)"));
+    SqlStatement field(edb_.handle(), QStringLiteral("INSERT INTO fields VALUES(?, ?, ?, ?, ?)"));
     for (int i = 0; i < fields.size(); ++i) {
         field.reset();
         field.bindInt(1, i + 1);
         field.bindText(2, fields[i].name);
         field.bindInt(3, static_cast<int>(fields[i].type));
         field.bindInt(4, fields[i].width);
+        field.bindInt(5, static_cast<int>(fields[i].role));
         if (field.step() != SQLITE_DONE) {
             abandon();
             return false;
@@ -350,35 +355,33 @@ bool PairWriter::begin(const TablePaths& target, const QByteArray& key, const Fi
     }
     fixedInsert_ = SqlStatement(
         edb_.handle(),
-        QStringLiteral("INSERT INTO records(seq, ord, del, lmask%1) VALUES(?, ?, ?, ?%2)")
+        QStringLiteral("INSERT INTO records(seq, ord, del, lmask, pref%1) VALUES(?, ?, ?, ?, ?%2)")
             .arg(fixedColumns, fixedParams));
-    longInsert_ = SqlStatement(
+    memoInsert_ = SqlStatement(
         edt_.handle(),
-        QStringLiteral("INSERT INTO longs(seq%1) VALUES(?%2)").arg(longColumns, longParams));
-    if (!fixedInsert_.isValid() || !longInsert_.isValid()) {
+        QStringLiteral("INSERT INTO memos(seq%1) VALUES(?%2)").arg(memoColumns, memoParams));
+    blobInsert_ = SqlStatement(
+        edt_.handle(),
+        QStringLiteral("INSERT INTO blobs(seq%1) VALUES(?%2)").arg(blobColumns, blobParams));
+    if (!fixedInsert_.isValid() || !memoInsert_.isValid() || !blobInsert_.isValid()) {
         abandon();
         return false;
     }
     return true;
 }
 
-bool PairWriter::insertFixed() {
-    const bool ok = fixedInsert_.step() == SQLITE_DONE;
-    fixedInsert_.reset();
+bool PairWriter::insert(SqlStatement& statement) {
+    const bool ok = statement.step() == SQLITE_DONE;
+    statement.reset();
     return ok;
 }
 
-bool PairWriter::insertLong() {
-    const bool ok = longInsert_.step() == SQLITE_DONE;
-    longInsert_.reset();
-    return ok;
-}
-
-bool PairWriter::finish() {
-    if (!active_)
-        return false;
+bool PairWriter::commitStaged() {
+    if (!active_ || staged_)
+        return active_;
     fixedInsert_ = SqlStatement();
-    longInsert_ = SqlStatement();
+    memoInsert_ = SqlStatement();
+    blobInsert_ = SqlStatement();
     const bool committed = edb_.exec("COMMIT") && edt_.exec("COMMIT");
     edb_.close();
     edt_.close();
@@ -386,7 +389,15 @@ bool PairWriter::finish() {
         abandon();
         return false;
     }
+    staged_ = true;
+    return true;
+}
+
+bool PairWriter::moveIntoPlace() {
+    if (!active_ || !staged_)
+        return false;
     active_ = false;
+    staged_ = false;
     if (!replaceWith(target_, staging_, pairId_)) {
         // Once the marker stands, a part may be moved already: the next open finishes it.
         if (!QFile::exists(target_.swapMarker()))
@@ -398,12 +409,14 @@ bool PairWriter::finish() {
 
 void PairWriter::abandon() {
     fixedInsert_ = SqlStatement();
-    longInsert_ = SqlStatement();
+    memoInsert_ = SqlStatement();
+    blobInsert_ = SqlStatement();
     edb_.close();
     edt_.close();
     if (active_)
         remove(staging_);
     active_ = false;
+    staged_ = false;
 }
 
 } // namespace tablefiles

@@ -10,6 +10,15 @@
 
 // The file pair of one table: NAME.edb holds the fixed-size fields and the field list,
 // NAME.edt the memo and bytes fields of the same rows. Both are SQLCipher files with one key.
+//
+// Format 2 (format 1 is still read, and upgraded when opened for writing):
+// - position fields hold the record's position minus its rank in the order column, parent
+//   fields refer to the parent by its row id (`pref`), so that moving records writes only the
+//   records that really change;
+// - the .edt keeps memo texts (`memos`) apart from binary values (`blobs`), so that reading
+//   every memo reads no portrait;
+// - the .edb counts the .edt's saves (`edt_generation`): a commit writes the .edt only when a
+//   long value changed.
 struct TablePaths {
     QString edb;
     QString edt;
@@ -19,11 +28,15 @@ struct TablePaths {
     // The same pair under a temporary name next to it, for writing a replacement.
     TablePaths staging() const;
     QString swapMarker() const { return edb + QStringLiteral("~swap"); }
+    // The old pair kept beside an upgraded one until the upgrade is verified.
+    TablePaths upgradeBackup() const {
+        return TablePaths{edb + QStringLiteral("~v1"), edt + QStringLiteral("~v1")};
+    }
 };
 
 namespace tablefiles {
 
-inline constexpr int formatVersion = 1;
+inline constexpr int formatVersion = 2;
 // The smallest file a table of ours can be: one page of the engine's.
 inline constexpr qint64 minimumFileSize = 512;
 
@@ -80,18 +93,27 @@ inline QString columnName(int position) {
 // Writes a new pair at the staging names of a target, in one transaction per file.
 class PairWriter {
 public:
+    // Leading parameters of fixedInsert(), before the fixed fields in field order.
+    static constexpr int leadingFixedParameters = 5; // seq, ord, del, lmask, pref
     ~PairWriter();
     bool begin(const TablePaths& target, const QByteArray& key, const FieldList& fields);
     // Inserts one row; `fixed` binds the fixed fields (1-based statement parameters in field
-    // order after the leading seq, ord, del, lmask), `longs` the long fields in field order.
+    // order after the leading ones), `memos` and `blobs` the row's seq and then the memo or
+    // bytes fields in field order.
     SqlStatement& fixedInsert() { return fixedInsert_; }
-    SqlStatement& longInsert() { return longInsert_; }
-    int fixedCount() const { return fixedCount_; }
-    int longCount() const { return longCount_; }
-    bool insertFixed();
-    bool insertLong();
+    SqlStatement& memoInsert() { return memoInsert_; }
+    SqlStatement& blobInsert() { return blobInsert_; }
+    bool insertFixed() { return insert(fixedInsert_); }
+    bool insertMemos() { return insert(memoInsert_); }
+    bool insertBlobs() { return insert(blobInsert_); }
+    // Commits and closes the staged pair, leaving it at the staging names.
+    bool commitStaged();
+    const TablePaths& staging() const { return staging_; }
+    const QString& pairId() const { return pairId_; }
+    // Moves a staged pair into place.
+    bool moveIntoPlace();
     // Commits, closes and moves the pair into place.
-    bool finish();
+    bool finish() { return commitStaged() && moveIntoPlace(); }
     void abandon();
 
 private:
@@ -99,12 +121,13 @@ private:
     TablePaths staging_;
     SqlConnection edb_;
     SqlConnection edt_;
+    static bool insert(SqlStatement& statement);
     SqlStatement fixedInsert_;
-    SqlStatement longInsert_;
-    int fixedCount_ = 0;
-    int longCount_ = 0;
+    SqlStatement memoInsert_;
+    SqlStatement blobInsert_;
     QString pairId_;
     bool active_ = false;
+    bool staged_ = false;
 };
 
 } // namespace tablefiles

@@ -309,11 +309,16 @@ TEST(DamagedFiles, AreRefusedUntouched) {
 
     // Both files of this database, but from different saves (one restored from a backup): the
     // memos would silently be old or empty. Refused, naming the older file, nothing changed.
+    // A save that left the .edt as it was (an add) makes no difference between its copies.
     for (const char* restoredPart : {".edt", ".edb"}) {
         const QString halves = newDatabase(QStringLiteral("两半%1.edb").arg(restoredPart + 1));
         const QString restored = halves.chopped(4) + QLatin1String(restoredPart);
-        const QByteArray backup = testfiles::readAll(restored);
+        const QByteArray edtBackup = testfiles::readAll(halves.chopped(4) + ".edt");
         ASSERT_EQ(runCli({"add", halves, "1", "male", "新人"}).exitCode, 0);
+        testfiles::writeAll(halves.chopped(4) + ".edt", edtBackup);
+        EXPECT_EQ(runCli({"dump", halves}).exitCode, 0);
+        const QByteArray backup = testfiles::readAll(restored);
+        ASSERT_EQ(runCli({"set", halves, "0", "常规备注", "新的备注"}).exitCode, 0);
         testfiles::writeAll(restored, backup);
         const QByteArray before =
             testfiles::digest(halves) + testfiles::digest(halves.chopped(4) + ".edt");
