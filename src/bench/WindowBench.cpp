@@ -4,6 +4,7 @@
 #include "bench/WindowDriving.h"
 #include "cli/RawScan.h"
 #include "cli/SampleContacts.h"
+#include "platform/ProcessFigures.h"
 #include "platform/ProgramDirectory.h"
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
@@ -27,7 +28,6 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <malloc.h>
 #include <vector>
 
 using namespace windowdrive;
@@ -47,21 +47,6 @@ void err(const QString& line) {
 void out(const QString& line) {
     const QByteArray bytes = line.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
-}
-
-double statusMegabytes(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
-double residentAfterTrim() {
-    malloc_trim(0);
-    return statusMegabytes("VmRSS:");
 }
 
 double millisecondsOf(const QElapsedTimer& timer) {
@@ -112,7 +97,7 @@ int runOnce(const QString& samplePath, const QString& runDirectory, bool encrypt
         check(openDatabaseIn(window, dialogs, path, password),
               QStringLiteral("the database did not open"));
         figures[QStringLiteral("open_s")] = millisecondsOf(timer) / 1000;
-        figures[QStringLiteral("peak_mb")] = statusMegabytes("VmHWM:");
+        figures[QStringLiteral("peak_mb")] = processfigures::statusMegabytes("VmHWM:");
         timer.restart();
         QApplication::processEvents();
         err(QStringLiteral("  open %1 s, first event round after it %2 ms, %3 items")
@@ -136,12 +121,15 @@ int runOnce(const QString& samplePath, const QString& runDirectory, bool encrypt
         popUpMenuAt(window, group);
         QApplication::processEvents();
         timer.restart();
+        const qint64 writtenBeforeAdd = processfigures::bytesWritten();
         check(chooseMenuAction(window, QStringLiteral("添加子级项目/男性")),
               QStringLiteral("no add command"));
         check(commitLabelEdit(window, QStringLiteral("新加的人")),
               QStringLiteral("the name edit did not end"));
         QApplication::processEvents();
         figures[QStringLiteral("add_ms")] = millisecondsOf(timer);
+        figures[QStringLiteral("bytes_written_add")] =
+            static_cast<double>(processfigures::bytesWritten() - writtenBeforeAdd);
         check(itemCount(window) == count + 1, QStringLiteral("the add made no item"));
 
         const int person = group + 1;
@@ -185,13 +173,15 @@ int runOnce(const QString& samplePath, const QString& runDirectory, bool encrypt
                 .arg(branch)
                 .arg(copyMs, 0, 'f', 1)
                 .arg(pasteMs, 0, 'f', 1));
-        const double before = residentAfterTrim();
+        const double before = processfigures::residentAfterTrim();
         for (int k = 0; k < 10; ++k)
             copyAndPaste(copyMs, pasteMs);
-        figures[QStringLiteral("growth_10_pastes_mb")] = residentAfterTrim() - before;
+        figures[QStringLiteral("growth_10_pastes_mb")] =
+            processfigures::residentAfterTrim() - before;
         err(QStringLiteral("  resident %1 MB before the ten pastes, peak of the run %2 MB")
                 .arg(before, 0, 'f', 1)
-                .arg(statusMegabytes("VmHWM:"), 0, 'f', 1));
+                .arg(processfigures::statusMegabytes("VmHWM:"), 0, 'f', 1));
+        figures[QStringLiteral("run_peak_mb")] = processfigures::statusMegabytes("VmHWM:");
         check(dialogs.messagesShown == 0, QStringLiteral("the window reported a problem"));
     } catch (const Failed& failure) {
         err(failure.what);
@@ -299,6 +289,8 @@ int runBench(QStringList args) {
     for (const char* name : {"click_last_ms", "add_ms", "delete_ms", "paste_ms"})
         out(QStringLiteral("%1=%2").arg(QLatin1String(name)).arg(figure(name), 0, 'f', 2));
     out(QStringLiteral("growth_10_pastes_mb=%1").arg(figure("growth_10_pastes_mb"), 0, 'f', 1));
+    out(QStringLiteral("run_peak_mb=%1").arg(figure("run_peak_mb"), 0, 'f', 1));
+    out(QStringLiteral("bytes_written_add=%1").arg(figure("bytes_written_add"), 0, 'f', 0));
     return 0;
 }
 

@@ -2,10 +2,12 @@
 #include "cli/CliSupport.h"
 #include "cli/RawScan.h"
 #include "cli/SampleContacts.h"
+#include "platform/ProcessFigures.h"
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
 #include "store/RecordStore.h"
 #include "store/TableFiles.h"
+#include "tree/SubtreeClipboard.h"
 #include "tree/TreeEditing.h"
 
 #include <QDir>
@@ -14,7 +16,6 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
-#include <malloc.h>
 
 namespace {
 
@@ -39,15 +40,26 @@ double timed(int runs, const std::function<void()>& body,
     return median(seconds);
 }
 
-double residentMegabytes() {
-    malloc_trim(0);
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
+// Median bytes written to storage by one run of `body`, next to its median seconds.
+struct Cost {
+    double seconds = 0;
+    double bytes = 0;
+};
+Cost measured(int runs, const std::function<void()>& body) {
+    std::vector<double> seconds, bytes;
+    for (int i = 0; i < runs; ++i) {
+        const qint64 before = processfigures::bytesWritten();
+        QElapsedTimer timer;
+        timer.start();
+        body();
+        seconds.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        bytes.push_back(static_cast<double>(processfigures::bytesWritten() - before));
+    }
+    return {median(seconds), median(bytes)};
+}
+
+QString kilobytes(double bytes) {
+    return QStringLiteral(", %1 KB written").arg(bytes / 1024.0, 0, 'f', 0);
 }
 
 QString seconds(double s) {
@@ -106,7 +118,8 @@ int benchStore(QStringList args) {
     const double open = timed(
         runs, [&] { store.openTable(mainPath, alias, password); }, [&] { store.closeAllTables(); });
     out(QStringLiteral("open (load all rows): ") + seconds(open) + ratio(open, floor) +
-        QStringLiteral(", resident after open %1 MB").arg(residentMegabytes(), 0, 'f', 0));
+        QStringLiteral(", resident after open %1 MB")
+            .arg(processfigures::residentAfterTrim(), 0, 'f', 0));
 
     bool written = true; // a failed write makes the figures meaningless
     int round = 0;
@@ -143,21 +156,44 @@ int benchStore(QStringList args) {
 
     store.goToRecord(store.recordCount() / 2);
     int value = 0;
-    const double write = timed(
+    const Cost write = measured(
         15, [&] { written = store.writeField(contact::starLevel, (value++ % 7) - 3) && written; });
-    out(QStringLiteral("one writeField commit: ") + seconds(write));
+    out(QStringLiteral("one writeField commit: ") + seconds(write.seconds) +
+        kilobytes(write.bytes));
     store.closeAllTables();
 
-    // A tree edit near the top renumbers nearly every item: the worst case of one add.
+    // Tree edits near the top renumber nearly every item: the worst case of each.
     ContactDatabase db(store, dir.path());
-    written = db.open(mainPath, password) && written;
-    const double insert = timed(runs, [&] {
-        const treeedit::Placement place = treeedit::lastChildOf(db, 1);
-        written = treeedit::insertItemRecord(db, QStringLiteral("新人"), place.position,
-                                             place.parent, contact::MaleIcon) != 0 &&
-                  written;
-    });
-    out(QStringLiteral("insertItemRecord near the top of the tree: ") + seconds(insert));
+    written = db.open(mainPath, password) && db.createWorkTables(password) && written;
+    auto report = [&](const QString& what, const Cost& cost) {
+        out(what + QStringLiteral(": ") + seconds(cost.seconds) + kilobytes(cost.bytes));
+    };
+    int added = 0;
+    report(QStringLiteral("add a person near the top of the tree"), measured(runs, [&] {
+               const treeedit::Placement place = treeedit::lastChildOf(db, 1);
+               added = treeedit::insertItemRecord(db, QStringLiteral("新人"), place.position,
+                                                  place.parent, contact::MaleIcon);
+               written = added != 0 && written;
+           }));
+    report(QStringLiteral("rename a person"), measured(runs, [&] {
+               written =
+                   treeedit::renameItem(db, 3, QStringLiteral("改名%1").arg(value++)).has_value() &&
+                   written;
+           }));
+    report(QStringLiteral("change a person's gender"), measured(runs, [&] {
+               written = treeedit::setGender(db, added, 1 + value++ % 2) && written;
+           }));
+    report(QStringLiteral("delete a person near the top of the tree"), measured(runs, [&] {
+               written = treeedit::deleteSubtree(db, 3).has_value() && written;
+           }));
+    SubtreeClipboard clipboard(db);
+    report(QStringLiteral("cut a person near the top and paste it after the first group"),
+           measured(runs, [&] {
+               RecordStore::Action action(store);
+               written = clipboard.cutBranch(3).has_value() &&
+                         clipboard.pasteBranch(SubtreeClipboard::Mode::After, 1).has_value() &&
+                         action.commit() && written;
+           }));
     db.close();
     if (!written) {
         err(QStringLiteral("测量时有写入失败，结果无效。"));

@@ -203,6 +203,14 @@ QString ContactDatabase::openFailureMessage(RecordStore::OpenFailure failure, co
                               "或只同步了一个文件），没有打开，文件未作任何改动。请把两个文件"
                               "一起恢复：%1")
             .arg(shown, QDir::toNativeSeparators(inTheWay));
+    case RecordStore::OpenFailure::NewerFormat:
+        return QStringLiteral("数据库是由较新版本的本程序保存的，这个版本不能读取它，没有打开，"
+                              "文件未作任何改动。请用新版本打开：%1")
+            .arg(shown);
+    case RecordStore::OpenFailure::UpgradeFailed:
+        return QStringLiteral("数据库是旧的文件格式，需要先升级为新格式，但升级没有完成（磁盘空间"
+                              "不足或不能写入），没有打开，原文件未作任何改动：%1")
+            .arg(shown);
     case RecordStore::OpenFailure::UnfinishedReplacement:
         return QStringLiteral("数据库有一次未完成的文件替换，新文件无法用此密码核实，没有打开，"
                               "文件未作任何改动：%1")

@@ -136,6 +136,8 @@ QString fieldValueText(const QVariant& value) {
 QVariant convertForField(const QVariant& value, FieldType type) {
     switch (type) {
     case FieldType::Integer:
+        if (value.typeId() == QMetaType::Int)
+            return value; // the common case, row after row in bulk assignments
         return QVariant(asInt32(value));
     case FieldType::Double:
         return QVariant(asNumber(value));

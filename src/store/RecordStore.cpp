@@ -31,8 +31,12 @@ void sortRows(const StoredTable& t, int key, bool ascending, std::vector<int>& r
             return ascending ? c < 0 : c > 0;
         });
     } else {
+        std::vector<double> keys(static_cast<std::size_t>(t.rowCount()));
+        for (int row : rows)
+            keys[static_cast<std::size_t>(row)] = t.number(row, key);
         std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
-            const double x = t.number(a, key), y = t.number(b, key);
+            const double x = keys[static_cast<std::size_t>(a)],
+                         y = keys[static_cast<std::size_t>(b)];
             return ascending ? x < y : x > y;
         });
     }
@@ -132,6 +136,25 @@ struct RecordStore::Impl {
             if (!condition || condition(RecordView(&t, row)))
                 each(row);
         }
+    }
+
+    // A field's extreme read straight from the column: the greatest position or number is
+    // asked for before every tree edit.
+    double extremeOf(const QString& field, const Condition& condition, bool max) const {
+        const int index = current ? current->fieldIndex(field) : -1;
+        if (index < 0)
+            return 0.0;
+        if (condition)
+            return extreme(
+                [&](const RecordView& r) { return current->number(r.recordNumber() - 1, index); },
+                condition, max);
+        double result = 0.0;
+        for (int row = 0; row < current->rowCount(); ++row) {
+            const double v = current->number(row, index);
+            if (row == 0 || (max ? v > result : v < result))
+                result = v;
+        }
+        return result;
     }
 
     double extreme(const NumericExpression& expression, const Condition& condition,
@@ -252,6 +275,10 @@ bool RecordStore::openTable(const QString& path, const QString& alias, const QSt
             d->openFailure = OpenFailure::ForeignCompanion;
         else if (refusal.kind == Kind::MismatchedHalves)
             d->openFailure = OpenFailure::MismatchedHalves;
+        else if (refusal.kind == Kind::NewerFormat)
+            d->openFailure = OpenFailure::NewerFormat;
+        else if (refusal.kind == Kind::UpgradeFailed)
+            d->openFailure = OpenFailure::UpgradeFailed;
         d->sideFileInTheWay =
             refusal.kind == Kind::MismatchedHalves ? refusal.older : refusal.inTheWay;
         return false;
@@ -640,11 +667,11 @@ double RecordStore::minOf(const NumericExpression& expression, const Condition& 
 }
 
 double RecordStore::maxOf(const QString& field, const Condition& condition) const {
-    return maxOf([&](const RecordView& r) { return r.number(field); }, condition);
+    return d->extremeOf(field, condition, true);
 }
 
 double RecordStore::minOf(const QString& field, const Condition& condition) const {
-    return minOf([&](const RecordView& r) { return r.number(field); }, condition);
+    return d->extremeOf(field, condition, false);
 }
 
 QString RecordStore::fieldName(const QString& name) const {

@@ -102,6 +102,8 @@ public:
         SideFileInTheWay,
         ForeignCompanion,
         MismatchedHalves,
+        NewerFormat,   // written by a later version of the program: never read or written here
+        UpgradeFailed, // an older format whose upgrade could not be written; the pair is as it was
         Unreadable
     };
     OpenFailure lastOpenFailure() const;

@@ -39,7 +39,8 @@ double RecordView::number(const QString& name) const {
 }
 
 int RecordView::integer(const QString& name) const {
-    return convertForField(QVariant(number(name)), FieldType::Integer).toInt();
+    const int field = fieldIndex(name);
+    return field < 0 || !isValid() ? 0 : static_cast<int>(table_->integer(row_, field));
 }
 
 bool RecordView::logical(const QString& name) const {

@@ -49,12 +49,14 @@ QString foldName(const QString& name) {
     return name.toCaseFolded();
 }
 
+// `order` is a permutation of the rows: every value is moved once, never copied.
 template <typename T> void permute(std::vector<T>& values, const std::vector<int>& order) {
     if (values.empty())
         return;
     std::vector<T> result(order.size());
     for (std::size_t k = 0; k < order.size(); ++k)
-        result[k] = get(values, order[k]);
+        if (static_cast<std::size_t>(order[k]) < values.size())
+            result[k] = std::move(values[static_cast<std::size_t>(order[k])]);
     values = std::move(result);
 }
 
@@ -452,10 +454,24 @@ bool StoredTable::flushPositions() {
 }
 
 int StoredTable::fieldIndex(const QString& name) const {
+    // Conditions ask for the same few names row after row, as the same string constants: a
+    // string whose characters are those of a remembered one (held here, so neither freed nor
+    // changed in place) is that name.
+    for (const NameHit& hit : nameHits_)
+        if (hit.name.constData() == name.constData() && hit.name.size() == name.size())
+            return hit.index;
     auto it = exactIndex_.constFind(name);
-    if (it != exactIndex_.constEnd())
-        return *it;
-    return foldedIndex_.value(foldName(name), -1);
+    const int index = it != exactIndex_.constEnd() ? *it : foldedIndex_.value(foldName(name), -1);
+    nameHits_[nextNameHit_] = {name, index};
+    nextNameHit_ = (nextNameHit_ + 1) % nameHits_.size();
+    return index;
+}
+
+qint64 StoredTable::integer(int row, int field) const {
+    const Column& c = columns_[static_cast<std::size_t>(field)];
+    if (c.type == FieldType::Integer || c.type == FieldType::Logical)
+        return get(c.ints, row);
+    return convertForField(QVariant(number(row, field)), FieldType::Integer).toInt();
 }
 
 QVariant StoredTable::value(int row, int field) const {

@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QVariant>
+#include <array>
 #include <map>
 #include <utility>
 #include <vector>
@@ -57,6 +58,8 @@ public:
     bool isDeleted(int row) const { return deleted_[row] != 0; }
 
     QVariant value(int row, int field) const;
+    // A field as a 32-bit integer, as RecordView::integer reads it.
+    qint64 integer(int row, int field) const;
     QString text(int row, int field) const;
     double number(int row, int field) const;
     bool isEmpty(int row, int field) const;
@@ -159,6 +162,12 @@ private:
     FieldList fields_;
     QHash<QString, int> exactIndex_;
     QHash<QString, int> foldedIndex_;
+    struct NameHit {
+        QString name;
+        int index = -1;
+    };
+    mutable std::array<NameHit, 8> nameHits_;
+    mutable std::size_t nextNameHit_ = 0;
     std::vector<Column> columns_;
     std::vector<qint64> seqs_; // row id linking the .edb row to its .edt row; never changes
     std::vector<double> ords_; // physical order: rows sorted by this value
