@@ -94,7 +94,9 @@ private:
 };
 
 void Builder::phone(const vcard::Property& p) {
-    const QString number = vcard::unescaped(p.value).trimmed();
+    QString number = vcard::unescaped(p.value).trimmed();
+    if (number.startsWith(u"tel:", Qt::CaseInsensitive)) // 4.0 writes a URI
+        number = number.mid(4);
     const QString kind = kindText(card_, p);
     if (has(kind, {u"qq"}))
         place({QStringLiteral("QQ1"), QStringLiteral("QQ2")}, number, QStringLiteral("QQ"));
