@@ -295,8 +295,9 @@ Person Builder::build() {
         const QString& n = p.name;
         const QString text = vcard::unescaped(p.value).trimmed();
         if (n == u"VERSION" || n == u"PRODID" || n == u"REV" || n == u"UID" || n == u"KIND" ||
-            n == u"X-ABLABEL" || n == u"X-ABUID" || n == u"X-ABSHOWAS" || n == u"CLIENTPIDMAP" ||
-            n == u"SOURCE" || n == u"LABEL" || n == u"SORT-STRING" || n == u"X-QUELMORA-ITEM") {
+            n == u"X-ABLABEL" || n == u"X-ABADR" || n == u"X-ABUID" || n == u"X-ABSHOWAS" ||
+            n == u"CLIENTPIDMAP" || n == u"SOURCE" || n == u"LABEL" || n == u"SORT-STRING" ||
+            n == u"X-QUELMORA-ITEM") {
             continue; // no person data, or the same as another property (LABEL is ADR's text)
         }
         if (n == u"FN") {
