@@ -131,7 +131,8 @@ TEST_F(ExchangeWindowTest, VcardsAndTheCalendarFromTheWindow) {
                              "X-WECHAT:zj\r\nEND:VCARD\r\n");
     dialogs.fileAnswers.enqueue(vcf);
     trigger("导入vCard名片");
-    EXPECT_EQ(dialogs.shown.last().text, "导入vCard名片");
+    ASSERT_GE(dialogs.shown.size(), 2);
+    EXPECT_EQ(dialogs.shown[dialogs.shown.size() - 2].text, "导入vCard名片");
     EXPECT_EQ(messages().last(), "导入1人，1项无法对应：\n周杰：X-WECHAT zj（已记入备注）|提示");
     EXPECT_EQ(treeTexts(), QStringList({"我", "亲人", "朋友", "同事", "新导入vCard名片", "周杰"}));
     EXPECT_TRUE(window->tree()->isExpandedAt(4));
@@ -144,7 +145,7 @@ TEST_F(ExchangeWindowTest, VcardsAndTheCalendarFromTheWindow) {
 
     trigger("导出EXCEL 、CSV文件");
     auto* exportPage = static_cast<ExportPage*>(window->page(PageId::Export));
-    exportPage->setScope({5});
+    exportPage->setScope({6}); // 周杰, after the group's 5
     const QString base = testfiles::homePath("导出名片");
     dialogs.fileAnswers.enqueue(base);
     dialogs.saveTypeAnswers.enqueue(1);

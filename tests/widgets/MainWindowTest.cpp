@@ -391,7 +391,7 @@ TEST_F(MainWindowStart, ExportPageShowsTheCheckableSelectionTree) {
     createPlainDatabase("选择.edb");
     SelectionTreeView* selection = window->selectionTree();
     EXPECT_FALSE(selection->isFilled());
-    window->fileMenu()->actions().at(10)->trigger(); // 导出EXCEL 、CSV文件
+    window->fileMenu()->actions().at(11)->trigger(); // 导出EXCEL 、CSV文件
     ASSERT_EQ(window->tabs()->currentIndex(), 10);
     EXPECT_TRUE(window->tabs()->isTabVisible(10));
     EXPECT_FALSE(window->tree()->isVisible());
