@@ -303,12 +303,13 @@ bool Parser::property(const QByteArray& line, int number, Card& card) {
         if (comma > 0) {
             const QByteArray meta = raw.mid(5, comma - 5);
             const QByteArray payload = withoutWhitespace(QByteArrayView(raw).sliced(comma + 1));
-            if (payload.size() / 4 * 3 > limits_.valueBytes) {
+            const bool base64 = meta.toLower().endsWith(";base64");
+            if ((base64 ? payload.size() / 4 * 3 : payload.size()) > limits_.valueBytes) {
                 error_ = tooLarge(number, limits_.valueBytes);
                 return false;
             }
             p.mediaType = QString::fromLatin1(meta.split(';').first()).toLower();
-            if (meta.toLower().endsWith(";base64")) {
+            if (base64) {
                 const auto decoded = QByteArray::fromBase64Encoding(payload);
                 if (!decoded) {
                     card.unreadable
@@ -331,6 +332,10 @@ bool Parser::property(const QByteArray& line, int number, Card& card) {
 
 } // namespace
 
+namespace {
+ReadResult readAll(QByteArrayView bytes, const Limits& limits);
+}
+
 QString Property::param(const QString& key) const {
     for (const auto& [name, value] : params)
         if (name == key)
@@ -348,6 +353,16 @@ QStringList Property::types() const {
 }
 
 ReadResult read(QByteArrayView bytes, const Limits& limits) {
+    ReadResult result = readAll(bytes, limits);
+    // A refused file gives no cards at all, not the ones before the fault.
+    if (!result.error.isEmpty())
+        result.cards.clear();
+    return result;
+}
+
+namespace {
+
+ReadResult readAll(QByteArrayView bytes, const Limits& limits) {
     // UTF-16 files (with their byte-order mark) are read as the same text in UTF-8.
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
         if (bytes.size() > limits.fileBytes)
@@ -360,6 +375,8 @@ ReadResult read(QByteArrayView bytes, const Limits& limits) {
     }
     return Parser(bytes, limits).run();
 }
+
+} // namespace
 
 QStringList components(const QString& value, QChar separator) {
     QStringList parts;
