@@ -273,11 +273,12 @@ void MainWindow::buildMenus() {
         [this] { importContacts(importrules::Source::Csv); });
     add(fileMenu_, QStringLiteral("导入Excel名单"),
         [this] { importContacts(importrules::Source::Excel); });
-    add(fileMenu_, QStringLiteral("导入vCard名片"), &MainWindow::importVcard);
     add(fileMenu_, QStringLiteral("导出EXCEL 、CSV文件"), [this] {
         tabs_->setTabVisible(pageIndex(PageId::Export), true);
         tabs_->setCurrentIndex(pageIndex(PageId::Export));
     });
+    // After the older import and export items, so that their places in the menu stay.
+    add(fileMenu_, QStringLiteral("导入vCard名片"), &MainWindow::importVcard);
     add(fileMenu_, QStringLiteral("导出iCalendar日历"), &MainWindow::exportCalendar);
     fileMenu_->addSeparator();
     add(fileMenu_, QStringLiteral("退出"), &MainWindow::exitProgram);

@@ -71,7 +71,7 @@ TEST_F(MainWindowStart, FreshStartOffersChooseActionAndHidesTheOptionalPages) {
         fileItems << (action->isSeparator() ? "|" : action->text());
     EXPECT_EQ(fileItems, QStringList({"新建人际数据库", "打开人际数据库", "最近打开", "|",
                                       "隐藏到托盘", "搜索联系人", "今日提醒", "|", "导入CSV通讯簿",
-                                      "导入Excel名单", "导入vCard名片", "导出EXCEL 、CSV文件",
+                                      "导入Excel名单", "导出EXCEL 、CSV文件", "导入vCard名片",
                                       "导出iCalendar日历", "|", "退出"}));
 }
 
@@ -391,7 +391,7 @@ TEST_F(MainWindowStart, ExportPageShowsTheCheckableSelectionTree) {
     createPlainDatabase("选择.edb");
     SelectionTreeView* selection = window->selectionTree();
     EXPECT_FALSE(selection->isFilled());
-    window->fileMenu()->actions().at(11)->trigger(); // 导出EXCEL 、CSV文件
+    window->fileMenu()->actions().at(10)->trigger(); // 导出EXCEL 、CSV文件
     ASSERT_EQ(window->tabs()->currentIndex(), 10);
     EXPECT_TRUE(window->tabs()->isTabVisible(10));
     EXPECT_FALSE(window->tree()->isVisible());
