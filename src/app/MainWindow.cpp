@@ -628,7 +628,7 @@ void MainWindow::exportCalendar() {
     }
     if (!settleEdits())
         return;
-    ::exportCalendar(database_, this);
+    ::exportCalendar(database_);
 }
 
 void MainWindow::showSelectionTree(bool shown) {

@@ -11,8 +11,7 @@
 
 #include <QFileInfo>
 
-void exportCalendar(ContactDatabase& database, QWidget* parent) {
-    Q_UNUSED(parent);
+void exportCalendar(ContactDatabase& database) {
     QString path =
         dialogs().saveFileName(QStringLiteral("导出iCalendar日历"), shell().documentsFolder(),
                                QString(), QStringLiteral("iCalendar日历(*.ics)|*.ics"));

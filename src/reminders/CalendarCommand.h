@@ -2,8 +2,7 @@
 #pragma once
 
 class ContactDatabase;
-class QWidget;
 
 // The File menu's 导出iCalendar日历: the plans and the starred persons' birthdays of the next
 // twenty years written to the chosen .ics file, whole or not at all.
-void exportCalendar(ContactDatabase& database, QWidget* parent);
+void exportCalendar(ContactDatabase& database);

@@ -202,8 +202,12 @@ QByteArray calendarOf(RecordStore& store, const Options& options) {
     if (store.findRecord([](const RecordView& r) {
             return r.text(contact::itemName) == contact::selfName &&
                    contact::isPersonIcon(r.integer(contact::iconIndex));
-        }))
-        addPlans(calendar, options, store.currentRecord(), true);
+        })) {
+        // The user's own plans, and his birthday as the reminders watch it too.
+        const RecordView self = store.currentRecord();
+        addPlans(calendar, options, self, true);
+        addBirthday(calendar, options, self);
+    }
     for (int record : contact::personsOncePerNumber(store)) {
         store.goToRecord(record);
         const RecordView r = store.currentRecord();
