@@ -19,7 +19,7 @@ packages=(
     python3-aiosmtpd openssl gnome-keyring dbus-x11
     libgsf-1-dev libxlsxwriter-dev
     python3-xlwt python3-openpyxl python3-xlrd libreoffice-calc-nogui poppler-utils
-    python3-phonenumbers
+    python3-phonenumbers python3-vobject python3-icalendar
     fonts-noto-cjk fonts-arphic-uming adwaita-icon-theme
 )
 

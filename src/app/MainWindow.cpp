@@ -23,6 +23,7 @@
 #include "printing/SheetPrinter.h"
 #include "reference/ReferencePages.h"
 #include "reference/ToolsPage.h"
+#include "reminders/CalendarCommand.h"
 #include "reminders/PlanPanel.h"
 #include "reminders/PlansSection.h"
 #include "reminders/ReminderWindow.h"
@@ -276,6 +277,9 @@ void MainWindow::buildMenus() {
         tabs_->setTabVisible(pageIndex(PageId::Export), true);
         tabs_->setCurrentIndex(pageIndex(PageId::Export));
     });
+    // After the older import and export items, so that their places in the menu stay.
+    add(fileMenu_, QStringLiteral("导入vCard名片"), &MainWindow::importVcard);
+    add(fileMenu_, QStringLiteral("导出iCalendar日历"), &MainWindow::exportCalendar);
     fileMenu_->addSeparator();
     add(fileMenu_, QStringLiteral("退出"), &MainWindow::exitProgram);
     add(helpMenu_, QStringLiteral("使用帮助"), &MainWindow::openHelp);
@@ -604,6 +608,27 @@ void MainWindow::importContacts(importrules::Source source) {
         return;
     if (::importContacts(database_, source, this) >= 0)
         treeController_->buildTree();
+}
+
+void MainWindow::importVcard() {
+    if (!database_.isOpen()) {
+        openChooseAction();
+        return;
+    }
+    if (!settleEdits())
+        return;
+    if (importVcardFile(database_, this) >= 0)
+        treeController_->buildTree();
+}
+
+void MainWindow::exportCalendar() {
+    if (!database_.isOpen()) {
+        openChooseAction();
+        return;
+    }
+    if (!settleEdits())
+        return;
+    ::exportCalendar(database_);
 }
 
 void MainWindow::showSelectionTree(bool shown) {

@@ -92,6 +92,10 @@ public:
     void showTodayReminders();
     // 导入CSV通讯簿 / 导入Excel名单: a new group of the persons in the chosen file.
     void importContacts(importrules::Source source);
+    // 导入vCard名片: a new group of the cards in the chosen file.
+    void importVcard();
+    // 导出iCalendar日历: plans and birthdays for calendar programs.
+    void exportCalendar();
     // The person with this 项目编号 selected, expanded to and shown (the root when none has it).
     void showPersonByNumber(int itemNumber);
 

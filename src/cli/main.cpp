@@ -76,6 +76,9 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("import-xls"), &cli::importXls},
         {QStringLiteral("export-csv"), &cli::exportCsv},
         {QStringLiteral("export-xls"), &cli::exportXls},
+        {QStringLiteral("import-vcard"), &cli::importVcard},
+        {QStringLiteral("export-vcard"), &cli::exportVcard},
+        {QStringLiteral("export-ical"), &cli::exportIcal},
         {QStringLiteral("print"), &cli::printPerson},
         {QStringLiteral("print-pictures"), &cli::printPictures},
         {QStringLiteral("mail"), &cli::mail},
@@ -119,6 +122,11 @@ int main(int argc, char* argv[]) {
         cli::err(
             QStringLiteral("  export-xls FILE OUT.xls|OUT.xlsx --items … --scope …|--scope-file F"
                            "   导出EXCEL"));
+        cli::err(QStringLiteral("  import-vcard FILE VCF                 导入vCard名片"));
+        cli::err(QStringLiteral("  export-vcard FILE OUT.vcf --scope 3,6-10,… [--vcard-version "
+                                "4.0|3.0]   导出vCard"));
+        cli::err(QStringLiteral("  export-ical FILE OUT.ics [--years N] [--today YYYY-MM-DD]   "
+                                "导出计划与生日日历"));
         cli::err(QStringLiteral("  print FILE INDEX --items 出生日,爱好,… --pdf OUT.pdf "
                                 "[--today YYYY-MM-DD]   打印此人资料到PDF"));
         cli::err(QStringLiteral(

@@ -3,6 +3,7 @@
 
 #include "exchange/ContactExport.h"
 #include "exchange/LongWork.h"
+#include "exchange/VcardWriter.h"
 #include "exchange/XlsWriter.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -53,11 +54,15 @@ ExportPage::ExportPage(ContactDatabase& database, QWidget* parent)
     workbook->setObjectName(QStringLiteral("导出EXCEL按钮"));
     auto* csv = new QPushButton(QStringLiteral("导出CSV文件"), this);
     csv->setObjectName(QStringLiteral("导出CSV按钮"));
+    auto* cards = new QPushButton(QStringLiteral("导出vCard"), this);
+    cards->setObjectName(QStringLiteral("导出vCard按钮"));
     buttons->addWidget(workbook);
     buttons->addWidget(csv);
+    buttons->addWidget(cards);
     column->addLayout(buttons);
     connect(workbook, &QPushButton::clicked, this, &ExportPage::exportWorkbook);
     connect(csv, &QPushButton::clicked, this, &ExportPage::exportCsv);
+    connect(cards, &QPushButton::clicked, this, &ExportPage::exportVcard);
 }
 
 std::vector<QStringList> ExportPage::collectRows() {
@@ -108,6 +113,32 @@ void ExportPage::exportCsv() {
         choice.type == 1 ? textcodec::Encoding::Utf8WithBom : textcodec::Encoding::Gb18030;
     QString error;
     if (!contactexport::writeCsv(path, collectRows(), &error, encoding))
+        dialogs().showMessage(QStringLiteral("导出失败：") + error, QStringLiteral("提示："));
+}
+
+void ExportPage::exportVcard() {
+    const Dialogs::SaveChoice choice = dialogs().saveFileChoice(
+        QStringLiteral("导出vCard"), shell().documentsFolder(), QString(),
+        QStringLiteral("vCard 4.0 名片(*.vcf)|*.vcf|vCard 3.0 名片，适合较旧的手机(*.vcf)|*.vcf"));
+    if (choice.path.isEmpty())
+        return;
+    const QString path = withExtension(choice.path, {QStringLiteral("vcf")});
+    if (refused(path))
+        return;
+    const vcardwriter::Version version =
+        choice.type == 1 ? vcardwriter::Version::V30 : vcardwriter::Version::V40;
+    const QFileInfo database(database_.path());
+    QByteArray bytes;
+    {
+        LongWork work(QStringLiteral("正在导出…"), static_cast<int>(scope_.size()), this);
+        bytes = vcardwriter::cardsOf(database_.store(), scope_, version,
+                                     database.canonicalFilePath().isEmpty()
+                                         ? database.absoluteFilePath()
+                                         : database.canonicalFilePath(),
+                                     work.progress());
+    }
+    QString error;
+    if (!wholefile::write(path, bytes, &error))
         dialogs().showMessage(QStringLiteral("导出失败：") + error, QStringLiteral("提示："));
 }
 

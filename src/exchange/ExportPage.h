@@ -22,6 +22,8 @@ public:
     // 导出EXCEL and 导出CSV文件: the save dialog, then the file.
     void exportWorkbook();
     void exportCsv();
+    // 导出vCard: the persons of the scope as cards (4.0, or 3.0 for older phones).
+    void exportVcard();
 
 private:
     // The rows of the ticked items for the scope, with a progress window for long lists.

@@ -3,6 +3,7 @@
 
 #include "exchange/ContactImport.h"
 #include "exchange/LongWork.h"
+#include "exchange/VcardImport.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
@@ -61,5 +62,33 @@ int importContacts(ContactDatabase& database, importrules::Source source, QWidge
     }
     if (looseLines > 0)
         dialogs().showMessage(contactimport::looseLinesNote(looseLines), QStringLiteral("提示"));
+    return outcome.groupIndex;
+}
+
+int importVcardFile(ContactDatabase& database, QWidget* parent) {
+    const QString path =
+        dialogs().openFileName(QStringLiteral("导入vCard名片"), shell().documentsFolder(),
+                               QStringLiteral("vCard名片(*.vcf;*.vcard)|*.vcf;*.vcard"));
+    if (path.isEmpty())
+        return -1;
+    vcard::ReadResult read;
+    {
+        LongWork work(QStringLiteral("正在读取…"), 0, parent);
+        read = vcardimport::readFile(path);
+    }
+    if (!read.error.isEmpty()) {
+        dialogs().showMessage(read.error, QStringLiteral("提示"));
+        return -1;
+    }
+    vcardimport::Outcome outcome;
+    {
+        LongWork work(QStringLiteral("正在导入…"), static_cast<int>(read.cards.size()), parent);
+        outcome = vcardimport::importCards(database, read.cards, work.progress());
+    }
+    if (!outcome.imported) {
+        dialogs().showMessage(outcome.failure, QStringLiteral("提示"));
+        return -1;
+    }
+    dialogs().showMessage(vcardimport::report(outcome), QStringLiteral("提示"));
     return outcome.groupIndex;
 }

@@ -60,6 +60,27 @@ Date fromSolar(const QDate& solar) {
     return Date();
 }
 
+QDate toSolar(const Date& date) {
+    if (date.year < firstYear || date.year >= firstYear + yearCount || date.month < 1 ||
+        date.month > 12 || date.day < 1 || date.day > 30)
+        return {};
+    const std::uint32_t value = table[date.year - firstYear];
+    const int leapMonth = static_cast<int>((value >> 13) & 0xf);
+    if (date.leap && date.month != leapMonth)
+        return {};
+    // Month slots in order: the leap month stands right after its ordinary month.
+    const int slot =
+        date.month - 1 + ((leapMonth && (date.month > leapMonth || date.leap)) ? 1 : 0);
+    qint64 days = 0;
+    for (int i = 0; i < slot; ++i)
+        days += (value >> i) & 1 ? 30 : 29;
+    const int length = (value >> slot) & 1 ? 30 : 29;
+    if (date.day > length)
+        return {};
+    const QDate solar = newYearOf(date.year).addDays(days + date.day - 1);
+    return solar <= lastSupported() ? solar : QDate();
+}
+
 int zodiacIndex(const QDate& solar) {
     const Date date = fromSolar(solar);
     return date.isValid() ? (date.year - 4) % 12 + 1 : 0;

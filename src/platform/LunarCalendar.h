@@ -21,6 +21,10 @@ QDate lastSupported();
 // 0年0月0日 (an invalid Date) outside the supported range.
 Date fromSolar(const QDate& solar);
 
+// The solar date of a lunar date (the leap month when `leap`); invalid when that day does not
+// exist (no such leap month that year, day 30 of a short month) or lies outside the range.
+QDate toSolar(const Date& date);
+
 // The earthly branch of the lunar year, 1 (鼠) to 12 (猪); 0 outside the range.
 int zodiacIndex(const QDate& solar);
 

@@ -32,15 +32,23 @@ void appendReminders(const RecordView& record, const QDate& today,
 
 } // namespace
 
+QDate anniversaryIn(const QDate& date, int year) {
+    const int day =
+        QDate::isLeapYear(year) || date.month() != 2 || date.day() != 29 ? date.day() : 28;
+    return QDate(year, date.month(), day);
+}
+
+bool isLunarBirthday(const lunar::Date& born, const QDate& day) {
+    const lunar::Date t = lunar::fromSolar(day);
+    return born.isValid() && t.isValid() && t.month == born.month && t.day == born.day;
+}
+
 std::optional<QString> reminderKind(const plans::PlanEntry& plan, const QDate& today) {
     QDate due = plans::dateOf(plan.dateText());
     if (!due.isValid())
         return std::nullopt;
-    if (plan.body().contains(u'□')) {
-        const int day =
-            QDate::isLeapYear(today.year()) || due.month() != 2 || due.day() != 29 ? due.day() : 28;
-        due = QDate(today.year(), due.month(), day);
-    }
+    if (plan.body().contains(u'□'))
+        due = anniversaryIn(due, today.year());
     const int dueKey = keyOf(due);
     const int todayKey = keyOf(today);
     if (dueKey == todayKey)
@@ -154,11 +162,9 @@ std::vector<BirthdayEntry> scanBirthdays(RecordStore& store, const QDate& today)
             const QDate target = today.addDays(day);
             int age = 0;
             if (lunarBirthday) {
-                const lunar::Date t = lunar::fromSolar(target);
-                if (!bornLunar.isValid() || !t.isValid() || t.month != bornLunar.month ||
-                    t.day != bornLunar.day)
+                if (!isLunarBirthday(bornLunar, target))
                     continue;
-                age = t.year - bornLunar.year;
+                age = lunar::fromSolar(target).year - bornLunar.year;
             } else {
                 if (target.month() != born.month() || target.day() != born.day())
                     continue;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/LunarCalendar.h"
 #include "reminders/PlanList.h"
 
 #include <QDate>
@@ -21,6 +22,13 @@ struct ReminderEntry {
     int itemNumber = 0;
     QString kind; // 今日任务, 提前提醒 or 延误提醒
 };
+
+// This year's day of an anniversary or a plan repeated yearly: 29 February is the 28th in a
+// common year.
+QDate anniversaryIn(const QDate& date, int year);
+// Whether `day` is a lunar birthday of someone born on `born` (lunar): the same lunar month and
+// day, a leap month counting as its ordinary month.
+bool isLunarBirthday(const lunar::Date& born, const QDate& day);
 
 // The kind of reminder a plan gives today, none when it gives none. An anniversary (□ anywhere
 // in its body) is due on this year's day of its date (29 February: the 28th in a common year).

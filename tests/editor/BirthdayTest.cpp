@@ -52,6 +52,23 @@ TEST(LunarCalendar, EdgesOfTheRangeAndTheZodiacYear) {
     EXPECT_EQ(birthday::zodiacOf(QDate(2049, 1, 1)), "未知");
 }
 
+// Back from lunar to solar: every day of the range returns to itself; days that do not exist
+// (a leap month of a year without it, the 30th of a short month, out of range) give none.
+TEST(LunarCalendar, BackToSolarOnEveryDay) {
+    for (QDate d = lunar::firstSupported(); d <= lunar::lastSupported(); d = d.addDays(1))
+        ASSERT_EQ(lunar::toSolar(lunar::fromSolar(d)), d) << d.toString(Qt::ISODate).toStdString();
+    EXPECT_EQ(lunar::toSolar({2033, 11, 1, true}), QDate(2033, 12, 22)); // the leap eleventh month
+    EXPECT_FALSE(lunar::toSolar({2033, 5, 1, true}).isValid());
+    EXPECT_EQ(lunar::toSolar({2027, 1, 1, false}), QDate(2027, 2, 6));
+    int shortMonths = 0;
+    for (int month = 1; month <= 12; ++month)
+        shortMonths += lunar::toSolar({2027, month, 30, false}).isValid() ? 0 : 1;
+    EXPECT_GT(shortMonths, 0);
+    EXPECT_FALSE(lunar::toSolar({1900, 1, 1, false}).isValid());
+    EXPECT_FALSE(lunar::toSolar({2049, 1, 1, false}).isValid());
+    EXPECT_FALSE(lunar::toSolar({2027, 13, 1, false}).isValid());
+}
+
 TEST(BirthdaySigns, ConstellationBoundaries) {
     struct Case {
         int month;

@@ -121,4 +121,45 @@ TEST_F(ExchangeWindowTest, ExportPageWritesTheChosenPersons) {
     EXPECT_EQ(messages().last(), "导出失败：无法写入文件“" + missing + "”：文件夹不存在。|提示：");
 }
 
+// 导入vCard名片 from the File menu: the cards as a new open group and the report; a damaged
+// file is said and changes nothing. 导出vCard on page 导出 writes the chosen persons, 3.0 when
+// that type is chosen; 导出iCalendar日历 writes the calendar.
+TEST_F(ExchangeWindowTest, VcardsAndTheCalendarFromTheWindow) {
+    createPlainDatabase("窗口名片.edb");
+    const QString vcf = testfiles::homePath("名片.vcf");
+    testfiles::writeAll(vcf, "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:周杰\r\nTEL;TYPE=CELL:1390000\r\n"
+                             "X-WECHAT:zj\r\nEND:VCARD\r\n");
+    dialogs.fileAnswers.enqueue(vcf);
+    trigger("导入vCard名片");
+    ASSERT_GE(dialogs.shown.size(), 2);
+    EXPECT_EQ(dialogs.shown[dialogs.shown.size() - 2].text, "导入vCard名片");
+    EXPECT_EQ(messages().last(), "导入1人，1项无法对应：\n周杰：X-WECHAT zj（已记入备注）|提示");
+    EXPECT_EQ(treeTexts(), QStringList({"我", "亲人", "朋友", "同事", "新导入vCard名片", "周杰"}));
+    EXPECT_TRUE(window->tree()->isExpandedAt(4));
+
+    testfiles::writeAll(vcf, "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:半张\r\n");
+    dialogs.fileAnswers.enqueue(vcf);
+    trigger("导入vCard名片");
+    EXPECT_EQ(messages().last(), "文件不完整：第1行开始的名片没有 END:VCARD。|提示");
+    EXPECT_EQ(treeTexts().size(), 6);
+
+    trigger("导出EXCEL 、CSV文件");
+    auto* exportPage = static_cast<ExportPage*>(window->page(PageId::Export));
+    exportPage->setScope({6}); // 周杰, after the group's 5
+    const QString base = testfiles::homePath("导出名片");
+    dialogs.fileAnswers.enqueue(base);
+    dialogs.saveTypeAnswers.enqueue(1);
+    control<QPushButton>("导出vCard按钮")->click();
+    EXPECT_EQ(dialogs.shown.last().text, "导出vCard");
+    const QByteArray card = testfiles::readAll(base + ".vcf");
+    EXPECT_TRUE(card.startsWith("BEGIN:VCARD\r\nVERSION:3.0\r\n")) << card.toStdString();
+    EXPECT_TRUE(card.contains("FN:周杰\r\nN:周;杰;;;\r\nTEL;TYPE=CELL:1390000\r\n"))
+        << card.toStdString();
+
+    const QString ics = testfiles::homePath("日历.ics");
+    dialogs.fileAnswers.enqueue(ics);
+    trigger("导出iCalendar日历");
+    EXPECT_TRUE(testfiles::readAll(ics).startsWith("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"));
+}
+
 } // namespace
