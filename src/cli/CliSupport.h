@@ -65,5 +65,8 @@ int exportXls(QStringList args);
 int printPerson(QStringList args);
 int printPictures(QStringList args);
 int mail(QStringList args);
+int findDuplicates(QStringList args);
+int mergePersons(QStringList args);
+int copyTo(QStringList args);
 
 } // namespace cli
