@@ -11,17 +11,24 @@
 #include "tree/PersonMerge.h"
 #include "tree/TreeTable.h"
 
+#include <QElapsedTimer>
 #include <QMap>
 
 namespace cli {
 
 // One line per person of each candidate group: group number, 项目编号, 项目名称, reasons.
+// With --timing, how long reading the persons and grouping them took goes to standard error.
 int findDuplicates(QStringList args) {
+    const bool timing = takeFlag(args, QStringLiteral("--timing"));
     DatabaseSession s;
-    if (const int status = s.open(args, 1, QStringLiteral("duplicates FILE")))
+    if (const int status = s.open(args, 1, QStringLiteral("duplicates FILE [--timing]")))
         return status;
     s.store.selectTable(ContactDatabase::alias());
+    QElapsedTimer timer;
+    timer.start();
     const auto groups = duplicates::findGroups(duplicates::readPersons(s.store));
+    if (timing)
+        err(QStringLiteral("%1 ms").arg(timer.elapsed()));
     for (std::size_t g = 0; g < groups.size(); ++g)
         for (const duplicates::Person& p : groups[g].persons)
             out(tabLine({QString::number(g + 1), QString::number(p.number), p.itemName,
