@@ -35,6 +35,7 @@
 #include "tree/ContactTreeController.h"
 #include "tree/ContactTreeModel.h"
 #include "tree/ContactTreeView.h"
+#include "tree/DuplicatesWindow.h"
 #include "tree/SelectionTreeView.h"
 #include "tree/TreeEditing.h"
 #include "tree/TreeTable.h"
@@ -267,6 +268,7 @@ void MainWindow::buildMenus() {
     add(fileMenu_, QStringLiteral("隐藏到托盘"), &MainWindow::hideToTray);
     add(fileMenu_, QStringLiteral("搜索联系人"), [this] { showOptionalPage(PageId::Search); });
     add(fileMenu_, QStringLiteral("今日提醒"), &MainWindow::showTodayReminders);
+    add(fileMenu_, QStringLiteral("查找重复人员"), &MainWindow::openDuplicatesWindow);
     fileMenu_->addSeparator();
     add(fileMenu_, QStringLiteral("导入CSV通讯簿"),
         [this] { importContacts(importrules::Source::Csv); });
@@ -656,8 +658,13 @@ void MainWindow::resetAfterClose() {
     interpersonal_->closeLevelWindow();
     if (reminderWindow_)
         reminderWindow_->close();
+    if (duplicatesWindow_)
+        duplicatesWindow_->close();
     // The hits name items of the database that is going.
     search_->results()->clear();
+    // What its clipboard holds may be pasted into the next database.
+    if (database_.isOpen())
+        treeController_->carryClipboard();
     database_.close();
     applyTitle(settings_.title()); // without the read-only mark
     clearRecordPages();
@@ -893,6 +900,8 @@ void MainWindow::afterDatabaseOpened() {
     const bool clipboardReady = database_.createWorkTables(database_.password());
     if (!clipboardReady)
         dialogs().showMessage(workTableFailure(), infoCaption());
+    else
+        treeController_->adoptCarried();
     treeController_->buildTree();
     tree_->selectPosition(0);
     settingsPage_->setPasswordCovered(false);
@@ -926,6 +935,32 @@ void MainWindow::showPersonByNumber(int itemNumber) {
     const int position = positions.empty() ? 0 : positions.front();
     treeController_->revealPosition(position);
     showRecord(position);
+}
+
+DuplicatesWindow* MainWindow::duplicatesWindow() const {
+    return duplicatesWindow_.data();
+}
+
+void MainWindow::openDuplicatesWindow() {
+    if (!database_.isOpen()) {
+        openChooseAction();
+        return;
+    }
+    // A merge rewrites the shown person: its edits are settled first.
+    if (!settleEdits())
+        return;
+    if (!duplicatesWindow_) {
+        duplicatesWindow_ = new DuplicatesWindow(database_, this);
+        duplicatesWindow_->setWindowFlag(Qt::Window);
+        duplicatesWindow_->setBeforeMerge([this] { return settleEdits(); });
+        connect(duplicatesWindow_, &DuplicatesWindow::merged, this, [this](int itemNumber) {
+            treeController_->buildTree();
+            showPersonByNumber(itemNumber);
+        });
+    }
+    duplicatesWindow_->findGroups();
+    duplicatesWindow_->show();
+    duplicatesWindow_->raise();
 }
 
 void MainWindow::openReminderWindow(bool onRequest) {

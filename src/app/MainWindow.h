@@ -13,6 +13,7 @@
 
 class ContactDatabase;
 class CustomersPage;
+class DuplicatesWindow;
 class ExportPage;
 class ContactTreeController;
 class ContactTreeModel;
@@ -94,6 +95,9 @@ public:
     void importContacts(importrules::Source source);
     // The person with this 项目编号 selected, expanded to and shown (the root when none has it).
     void showPersonByNumber(int itemNumber);
+    // "查找重复人员": the window of candidate groups for the open database.
+    void openDuplicatesWindow();
+    DuplicatesWindow* duplicatesWindow() const;
 
     bool pagesFolded() const { return pagesFolded_; }
     bool isInTray() const { return inTray_; }
@@ -195,6 +199,7 @@ private:
     QPointer<ChooseActionWindow> chooseAction_; // gone once the user closed it
     QPointer<NewPasswordWindow> newPassword_;   // offered for the database created last
     QPointer<ReminderWindow> reminderWindow_;
+    QPointer<DuplicatesWindow> duplicatesWindow_;
     InterpersonalPage* interpersonal_ = nullptr;
     PlansSection* plans_ = nullptr;
     CustomersPage* customers_ = nullptr;
