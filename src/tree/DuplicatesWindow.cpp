@@ -164,8 +164,11 @@ void DuplicatesWindow::fillTable() {
                 new QTableWidgetItem(cellText(choice.values[static_cast<std::size_t>(k)])));
         auto* pick = new QComboBox(fieldTable_);
         pick->setObjectName(QStringLiteral("采用组合框_") + choice.field);
+        // By number: two persons of one group often have the same name.
         for (int k = 0; k < persons; ++k)
-            pick->addItem(proposal_->names.value(k));
+            pick->addItem(
+                QStringLiteral("编号 %1").arg(proposal_->numbers[static_cast<std::size_t>(k)]));
+        pick->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         pick->setCurrentIndex(static_cast<int>(choice.chosen));
         auto mark = [this, r, persons](int chosen) {
             for (int k = 0; k < persons; ++k) {
