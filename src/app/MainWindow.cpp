@@ -268,7 +268,6 @@ void MainWindow::buildMenus() {
     add(fileMenu_, QStringLiteral("隐藏到托盘"), &MainWindow::hideToTray);
     add(fileMenu_, QStringLiteral("搜索联系人"), [this] { showOptionalPage(PageId::Search); });
     add(fileMenu_, QStringLiteral("今日提醒"), &MainWindow::showTodayReminders);
-    add(fileMenu_, QStringLiteral("查找重复人员"), &MainWindow::openDuplicatesWindow);
     fileMenu_->addSeparator();
     add(fileMenu_, QStringLiteral("导入CSV通讯簿"),
         [this] { importContacts(importrules::Source::Csv); });
@@ -278,6 +277,8 @@ void MainWindow::buildMenus() {
         tabs_->setTabVisible(pageIndex(PageId::Export), true);
         tabs_->setCurrentIndex(pageIndex(PageId::Export));
     });
+    // Beside the imports, which are what brings a person in twice.
+    add(fileMenu_, QStringLiteral("查找重复人员"), &MainWindow::openDuplicatesWindow);
     fileMenu_->addSeparator();
     add(fileMenu_, QStringLiteral("退出"), &MainWindow::exitProgram);
     add(helpMenu_, QStringLiteral("使用帮助"), &MainWindow::openHelp);

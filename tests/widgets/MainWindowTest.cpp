@@ -69,9 +69,10 @@ TEST_F(MainWindowStart, FreshStartOffersChooseActionAndHidesTheOptionalPages) {
     QStringList fileItems;
     for (QAction* action : window->fileMenu()->actions())
         fileItems << (action->isSeparator() ? "|" : action->text());
-    EXPECT_EQ(fileItems, QStringList({"新建人际数据库", "打开人际数据库", "最近打开", "|",
-                                      "隐藏到托盘", "搜索联系人", "今日提醒", "|", "导入CSV通讯簿",
-                                      "导入Excel名单", "导出EXCEL 、CSV文件", "|", "退出"}));
+    EXPECT_EQ(fileItems,
+              QStringList({"新建人际数据库", "打开人际数据库", "最近打开", "|", "隐藏到托盘",
+                           "搜索联系人", "今日提醒", "|", "导入CSV通讯簿", "导入Excel名单",
+                           "导出EXCEL 、CSV文件", "查找重复人员", "|", "退出"}));
 }
 
 // A SIGTERM that arrives while start-up still asks (before the event loop runs) ends the start:
@@ -94,7 +95,7 @@ TEST_F(MainWindowStart, ASignalCallsOffAnOpenQuestion) {
     // Only so that a failure does not hang the run.
     QTimer::singleShot(30000, &question, [&question] { question.done(-1); });
     const int answer = question.exec();
-    EXPECT_NE(answer, -1);                // called off, not ended by the guard
+    EXPECT_NE(answer, -1);               // called off, not ended by the guard
     EXPECT_NE(answer, QMessageBox::Yes); // and never taken for a yes
     EXPECT_FALSE(window->isVisible());
 }
