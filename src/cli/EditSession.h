@@ -23,8 +23,7 @@ int failed(const QString& what, const QString& databasePath);
 class EditSession {
 public:
     EditSession();
-    // 0 when the database is open, else the exit code (the reason printed). With `password`
-    // given, that password is used instead of a --password-file option.
+    // 0 when the database is open, else the exit code (the reason printed).
     int open(QStringList& args, int argumentCount, const QString& usage);
     // An item position below `limit` (the item count when none is given).
     bool validIndex(const QString& text, int& index, int lowest = 0, int limit = -1);

@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CliSupport.h"
 #include "cli/EditSession.h"
-#include "cli/OpenAsProgram.h"
-#include "platform/FileLock.h"
 #include "platform/ProgramDirectory.h"
-#include "platform/WriteTrouble.h"
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
 #include "store/RecordStore.h"
@@ -14,13 +11,9 @@
 #include "tree/TreeEditing.h"
 #include "tree/TreeTable.h"
 
-#include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
-#include <QTemporaryDir>
-#include <unistd.h>
 
 namespace {
 
