@@ -31,6 +31,12 @@ QString cellText(const QVariant& value) {
     return text.size() > 80 ? text.left(80) + QStringLiteral("…") : text;
 }
 
+QString mergeNote() {
+    return QStringLiteral(
+        "合并后保留一个项目编号，各人在树中的位置不变；交往计划、历史计划、相关资料、"
+        "商品和订单合并保留（不重复），星级取最高。其余不同的字段逐项选择采用谁的。");
+}
+
 QString personTitle(const QString& name, int number) {
     return QStringLiteral("%1（编号 %2）").arg(name).arg(number);
 }
@@ -52,11 +58,7 @@ DuplicatesWindow::DuplicatesWindow(ContactDatabase& database, QWidget* parent)
     fieldTable_->setObjectName(QStringLiteral("重复字段表格"));
     fieldTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fieldTable_->verticalHeader()->hide();
-    note_ = new QLabel(
-        QStringLiteral(
-            "合并后保留一个项目编号，各人在树中的位置不变；交往计划、历史计划、相关资料、"
-            "商品和订单合并保留（不重复），星级取最高。其余不同的字段逐项选择采用谁的。"),
-        this);
+    note_ = new QLabel(mergeNote(), this);
     note_->setWordWrap(true);
     mergeButton_ = new QPushButton(QStringLiteral("合并"), this);
     mergeButton_->setObjectName(QStringLiteral("合并按钮"));
@@ -107,6 +109,7 @@ void DuplicatesWindow::findGroups() {
         showGroup(-1);
         note_->setText(QStringLiteral("没有找到可能重复的人员。"));
     } else {
+        note_->setText(mergeNote());
         groupList_->setCurrentRow(0);
     }
 }
@@ -192,6 +195,17 @@ void DuplicatesWindow::fillTable() {
 void DuplicatesWindow::mergeShown() {
     if (!proposal_ || (beforeMerge_ && !beforeMerge_()))
         return;
+    // The window stays open beside the tree: a person may have been edited or deleted since.
+    if (!personmerge::stillCurrent(database_, *proposal_)) {
+        dialogs().showMessage(
+            QStringLiteral("这一组人员的资料已有改动，已重新查找，请核对后再合并。"),
+            infoCaption());
+        const int row = groupList_->currentRow();
+        findGroups();
+        if (row >= 0 && row < groupList_->count())
+            groupList_->setCurrentRow(row);
+        return;
+    }
     if (!dialogs().askQuestion(QStringLiteral("确定把这 %1 个人员合并为一人（保留编号 %2）？")
                                    .arg(proposal_->numbers.size())
                                    .arg(proposal_->numbers.front()),

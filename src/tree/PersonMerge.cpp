@@ -155,7 +155,8 @@ std::optional<Proposal> propose(ContactDatabase& db, const std::vector<int>& num
     return proposal;
 }
 
-QList<std::pair<QString, QVariant>> mergedValues(ContactDatabase& db, const Proposal& proposal) {
+std::optional<QList<std::pair<QString, QVariant>>> mergedValues(ContactDatabase& db,
+                                                                const Proposal& proposal) {
     RecordStore& store = db.store();
     QList<std::pair<QString, QVariant>> values;
     std::size_t birthdayFrom = 0;
@@ -170,7 +171,8 @@ QList<std::pair<QString, QVariant>> mergedValues(ContactDatabase& db, const Prop
     int gender = 0;
     int keptIcon = contact::MaleIcon;
     for (std::size_t k = 0; k < proposal.numbers.size(); ++k) {
-        db.goToPerson(proposal.numbers[k]);
+        if (!db.goToPerson(proposal.numbers[k]))
+            return std::nullopt;
         for (const auto& [field, count] : entryLists())
             lists[field] << store.readText(field);
         for (const QString& field : pathLists())
@@ -188,7 +190,8 @@ QList<std::pair<QString, QVariant>> mergedValues(ContactDatabase& db, const Prop
         values.append({field, unitePaths(lists.value(field))});
     values.append({contact::starLevel, std::clamp(star, -3, 3)});
     // The gender decides the icon; an unknown one keeps the kept person's.
-    db.goToPerson(proposal.numbers[0]);
+    if (!db.goToPerson(proposal.numbers[0]))
+        return std::nullopt;
     gender = store.readInt(contact::gender);
     for (const FieldChoice& choice : proposal.choices)
         if (choice.field == contact::gender)
@@ -200,13 +203,27 @@ QList<std::pair<QString, QVariant>> mergedValues(ContactDatabase& db, const Prop
     return values;
 }
 
+bool stillCurrent(ContactDatabase& db, const Proposal& proposal) {
+    const std::optional<Proposal> now = propose(db, proposal.numbers);
+    if (!now || now->choices.size() != proposal.choices.size())
+        return false;
+    for (std::size_t k = 0; k < now->choices.size(); ++k)
+        if (now->choices[k].field != proposal.choices[k].field ||
+            now->choices[k].values != proposal.choices[k].values)
+            return false;
+    return true;
+}
+
 bool merge(ContactDatabase& db, const Proposal& proposal) {
     if (proposal.numbers.size() < 2)
         return false;
     RecordStore& store = db.store();
-    const QList<std::pair<QString, QVariant>> values = mergedValues(db, proposal);
+    // A person who is gone since the proposal (deleted meanwhile) stops the merge.
+    const auto values = mergedValues(db, proposal);
+    if (!values)
+        return false;
     QList<Assignment> assignments;
-    for (const auto& [field, value] : values)
+    for (const auto& [field, value] : *values)
         assignments.append(Assignment(field, value));
     const QSet<int> numbers(proposal.numbers.begin(), proposal.numbers.end());
     const Condition merged = [&numbers](const RecordView& r) {

@@ -34,8 +34,12 @@ struct Proposal {
 std::optional<Proposal> propose(ContactDatabase& db, const std::vector<int>& numbers);
 
 // The value of each field as the merge writes it (choices as the proposal holds them, the
-// united lists, the highest star level).
-QList<std::pair<QString, QVariant>> mergedValues(ContactDatabase& db, const Proposal& proposal);
+// united lists, the highest star level); nothing when one of the persons is gone.
+std::optional<QList<std::pair<QString, QVariant>>> mergedValues(ContactDatabase& db,
+                                                                const Proposal& proposal);
+
+// The proposal still shows the persons as they are: the same fields differ, with the same values.
+bool stillCurrent(ContactDatabase& db, const Proposal& proposal);
 
 // Writes the merge as one action: every record of the persons (and their copies in the
 // clipboard) gets the kept 项目编号 and the merged values. False leaves the tables as before.

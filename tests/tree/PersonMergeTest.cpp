@@ -148,6 +148,15 @@ TEST_F(PersonMerge, RefusesWhatIsNoMergeOfPersons) {
     EXPECT_FALSE(personmerge::propose(db, {5, 2}));  // a group
     EXPECT_FALSE(personmerge::propose(db, {1, 5}));  // the user's own entry
     EXPECT_FALSE(personmerge::propose(db, {5, 99})); // no such number
+    // A person deleted after the proposal stops the merge; nothing is written.
+    const auto proposal = personmerge::propose(db, {5, 7});
+    ASSERT_TRUE(proposal);
+    EXPECT_TRUE(personmerge::stillCurrent(db, *proposal));
+    ASSERT_TRUE(treeedit::deleteSubtree(db, 7));
+    const QStringList before = tree();
+    EXPECT_FALSE(personmerge::stillCurrent(db, *proposal));
+    EXPECT_FALSE(personmerge::merge(db, *proposal));
+    EXPECT_EQ(tree(), before);
 }
 
 } // namespace

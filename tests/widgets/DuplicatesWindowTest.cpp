@@ -106,6 +106,15 @@ TEST_F(DuplicatesTest, TheWindowShowsAGroupSideBySideAndMergesItAsChosen) {
     EXPECT_EQ(rowOf(table, "事件提醒"), -1);
     EXPECT_EQ(rowOf(table, "图片资料"), -1);
 
+    // The window stays open beside the tree: a person changed meanwhile is shown again first.
+    set(database, second, {{"家庭住址", "北京市朝阳区大街"}});
+    found->findChild<QPushButton*>("合并按钮")->click();
+    EXPECT_EQ(messages().last(), "这一组人员的资料已有改动，已重新查找，请核对后再合并。|提示");
+    EXPECT_EQ(database.positionsOf(second).size(), 1u);
+    EXPECT_EQ(table->item(address, 2)->text(), "北京市朝阳区大街");
+    addressChoice = qobject_cast<QComboBox*>(table->cellWidget(address, 3));
+    ASSERT_NE(addressChoice, nullptr);
+
     addressChoice->setCurrentIndex(0); // the user keeps 北京
     dialogs.questionAnswers.enqueue(true);
     found->findChild<QPushButton*>("合并按钮")->click();
