@@ -36,6 +36,7 @@
 #include "tree/ContactTreeController.h"
 #include "tree/ContactTreeModel.h"
 #include "tree/ContactTreeView.h"
+#include "tree/DuplicatesWindow.h"
 #include "tree/SelectionTreeView.h"
 #include "tree/TreeEditing.h"
 #include "tree/TreeTable.h"
@@ -280,6 +281,8 @@ void MainWindow::buildMenus() {
     // After the older import and export items, so that their places in the menu stay.
     add(fileMenu_, QStringLiteral("导入vCard名片"), &MainWindow::importVcard);
     add(fileMenu_, QStringLiteral("导出iCalendar日历"), &MainWindow::exportCalendar);
+    // Beside the imports, which are what brings a person in twice.
+    add(fileMenu_, QStringLiteral("查找重复人员"), &MainWindow::openDuplicatesWindow);
     fileMenu_->addSeparator();
     add(fileMenu_, QStringLiteral("退出"), &MainWindow::exitProgram);
     add(helpMenu_, QStringLiteral("使用帮助"), &MainWindow::openHelp);
@@ -681,8 +684,13 @@ void MainWindow::resetAfterClose() {
     interpersonal_->closeLevelWindow();
     if (reminderWindow_)
         reminderWindow_->close();
+    if (duplicatesWindow_)
+        duplicatesWindow_->close();
     // The hits name items of the database that is going.
     search_->results()->clear();
+    // What its clipboard holds may be pasted into the next database.
+    if (database_.isOpen())
+        treeController_->carryClipboard();
     database_.close();
     applyTitle(settings_.title()); // without the read-only mark
     clearRecordPages();
@@ -918,6 +926,8 @@ void MainWindow::afterDatabaseOpened() {
     const bool clipboardReady = database_.createWorkTables(database_.password());
     if (!clipboardReady)
         dialogs().showMessage(workTableFailure(), infoCaption());
+    else
+        treeController_->adoptCarried();
     treeController_->buildTree();
     tree_->selectPosition(0);
     settingsPage_->setPasswordCovered(false);
@@ -951,6 +961,32 @@ void MainWindow::showPersonByNumber(int itemNumber) {
     const int position = positions.empty() ? 0 : positions.front();
     treeController_->revealPosition(position);
     showRecord(position);
+}
+
+DuplicatesWindow* MainWindow::duplicatesWindow() const {
+    return duplicatesWindow_.data();
+}
+
+void MainWindow::openDuplicatesWindow() {
+    if (!database_.isOpen()) {
+        openChooseAction();
+        return;
+    }
+    // A merge rewrites the shown person: its edits are settled first.
+    if (!settleEdits())
+        return;
+    if (!duplicatesWindow_) {
+        duplicatesWindow_ = new DuplicatesWindow(database_, this);
+        duplicatesWindow_->setWindowFlag(Qt::Window);
+        duplicatesWindow_->setBeforeMerge([this] { return settleEdits(); });
+        connect(duplicatesWindow_, &DuplicatesWindow::merged, this, [this](int itemNumber) {
+            treeController_->buildTree();
+            showPersonByNumber(itemNumber);
+        });
+    }
+    duplicatesWindow_->findGroups();
+    duplicatesWindow_->show();
+    duplicatesWindow_->raise();
 }
 
 void MainWindow::openReminderWindow(bool onRequest) {

@@ -13,6 +13,7 @@
 
 class ContactDatabase;
 class CustomersPage;
+class DuplicatesWindow;
 class ExportPage;
 class ContactTreeController;
 class ContactTreeModel;
@@ -98,6 +99,9 @@ public:
     void exportCalendar();
     // The person with this 项目编号 selected, expanded to and shown (the root when none has it).
     void showPersonByNumber(int itemNumber);
+    // "查找重复人员": the window of candidate groups for the open database.
+    void openDuplicatesWindow();
+    DuplicatesWindow* duplicatesWindow() const;
 
     bool pagesFolded() const { return pagesFolded_; }
     bool isInTray() const { return inTray_; }
@@ -199,6 +203,7 @@ private:
     QPointer<ChooseActionWindow> chooseAction_; // gone once the user closed it
     QPointer<NewPasswordWindow> newPassword_;   // offered for the database created last
     QPointer<ReminderWindow> reminderWindow_;
+    QPointer<DuplicatesWindow> duplicatesWindow_;
     InterpersonalPage* interpersonal_ = nullptr;
     PlansSection* plans_ = nullptr;
     CustomersPage* customers_ = nullptr;

@@ -68,5 +68,8 @@ int exportIcal(QStringList args);
 int printPerson(QStringList args);
 int printPictures(QStringList args);
 int mail(QStringList args);
+int findDuplicates(QStringList args);
+int mergePersons(QStringList args);
+int copyTo(QStringList args);
 
 } // namespace cli

@@ -82,6 +82,9 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("print"), &cli::printPerson},
         {QStringLiteral("print-pictures"), &cli::printPictures},
         {QStringLiteral("mail"), &cli::mail},
+        {QStringLiteral("duplicates"), &cli::findDuplicates},
+        {QStringLiteral("merge"), &cli::mergePersons},
+        {QStringLiteral("copy-to"), &cli::copyTo},
     };
     if (args.isEmpty() || !commands.contains(args.first())) {
         cli::err(QStringLiteral("用法: quelmora-cli <命令> [参数]"));
@@ -135,6 +138,12 @@ int main(int argc, char* argv[]) {
             QStringLiteral("  mail FILE --scope 项目编号,… --subject S --body-file F [--attach F]… "
                            "[--both] [--ca-file F] [--password-file F|-] [--pause-seconds N]"
                            "   邮件群发，每个收件人一行结果"));
+        cli::err(QStringLiteral("  duplicates FILE                       查找重复人员，每人一行"));
+        cli::err(QStringLiteral(
+            "  merge FILE N1 N2…                     把项目编号 N2… 的人员合并到 N1"));
+        cli::err(
+            QStringLiteral("  copy-to FILE_A INDEX FILE_B TARGET before|after|child "
+                           "[--password-file F|-] [--password-file-b F|-]   复制到另一数据库"));
         return 2;
     }
     const QString name = args.takeFirst();

@@ -13,6 +13,8 @@
 #include "ui/ShownPerson.h"
 #include "ui/WaitCursor.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QMenu>
 #include <algorithm>
@@ -385,8 +387,11 @@ void ContactTreeController::copySelected() {
     if (a < 0 || !database_.isOpen())
         return;
     WaitCursor wait;
-    if (!clipboard_.copyBranch(a))
+    if (!clipboard_.copyBranch(a)) {
         reportFailure(QStringLiteral("复制"));
+        return;
+    }
+    carried_.reset(); // the clipboard holds the newer branch
 }
 
 void ContactTreeController::cutSelected() {
@@ -404,6 +409,7 @@ void ContactTreeController::cutSelected() {
         reportFailure(QStringLiteral("剪切"));
         return;
     }
+    carried_.reset();
     mirrorDeletion(*deletion, parent);
     tree_->setCurrentIndex({});
 }
@@ -412,16 +418,58 @@ void ContactTreeController::paste(SubtreeClipboard::Mode mode) {
     const int a = selected();
     if (a < 0 || !database_.isOpen())
         return;
-    WaitCursor wait;
-    if (clipboard_.isEmpty())
+    RecordStore& store = database_.store();
+    if (!store.isOpen(ContactDatabase::workAlias())) {
+        dialogs().showMessage(QStringLiteral("剪贴板工作表不可用，无法粘贴。"), infoCaption());
         return;
+    }
+    // The database's own clipboard first (a cut of its own may be the only copy of a branch),
+    // then a branch carried from another database.
+    if (clipboard_.isEmpty()) {
+        if (carried_)
+            pasteCarried(mode, a);
+        else
+            dialogs().showMessage(QStringLiteral("剪贴板中没有可粘贴的项目：请先用“复制此项及子项”"
+                                                 "或“剪切此项及子项”。"),
+                                  infoCaption());
+        return;
+    }
+    WaitCursor wait;
     forgetDeletion();
     const auto pasted = clipboard_.pasteBranch(mode, a);
     if (!pasted) {
         reportFailure(QStringLiteral("粘贴"));
         return;
     }
-    insertFromTable(pasted->first, pasted->count);
+    mirrorPaste(mode, a, pasted->first, pasted->count);
+}
+
+void ContactTreeController::pasteCarried(SubtreeClipboard::Mode mode, int a) {
+    std::optional<CarriedBranch::Pasted> pasted;
+    const bool cut = carried_->fromCut();
+    const QString source = carried_->sourceDatabase();
+    {
+        WaitCursor wait;
+        forgetDeletion();
+        pasted = carried_->pasteInto(database_, mode, a);
+    }
+    if (!pasted) {
+        reportFailure(QStringLiteral("粘贴"));
+        return;
+    }
+    if (cut)
+        carried_.reset(); // a cut branch is pasted once
+    mirrorPaste(mode, a, pasted->first, pasted->count);
+    if (pasted->sourceStillHoldsCut)
+        dialogs().showMessage(
+            QStringLiteral("剪切的项目已粘贴到本数据库，但未能从“%1”的剪贴板中清除："
+                           "下次打开那个数据库时仍会提示这项剪切，可不再粘贴。")
+                .arg(QDir::toNativeSeparators(source)),
+            infoCaption());
+}
+
+void ContactTreeController::mirrorPaste(SubtreeClipboard::Mode mode, int a, int first, int count) {
+    insertFromTable(first, count);
     if (mode == SubtreeClipboard::Mode::Child) {
         // The table marks the path down to the target expanded; the target opens.
         for (int up = model_->parentPosition(a); up >= 0; up = model_->parentPosition(up)) {
@@ -432,6 +480,22 @@ void ContactTreeController::paste(SubtreeClipboard::Mode mode) {
         writeExpansion(a, true);
         tree_->selectPosition(a);
     }
+}
+
+void ContactTreeController::carryClipboard() {
+    if (auto branch = CarriedBranch::takeFrom(database_))
+        carried_ = std::move(branch);
+}
+
+void ContactTreeController::adoptCarried() {
+    if (!carried_ || !database_.isOpen() ||
+        QFileInfo(carried_->sourceDatabase()).absoluteFilePath() !=
+            QFileInfo(database_.path()).absoluteFilePath())
+        return;
+    // Back home: a copy is in the clipboard again as it was, with its own numbers.
+    if (!carried_->fromCut() && clipboard_.isEmpty() && !carried_->restoreInto(database_))
+        reportFailure(QStringLiteral("恢复剪贴板"));
+    carried_.reset();
 }
 
 void ContactTreeController::onRightClick(int position, const QPoint& globalPosition) {

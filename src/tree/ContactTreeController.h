@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "tree/CarriedBranch.h"
 #include "tree/DeletionUndo.h"
 #include "tree/SubtreeClipboard.h"
 
@@ -55,6 +56,13 @@ public:
     void paste(SubtreeClipboard::Mode mode);
     // A branch cut before the program last ended and not pasted yet, still in the clipboard.
     std::optional<SubtreeClipboard::PendingCut> pendingCut() { return clipboard_.pendingCut(); }
+    // Before the open database closes: what its clipboard holds is kept in memory, to be
+    // pasted into the database opened next (with numbers of that database).
+    void carryClipboard();
+    // After a database opened: a branch carried from this same database goes back into its
+    // clipboard as it was (a cut is still there anyway).
+    void adoptCarried();
+    bool hasCarried() const { return carried_.has_value(); }
 
 signals:
     void showRecordRequested(int position);
@@ -76,6 +84,9 @@ private:
     void mirrorDeletion(const treeedit::Deletion& deletion, int parentPosition);
     // Clears the pages when the item at `position` is a person or holds the shown person.
     void clearPagesIfRemoving(int position);
+    // The view after a paste of `count` items from `first`, with the target opened for a child.
+    void mirrorPaste(SubtreeClipboard::Mode mode, int a, int first, int count);
+    void pasteCarried(SubtreeClipboard::Mode mode, int a);
     // Puts table records first … first + count − 1 into the model.
     void insertFromTable(int first, int count);
     int selected() const;
@@ -89,6 +100,7 @@ private:
     const SettingsStore& settings_;
     SubtreeClipboard clipboard_;
     DeletionUndo undo_;
+    std::optional<CarriedBranch> carried_; // a branch copied or cut in another database
     QAction* undoAction_ = nullptr;
     QMenu* itemMenu_;
     QMenu* emptyTreeMenu_;

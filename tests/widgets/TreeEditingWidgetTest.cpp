@@ -296,16 +296,17 @@ TEST_F(TreeWidgetTest, ABranchCutBeforeTheWindowEndedIsOfferedAfterReopening) {
     expectSound();
 }
 
-// The clipboard belongs to its database: what was copied in one is never pasted into another,
-// where its 项目编号 could name unrelated persons.
-TEST_F(TreeWidgetTest, WhatWasCopiedInOneDatabaseIsNotPastedIntoAnother) {
+// The clipboard belongs to its database: what was copied in one is pasted into another under
+// numbers of that other one, never under its own, which could name unrelated persons there.
+TEST_F(TreeWidgetTest, WhatWasCopiedInOneDatabaseIsPastedIntoAnotherUnderItsNumbers) {
     select(2);
     trigger(window->itemMenu(), {"复制此项及子项"});
     createPlainDatabase("别的.edb");
-    const QStringList before = described();
     select(1);
     trigger(window->itemMenu(), {"粘贴到子项"});
-    EXPECT_EQ(described(), before);
+    EXPECT_EQ(described(), (QStringList{"0 1 0 我", "  1 2 6 亲人", "    2 5 4 朋友",
+                                        "  3 3 4 朋友", "  4 4 4 同事"}));
+    expectSound();
 }
 
 // 改性别 shows the new gender in both gender boxes, so the next save keeps it.
@@ -384,6 +385,7 @@ TEST_F(WindowFixture, WithoutAClipboardCopyAndPasteRefuse) {
     store.selectTable(ContactDatabase::alias());
     EXPECT_EQ(treetable::describeTree(store), before);
     EXPECT_EQ(messages().value(1), "复制失败：数据库文件没有改变。|提示");
+    EXPECT_EQ(messages().value(2), "剪贴板工作表不可用，无法粘贴。|提示");
 }
 
 // A new name loses its blanks, the full-width one "　" too.
@@ -564,12 +566,16 @@ TEST_F(TreeModelInPlaceTest, PasteCutDeleteAndGroupsLeaveTheModelAsTheTableSaysI
     EXPECT_GT(model()->count(), 10);
 }
 
-// A paste with nothing copied changes nothing, in the table or the tree.
+// A paste with nothing copied changes nothing, in the table or the tree, and says why.
 TEST_F(TreeModelInPlaceTest, PasteWithAnEmptyClipboardChangesNothing) {
     const QStringList before = modelShape(*model());
     select(2);
     trigger(window->itemMenu(), {"粘贴到子项"});
     EXPECT_EQ(modelShape(*model()), before);
+    // Said, never a silent nothing.
+    EXPECT_EQ(messages(),
+              QStringList{"剪贴板中没有可粘贴的项目：请先用“复制此项及子项”或“剪切此项及子项”"
+                          "。|提示"});
     expectSameAsReloaded();
 }
 
