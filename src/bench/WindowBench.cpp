@@ -49,6 +49,13 @@ void out(const QString& line) {
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
 }
 
+// Where the run's peak memory was reached, for finding what holds memory.
+void peakSoFar(const char* step) {
+    err(QStringLiteral("  peak after %1: %2 MB")
+            .arg(QLatin1String(step))
+            .arg(processfigures::statusMegabytes("VmHWM:"), 0, 'f', 1));
+}
+
 double millisecondsOf(const QElapsedTimer& timer) {
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
@@ -112,6 +119,7 @@ int runOnce(const QString& samplePath, const QString& runDirectory, bool encrypt
         clickPosition(window, last);
         QApplication::processEvents();
         figures[QStringLiteral("click_last_ms")] = millisecondsOf(timer);
+        peakSoFar("click");
         check(shownPosition(window) == last, QStringLiteral("the click did not show the person"));
 
         const int group = firstGroupPosition(window);
@@ -130,6 +138,7 @@ int runOnce(const QString& samplePath, const QString& runDirectory, bool encrypt
         figures[QStringLiteral("add_ms")] = millisecondsOf(timer);
         figures[QStringLiteral("bytes_written_add")] =
             static_cast<double>(processfigures::bytesWritten() - writtenBeforeAdd);
+        peakSoFar("add");
         check(itemCount(window) == count + 1, QStringLiteral("the add made no item"));
 
         const int person = group + 1;
@@ -143,6 +152,7 @@ int runOnce(const QString& samplePath, const QString& runDirectory, bool encrypt
               QStringLiteral("no delete command"));
         QApplication::processEvents();
         figures[QStringLiteral("delete_ms")] = millisecondsOf(timer);
+        peakSoFar("delete");
         check(itemCount(window) == count - 1, QStringLiteral("the delete removed no item"));
 
         // Copy the group and paste it after itself: one paste as measured, then ten more.
@@ -168,6 +178,7 @@ int runOnce(const QString& samplePath, const QString& runDirectory, bool encrypt
         };
         double copyMs = 0, pasteMs = 0;
         copyAndPaste(copyMs, pasteMs);
+        peakSoFar("first paste");
         figures[QStringLiteral("paste_ms")] = copyMs + pasteMs;
         err(QStringLiteral("  copy of %1 items %2 ms, paste %3 ms")
                 .arg(branch)

@@ -880,7 +880,10 @@ bool StoredTable::reorder(const std::vector<int>& order) {
     const std::size_t n = order.size();
     const std::vector<char> keep = longestIncreasing(order);
     std::vector<double> newOrds(n);
-    bool renumberAll = false;
+    // Values closer than `tightest` are spread out again, over a stretch widened (doubling) until
+    // they are at least `roomy` apart: rows pasted again and again at one place rewrite a few
+    // neighbours now and then instead of the whole table.
+    constexpr double tightest = 1e-6, roomy = 1.0 / 1024;
     for (std::size_t k = 0; k < n;) {
         if (keep[k]) {
             newOrds[k] = ords_[static_cast<std::size_t>(order[k])];
@@ -890,20 +893,29 @@ bool StoredTable::reorder(const std::vector<int>& order) {
         std::size_t end = k;
         while (end < n && !keep[end])
             ++end;
-        const double count = static_cast<double>(end - k);
-        const double hi = end < n ? ords_[static_cast<std::size_t>(order[end])] : 0.0;
-        const double lo = k > 0 ? newOrds[k - 1] : (end < n ? hi - count - 1.0 : 0.0);
-        const double top = end < n ? hi : lo + count + 1.0;
-        const double step = (top - lo) / (count + 1.0);
-        if (step < 1e-6)
-            renumberAll = true;
-        for (std::size_t j = k; j < end; ++j)
-            newOrds[j] = lo + step * static_cast<double>(j - k + 1);
-        k = end;
+        // Positions a..b-1 get new values between lo (final already) and hi (a kept row's).
+        std::size_t a = k, b = end;
+        double lo = 0, step = 1;
+        for (;;) {
+            const bool left = a > 0, right = b < n;
+            const double count = static_cast<double>(b - a);
+            const double hi = right ? ords_[static_cast<std::size_t>(order[b])]
+                                    : (left ? newOrds[a - 1] : 0.0) + count + 1.0;
+            lo = left ? newOrds[a - 1] : hi - count - 1.0;
+            step = (hi - lo) / (count + 1.0);
+            const bool widened = a != k || b != end;
+            if ((step >= tightest && !widened) || step >= roomy || (!left && !right))
+                break;
+            const std::size_t width = std::max<std::size_t>(b - a, 1);
+            a = a > width ? a - width : 0;
+            b = std::min(n, b + width);
+            while (b < n && !keep[b])
+                ++b;
+        }
+        for (std::size_t j = a; j < b; ++j)
+            newOrds[j] = lo + step * static_cast<double>(j - a + 1);
+        k = b;
     }
-    if (renumberAll)
-        for (std::size_t k = 0; k < n; ++k)
-            newOrds[k] = static_cast<double>(k + 1);
     SqlStatement& place =
         conn_.cached(QStringLiteral("UPDATE main.records SET ord = ? WHERE seq = ?"));
     for (std::size_t k = 0; k < n; ++k) {

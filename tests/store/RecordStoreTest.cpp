@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SmallTable.h"
 #include "store/FieldValue.h"
+#include "store/Sqlite.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -269,6 +271,52 @@ TEST(RecordStore, RepeatedInsertsAtOnePlaceKeepTheirOrder) {
     EXPECT_EQ(inMemory.first(), "首");
     EXPECT_EQ(inMemory.at(1), "60");
     EXPECT_EQ(inMemory.last(), "尾");
+    store.closeAllTables();
+    ASSERT_TRUE(store.openTable(path));
+    EXPECT_EQ(column(store, nameField), inMemory);
+}
+
+// Blocks pasted again and again at one place of a large table respread the order values of a
+// few neighbours now and then, never of the whole table, and the order survives a reopen.
+TEST(RecordStore, RepeatedBlocksAtOnePlaceRewriteFewRows) {
+    RecordStore store;
+    QStringList names;
+    for (int i = 0; i < 500; ++i)
+        names << QString::number(i);
+    const QString path = makeSmallTable(store, "t.edb", names);
+    ASSERT_TRUE(store.replaceWhere({}, {Assignment("金额", Expression([](const RecordView& r) {
+                                                       return QVariant(r.recordNumber() * 2.0);
+                                                   }))}));
+    auto orderValues = [&] {
+        SqlConnection conn;
+        std::map<qint64, double> ords;
+        EXPECT_TRUE(conn.open(path, false, QByteArray()));
+        SqlStatement q(conn.handle(), QStringLiteral("SELECT seq, ord FROM records"));
+        while (q.step() == SQLITE_ROW)
+            ords[q.columnInt(0)] = q.columnDouble(1);
+        return ords;
+    };
+    std::size_t totalRewritten = 0;
+    for (int round = 1; round <= 40; ++round) {
+        const std::map<qint64, double> before = orderValues();
+        RecordStore::Action action(store);
+        // Just after the 100th row, before the blocks pasted earlier.
+        for (int i = 0; i < 50; ++i)
+            ASSERT_TRUE(store.addRecord({{nameField, QStringLiteral("块%1-%2").arg(round).arg(i)},
+                                         {"金额", 200.0 + (1.0 + i * 1e-6) / (round + 1)}}));
+        ASSERT_TRUE(store.reorderBy("金额"));
+        ASSERT_TRUE(action.commit());
+        const std::map<qint64, double> after = orderValues();
+        std::size_t rewritten = 0;
+        for (const auto& [seq, ord] : before)
+            rewritten += after.at(seq) != ord ? 1 : 0;
+        EXPECT_LT(rewritten * 4, before.size()) << "round " << round;
+        totalRewritten += rewritten;
+    }
+    EXPECT_LT(totalRewritten, 2000u); // all 40 rounds together: less than the table once
+    const QStringList inMemory = column(store, nameField);
+    EXPECT_EQ(inMemory.at(100), "块40-0");
+    EXPECT_EQ(inMemory.last(), "499");
     store.closeAllTables();
     ASSERT_TRUE(store.openTable(path));
     EXPECT_EQ(column(store, nameField), inMemory);
