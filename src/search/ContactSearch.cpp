@@ -13,6 +13,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <array>
 #include <optional>
 
 namespace search {
@@ -233,11 +234,17 @@ public:
             c = QChar(foldAscii(c.unicode()));
         folds_ = std::any_of(keyword_.begin(), keyword_.end(),
                              [](QChar c) { return c >= u'a' && c <= u'z'; });
+        const auto wide = std::find_if(keyword_.begin(), keyword_.end(),
+                                       [](QChar c) { return c.unicode() > 0x7F; });
+        anchor_ = wide == keyword_.end() ? -1 : wide - keyword_.begin();
+        skip_.fill(std::max<qsizetype>(keyword_.size(), 1));
+        for (qsizetype i = 0; i + 1 < keyword_.size(); ++i)
+            skip_[keyword_[i].unicode() & 0xFF] = keyword_.size() - 1 - i;
     }
 
     bool in(QStringView text) const {
         if (!folds_)
-            return text.contains(keyword_);
+            return contains(text);
         const qsizetype n = keyword_.size();
         const char16_t* k = reinterpret_cast<const char16_t*>(keyword_.utf16());
         const char16_t* t = text.utf16();
@@ -252,40 +259,39 @@ public:
     }
 
 private:
-    QString keyword_;
-    bool folds_ = false;
-};
-
-// The same search on UTF-8 bytes, as memo texts come from the file: ASCII letters are single
-// bytes there, and no byte of a multi-byte character is one.
-class Utf8Matcher {
-public:
-    explicit Utf8Matcher(const QString& keyword) : keyword_(keyword.toUtf8()) {
-        for (char& c : keyword_)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c + 32);
-        folds_ = std::any_of(keyword_.begin(), keyword_.end(),
-                             [](char c) { return c >= 'a' && c <= 'z'; });
-    }
-
-    bool in(QByteArrayView text) const {
-        if (!folds_)
-            return text.indexOf(keyword_) >= 0;
+    // A keyword with a character beyond ASCII (Chinese, mostly): that character, rarer in text
+    // than digits or letters, found with the library's vector scan and the rest compared in
+    // place; so are keywords of one or two characters. Other keywords: Horspool's skips over
+    // the text, keyed by the low byte of a character (characters sharing it share the smallest
+    // skip, which keeps the search exact).
+    bool contains(QStringView text) const {
         const qsizetype n = keyword_.size();
-        for (qsizetype i = 0; i + n <= text.size(); ++i) {
-            qsizetype j = 0;
-            while (j < n && fold(text[i + j]) == keyword_[j])
-                ++j;
-            if (j == n)
+        if (n == 0)
+            return true;
+        const qsizetype last = text.size() - n;
+        if (anchor_ >= 0 || n < 3) {
+            const qsizetype a = std::max<qsizetype>(anchor_, 0);
+            const QChar c = keyword_[a];
+            for (qsizetype at = text.indexOf(c, a); at >= 0 && at - a <= last;
+                 at = text.indexOf(c, at + 1))
+                if (text.sliced(at - a, n) == QStringView(keyword_))
+                    return true;
+            return false;
+        }
+        const char16_t* k = reinterpret_cast<const char16_t*>(keyword_.utf16());
+        const char16_t* t = text.utf16();
+        for (qsizetype at = 0; at <= last;) {
+            const char16_t end = t[at + n - 1];
+            if (end == k[n - 1] && std::equal(k, k + n - 1, t + at))
                 return true;
+            at += skip_[end & 0xFF];
         }
         return false;
     }
 
-private:
-    static char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-    QByteArray keyword_;
+    std::array<qsizetype, 256> skip_{};
+    qsizetype anchor_ = -1;
+    QString keyword_;
     bool folds_ = false;
 };
 
@@ -461,10 +467,9 @@ Result searchContacts(RecordStore* store, const QString& typed, Scope scope, con
         if (candidate[row] && !matched[row] && matcher.in(text))
             matched[row] = 1;
     });
-    const Utf8Matcher bytes(keyword);
-    const bool read = store->scanMemoTexts(memoFields, [&](int record, int, QByteArrayView utf8) {
+    const bool read = store->scanMemoTexts(memoFields, [&](int record, int, QStringView text) {
         const auto row = static_cast<std::size_t>(record);
-        if (candidate[row] && !matched[row] && bytes.in(utf8))
+        if (candidate[row] && !matched[row] && matcher.in(text))
             matched[row] = 1;
     });
     if (!read) {

@@ -442,7 +442,7 @@ void RecordStore::scanTexts(
 
 bool RecordStore::scanMemoTexts(
     const std::vector<int>& fieldNumbers,
-    const std::function<void(int record, int field, QByteArrayView utf8)>& visit) const {
+    const std::function<void(int record, int field, QStringView text)>& visit) const {
     const StoredTable* t = d->current;
     if (!t)
         return false;
@@ -450,7 +450,7 @@ bool RecordStore::scanMemoTexts(
     for (int n : fieldNumbers)
         fields.push_back(n - 1);
     return t->scanLongTexts(
-        fields, [&](int row, int field, QByteArrayView utf8) { visit(row + 1, field + 1, utf8); });
+        fields, [&](int row, int field, QStringView text) { visit(row + 1, field + 1, text); });
 }
 
 QVariant RecordStore::readField(const QString& name) const {

@@ -145,11 +145,11 @@ public:
     scanTexts(const std::vector<int>& fieldNumbers,
               const std::function<void(int record, int field, const QString& text)>& visit) const;
     // The stored memo texts among `fieldNumbers` (1-based) of the current table, read in one pass
-    // in no particular order: record number, field number, the text as UTF-8 (valid during the
+    // in no particular order: record number, field number, the text (valid during the
     // call). False when the read failed.
-    bool scanMemoTexts(
-        const std::vector<int>& fieldNumbers,
-        const std::function<void(int record, int field, QByteArrayView utf8)>& visit) const;
+    bool
+    scanMemoTexts(const std::vector<int>& fieldNumbers,
+                  const std::function<void(int record, int field, QStringView text)>& visit) const;
 
     QVariant readField(const QString& name) const;
     QVariant readFieldAt(int fieldNumber) const;

@@ -42,9 +42,10 @@ public:
     double columnDouble(int column) const { return sqlite3_column_double(stmt_, column); }
     QString columnText(int column) const;
     // A text column's UTF-8 bytes, valid until the next step or reset.
-    QByteArrayView columnUtf8(int column) const {
-        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-        return QByteArrayView(data, data ? sqlite3_column_bytes(stmt_, column) : 0);
+    // The text as stored (our files are UTF-16): no conversion, valid until the next step.
+    QStringView columnText16(int column) const {
+        const auto* data = static_cast<const char16_t*>(sqlite3_column_text16(stmt_, column));
+        return QStringView(data, data ? sqlite3_column_bytes16(stmt_, column) / 2 : 0);
     }
     QByteArray columnBlob(int column) const;
     sqlite3_value* columnValue(int column) const { return sqlite3_column_value(stmt_, column); }

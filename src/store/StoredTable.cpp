@@ -1020,7 +1020,7 @@ void StoredTable::visitTexts(int field,
 
 bool StoredTable::scanLongTexts(
     const std::vector<int>& fields,
-    const std::function<void(int row, int field, QByteArrayView utf8)>& visit) const {
+    const std::function<void(int row, int field, QStringView text)>& visit) const {
     std::vector<int> memo;
     QString columns;
     for (int f : fields) {
@@ -1054,7 +1054,7 @@ bool StoredTable::scanLongTexts(
             if (!(mask & (quint64(1) << c.longSlot)) ||
                 q.columnType(static_cast<int>(k) + 1) == SQLITE_NULL)
                 continue;
-            visit(row, memo[k], q.columnUtf8(static_cast<int>(k) + 1));
+            visit(row, memo[k], q.columnText16(static_cast<int>(k) + 1));
         }
     }
     return rc == SQLITE_DONE;

@@ -67,10 +67,10 @@ public:
     void visitTexts(int field,
                     const std::function<void(int row, const QString& text)>& visit) const;
     // The stored memo values among `fields` (0-based) of every row, read in one pass in no
-    // particular order, as UTF-8. False when the read failed.
+    // particular order, as stored (no conversion). False when the read failed.
     bool
     scanLongTexts(const std::vector<int>& fields,
-                  const std::function<void(int row, int field, QByteArrayView utf8)>& visit) const;
+                  const std::function<void(int row, int field, QStringView text)>& visit) const;
 
     // The prepared statements for writing a set of fields, built once for many rows.
     struct UpdatePlan {

@@ -10,6 +10,7 @@
 #include "tree/TreeEditing.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -130,6 +131,32 @@ TEST_F(ContactSearchTest, RulesAndScopes) {
     for (const Case& c : cases)
         EXPECT_EQ(names(QString::fromUtf8(c.keyword), c.scope), QString::fromUtf8(c.expected))
             << c.keyword << " in " << scopeName(c.scope).toStdString();
+}
+
+// Keywords found anywhere in memo and text fields, up to their ends, by each way of searching:
+// digits only, a Chinese character after others, two characters.
+TEST_F(ContactSearchTest, KeywordsInMemosAndTexts) {
+    for (const auto& [name, field, text] : {std::tuple("乙", "常规备注", "电话13678859726"),
+                                            std::tuple("丁", "个人备注", "住在朝阳路12号楼")}) {
+        store.goToFirst();
+        ASSERT_TRUE(store.findRecord(
+            [&](const RecordView& r) { return r.text("姓名") == QString::fromUtf8(name); }));
+        ASSERT_TRUE(store.writeField(QString::fromUtf8(field), QString::fromUtf8(text)));
+    }
+    const std::pair<const char*, const char*> cases[] = {
+        {"13678859726", "乙"},
+        {"3678859726", "乙"},
+        {"电话1367", "乙"},
+        {"136788597260", "搜索“136788597260”未找到相关人"},
+        {"2号楼", "丁"},
+        {"12号", "丁"},
+        {"号楼住", "搜索“号楼住”未找到相关人"},
+        {"装公", "甲"},
+        {"男装公司", "甲"},
+    };
+    for (const auto& [keyword, expected] : cases)
+        EXPECT_EQ(names(QString::fromUtf8(keyword), Scope::All), QString::fromUtf8(expected))
+            << keyword;
 }
 
 // Hits in ascending 项目索引 with the tree path; a group is never listed; the table is left
