@@ -2,13 +2,17 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Kills quelmora-cli at random moments of add, rename, delete and cut-paste on an encrypted
 # sample database, and runs two writers at once, then checks after every run that the database
-# opens, its tree is sound and it holds exactly the old or the new state; at the end no file
-# under the program folder or the temporary folders may hold a planted name in the clear.
+# opens, its tree is sound and it holds exactly the old or the new state; then kills it while it
+# upgrades a copy written in the first table layout, which must open afterwards with the same
+# tree; at the end no file under the program folder or the temporary folders may hold a planted
+# name in the clear.
 #   tools/kill-loop.sh [RUNS=300] [PERSONS=2000] [CLI=build/src/cli/quelmora-cli]
+#                      [FORMAT_ONE=build/tests/store/store_format_one]
 set -uo pipefail
 runs=${1:-300}
 persons=${2:-2000}
 cli=$(realpath "${3:-build/src/cli/quelmora-cli}")
+formatone=$(realpath "${4:-build/tests/store/store_format_one}")
 work=$(mktemp -d)
 export QUELMORA_HOME="$work/home"
 mkdir -p "$QUELMORA_HOME"
@@ -68,6 +72,22 @@ for name in $(cat "$work/writerA" "$work/writerB"); do
     ok=$((ok + 1))
 done
 
+# Kills during the upgrade of a first-layout pair: the old pair until the new one is in place.
+upgraded=0
+reference=$(tree "$db")
+cp "$db" "$work/v1.edb" && cp "${db%.edb}.edt" "$work/v1.edt"
+"$formatone" "$work/v1.edb" "$(cat "$pw")" || { echo "cannot write the first layout"; exit 1; }
+for ((i = 1; i <= runs / 5; i++)); do
+    cp "$work/v1.edb" "$work/up.edb" && cp "$work/v1.edt" "$work/up.edt"
+    "$cli" tree "$work/up.edb" --password-file "$pw" >/dev/null 2>&1 &
+    pid=$!
+    sleep "0.$(printf '%03d' $((RANDOM % 300)))"
+    kill -9 "$pid" 2>/dev/null && upgraded=$((upgraded + 1))
+    wait "$pid" 2>/dev/null
+    now=$(tree "$work/up.edb") || { echo "upgrade run $i: does not open after the kill"; bad=$((bad + 1)); continue; }
+    [ "$now" = "$reference" ] || { echo "upgrade run $i: another tree"; bad=$((bad + 1)); }
+done
+
 # No planted name in the clear anywhere (UTF-8, UTF-16LE, GB18030).
 plain=$(python3 - "$marker" "$work" /tmp /var/tmp <<'PY'
 import os, stat, sys
@@ -92,5 +112,5 @@ for top in sys.argv[2:]:
 print(found)
 PY
 )
-echo "runs=$runs killed=$killed two_writer_successes=$ok unsound=$bad plaintext_files=$plain"
+echo "runs=$runs killed=$killed two_writer_successes=$ok upgrades_killed=$upgraded unsound=$bad plaintext_files=$plain"
 [ "$bad" = 0 ] && [ "$plain" = 0 ]

@@ -2,6 +2,7 @@
 #include "exchange/VcardWriter.h"
 
 #include "exchange/VcardFields.h"
+#include "platform/ContentLines.h"
 #include "platform/LunarCalendar.h"
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
@@ -17,44 +18,14 @@ namespace {
 // Our own name space for the name-based UIDs.
 const QUuid uidSpace(QStringLiteral("{5b0f8a52-7d0e-4c11-9a57-2f6a4e1f3c20}"));
 
-QString escapedText(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        if (c == u'\\' || c == u',' || c == u';')
-            out += u'\\';
-        if (c == u'\r')
-            continue;
-        if (c == u'\n')
-            out += QStringLiteral("\\n");
-        else
-            out += c;
-    }
-    return out;
-}
+using contentlines::appendLine;
+using contentlines::escapedText;
 
 QString structured(const QStringList& parts) {
     QStringList escaped;
     for (const QString& part : parts)
         escaped << escapedText(part);
     return escaped.join(u';');
-}
-
-// One content line, folded after at most 75 bytes without splitting a UTF-8 sequence.
-void appendLine(QByteArray& out, const QString& line) {
-    const QByteArray bytes = line.toUtf8();
-    qsizetype start = 0, width = 75;
-    while (bytes.size() - start > width) {
-        qsizetype cut = start + width;
-        while (cut > start && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80)
-            --cut;
-        out += bytes.mid(start, cut - start);
-        out += "\r\n ";
-        start = cut;
-        width = 74; // the leading space counts
-    }
-    out += bytes.mid(start);
-    out += "\r\n";
 }
 
 QString imageType(const QByteArray& bytes) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reminders/CalendarExport.h"
 
+#include "platform/ContentLines.h"
 #include "reminders/PlanList.h"
 #include "reminders/ReminderScanner.h"
 #include "store/ContactDatabase.h"
@@ -24,20 +25,7 @@ QString uid(const Options& options, const QString& what) {
            QStringLiteral("@quelmora");
 }
 
-QString escapedText(const QString& text) {
-    QString out;
-    for (QChar c : text) {
-        if (c == u'\\' || c == u',' || c == u';')
-            out += u'\\';
-        if (c == u'\r')
-            continue;
-        if (c == u'\n')
-            out += QStringLiteral("\\n");
-        else
-            out += c;
-    }
-    return out;
-}
+using contentlines::escapedText;
 
 QString dayValue(const QDate& date) {
     return date.toString(QStringLiteral("yyyyMMdd"));
@@ -88,20 +76,7 @@ public:
     }
 
 private:
-    // Folded after at most 75 bytes, never inside a UTF-8 sequence.
-    void line(const QString& text) {
-        const QByteArray bytes = text.toUtf8();
-        qsizetype start = 0, width = 75;
-        while (bytes.size() - start > width) {
-            qsizetype cut = start + width;
-            while (cut > start && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80)
-                --cut;
-            out_ += bytes.mid(start, cut - start) + "\r\n ";
-            start = cut;
-            width = 74;
-        }
-        out_ += bytes.mid(start) + "\r\n";
-    }
+    void line(const QString& text) { contentlines::appendLine(out_, text); }
 
     const Options& options_;
     QByteArray out_;

@@ -2,20 +2,18 @@
 #include "WindowFixture.h"
 
 #include "store/ContactSchema.h"
+#include "support/PlaintextScan.h"
 #include "tree/DuplicatesWindow.h"
 #include "tree/TreeEditing.h"
 #include "tree/TreeTable.h"
 
 #include <QComboBox>
-#include <QDirIterator>
+#include <QDir>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QRandomGenerator>
-#include <QStringEncoder>
 #include <QTableWidget>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -136,47 +134,12 @@ TEST_F(DuplicatesTest, TheWindowShowsAGroupSideBySideAndMergesItAsChosen) {
     EXPECT_EQ(window->shown().itemNumber(), first);
 }
 
-// Made at run time, so that neither this source nor the test program holds it.
-QString makeMarker() {
-    QString text;
-    for (int k = 0; k < 6; ++k)
-        text += QChar(static_cast<char16_t>(0x4E00 + QRandomGenerator::global()->bounded(0x5000)));
-    return text;
-}
-
-// Files under `folder` holding `marker` in the clear (UTF-8, GB18030, UTF-16), `except` left out.
-QStringList filesHolding(const QString& marker, const QString& folder, const QStringList& except) {
-    QStringEncoder gb18030("GB18030");
-    QStringEncoder utf16(QStringConverter::Utf16LE);
-    const QList<QByteArray> needles = {marker.toUtf8(), QByteArray(gb18030(marker)),
-                                       QByteArray(utf16(marker))};
-    QStringList found;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        struct stat kind {};
-        QFile file(path);
-        if (except.contains(QFileInfo(path).absoluteFilePath()) ||
-            ::lstat(QFile::encodeName(path).constData(), &kind) != 0 || !S_ISREG(kind.st_mode) ||
-            it.fileInfo().size() > 64 * 1024 * 1024 || !file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray bytes = file.readAll();
-        for (const QByteArray& needle : needles)
-            if (bytes.contains(needle)) {
-                found << path;
-                break;
-            }
-    }
-    return found;
-}
-
 // A branch copied in an encrypted database and pasted into a plain one gets numbers above the
 // plain one's; a person standing twice in it keeps one shared number. Cut in the plain one and
 // pasted back into the encrypted one, it leaves the plain one's clipboard only with that paste.
 // No file but the plain database holds a name of the branch in the clear.
 TEST_F(DuplicatesTest, ABranchCrossesBetweenAnEncryptedAndAPlainDatabase) {
-    const QString marker = makeMarker();
+    const QString marker = plaintext::makeMarker();
     const QString secret = testfiles::homePath("加密.edb");
     const QString plain = testfiles::homePath("明文.edb");
     {
@@ -250,8 +213,8 @@ TEST_F(DuplicatesTest, ABranchCrossesBetweenAnEncryptedAndAPlainDatabase) {
     const QStringList allowed = {
         QFileInfo(plain).absoluteFilePath(),
         QFileInfo(QString(plain).replace(".edb", ".edt")).absoluteFilePath()};
-    EXPECT_EQ(filesHolding(marker, programDirectory(), allowed), QStringList());
-    EXPECT_EQ(filesHolding(marker, QDir::tempPath(), allowed), QStringList());
+    EXPECT_EQ(plaintext::filesHolding(marker, programDirectory(), allowed), QStringList());
+    EXPECT_EQ(plaintext::filesHolding(marker, QDir::tempPath(), allowed), QStringList());
 }
 
 } // namespace

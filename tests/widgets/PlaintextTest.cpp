@@ -2,55 +2,20 @@
 #include "WindowFixture.h"
 
 #include "store/ContactSchema.h"
+#include "support/PlaintextScan.h"
 #include "tree/TreeEditing.h"
 
-#include <QDirIterator>
+#include <QDir>
 #include <QMenu>
-#include <QRandomGenerator>
-#include <QStringEncoder>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 namespace {
 
-// Made at run time, so that neither this source nor the test program holds it.
-QString makeMarker() {
-    QString text;
-    for (int k = 0; k < 6; ++k)
-        text += QChar(static_cast<char16_t>(0x4E00 + QRandomGenerator::global()->bounded(0x5000)));
-    return text;
-}
-const QString marker = makeMarker();
+const QString marker = plaintext::makeMarker();
 
-// Every encoding a name could be spilled in.
-QList<QByteArray> spellings() {
-    QStringEncoder gb18030("GB18030");
-    QStringEncoder utf16(QStringConverter::Utf16LE);
-    return {marker.toUtf8(), QByteArray(gb18030(marker)), QByteArray(utf16(marker))};
-}
-
-// Files under `folder` (recursively, links not followed) that hold the marker in the clear.
+// Files under `folder` that hold the marker in the clear.
 QStringList filesHoldingTheMarker(const QString& folder) {
-    QStringList found;
-    const QList<QByteArray> needles = spellings();
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        // Regular files only: a pipe another test made in the temporary folder would block.
-        struct stat kind {};
-        if (::lstat(QFile::encodeName(path).constData(), &kind) != 0 || !S_ISREG(kind.st_mode) ||
-            it.fileInfo().size() > 64 * 1024 * 1024 || !file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray bytes = file.readAll();
-        for (const QByteArray& needle : needles)
-            if (bytes.contains(needle)) {
-                found << path;
-                break;
-            }
-    }
-    return found;
+    return plaintext::filesHolding(marker, folder);
 }
 
 // An encrypted database: 200 persons in one group, copied, pasted, cut and pasted in the
