@@ -64,30 +64,7 @@ for ((i = 1; i <= runs; i++)); do
 done
 
 # The plain target and its reference copy may hold the name (it was pasted there); nothing else.
-plain=$(python3 - "$marker" "$b" "$work/ref" "$work" /tmp /var/tmp <<'PY'
-import os, stat, sys
-marker, target, ref = sys.argv[1], sys.argv[2], sys.argv[3]
-allowed = {target, target[:-4] + ".edt"}
-needles = [marker.encode(e) for e in ("utf-8", "utf-16-le", "gb18030")]
-found = 0
-for top in sys.argv[4:]:
-    for root, dirs, files in os.walk(top):
-        for name in files:
-            path = os.path.join(root, name)
-            if path in allowed or root == ref:
-                continue
-            try:
-                if not stat.S_ISREG(os.lstat(path).st_mode) or os.path.getsize(path) > 64 << 20:
-                    continue
-                with open(path, "rb") as f:
-                    data = f.read()
-            except OSError:
-                continue
-            if any(n in data for n in needles):
-                print("plaintext in", path, file=sys.stderr)
-                found += 1
-print(found)
-PY
-)
+plain=$(python3 "$(dirname "$0")/plaintext-files.py" "$marker" --allow "$b" --allow "${b%.edb}.edt" \
+    --allow-folder "$work/ref" "$work" /tmp /var/tmp)
 echo "runs=$runs killed=$killed unsound=$bad plaintext_files=$plain"
 [ "$bad" = 0 ] && [ "$plain" = 0 ]

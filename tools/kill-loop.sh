@@ -89,28 +89,6 @@ for ((i = 1; i <= runs / 5; i++)); do
 done
 
 # No planted name in the clear anywhere (UTF-8, UTF-16LE, GB18030).
-plain=$(python3 - "$marker" "$work" /tmp /var/tmp <<'PY'
-import os, stat, sys
-marker = sys.argv[1]
-needles = [marker.encode(e) for e in ("utf-8", "utf-16-le", "gb18030")]
-found = 0
-for top in sys.argv[2:]:
-    for root, dirs, files in os.walk(top):
-        for name in files:
-            path = os.path.join(root, name)
-            try:
-                # Regular files only: opening a pipe left by a killed run would block.
-                if not stat.S_ISREG(os.lstat(path).st_mode) or os.path.getsize(path) > 64 << 20:
-                    continue
-                with open(path, "rb") as f:
-                    data = f.read()
-            except OSError:
-                continue
-            if any(n in data for n in needles):
-                print("plaintext in", path, file=sys.stderr)
-                found += 1
-print(found)
-PY
-)
+plain=$(python3 "$(dirname "$0")/plaintext-files.py" "$marker" "$work" /tmp /var/tmp)
 echo "runs=$runs killed=$killed two_writer_successes=$ok upgrades_killed=$upgraded unsound=$bad plaintext_files=$plain"
 [ "$bad" = 0 ] && [ "$plain" = 0 ]
