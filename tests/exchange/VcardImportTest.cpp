@@ -11,7 +11,7 @@
 namespace {
 
 // A portrait's bytes (a JPEG's start is all the import looks at).
-const QByteArray photo = QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00", 16) +
+const QByteArray photo = QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00", 14) +
                          QByteArray(300, '\x5A') + QByteArray("\xFF\xD9", 2);
 
 QByteArray crlf(QByteArray text) {
