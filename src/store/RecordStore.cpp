@@ -436,8 +436,14 @@ void RecordStore::scanTexts(
     const StoredTable* t = d->current;
     if (!t)
         return;
-    for (int n : fieldNumbers)
-        t->visitTexts(n - 1, [&](int row, const QString& text) { visit(row + 1, n, text); });
+    for (int n : fieldNumbers) {
+        const std::vector<QString>* texts = t->textColumn(n - 1);
+        if (!texts)
+            continue;
+        for (std::size_t row = 0; row < texts->size(); ++row)
+            if (!(*texts)[row].isEmpty())
+                visit(static_cast<int>(row) + 1, n, (*texts)[row]);
+    }
 }
 
 bool RecordStore::scanMemoTexts(
@@ -449,8 +455,7 @@ bool RecordStore::scanMemoTexts(
     std::vector<int> fields;
     for (int n : fieldNumbers)
         fields.push_back(n - 1);
-    return t->scanLongTexts(
-        fields, [&](int row, int field, QStringView text) { visit(row + 1, field + 1, text); });
+    return t->scanLongTexts(fields, visit);
 }
 
 QVariant RecordStore::readField(const QString& name) const {

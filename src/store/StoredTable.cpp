@@ -1006,21 +1006,16 @@ bool StoredTable::commit() {
     return false;
 }
 
-void StoredTable::visitTexts(int field,
-                             const std::function<void(int row, const QString& text)>& visit) const {
+const std::vector<QString>* StoredTable::textColumn(int field) const {
     if (field < 0 || field >= static_cast<int>(columns_.size()))
-        return;
+        return nullptr;
     const Column& c = columns_[static_cast<std::size_t>(field)];
-    if (c.type != FieldType::Text)
-        return;
-    for (std::size_t row = 0; row < c.texts.size(); ++row)
-        if (!c.texts[row].isEmpty())
-            visit(static_cast<int>(row), c.texts[row]);
+    return c.type == FieldType::Text ? &c.texts : nullptr;
 }
 
 bool StoredTable::scanLongTexts(
     const std::vector<int>& fields,
-    const std::function<void(int row, int field, QStringView text)>& visit) const {
+    const std::function<void(int record, int fieldNumber, QStringView text)>& visit) const {
     std::vector<int> memo;
     QString columns;
     for (int f : fields) {
@@ -1054,7 +1049,7 @@ bool StoredTable::scanLongTexts(
             if (!(mask & (quint64(1) << c.longSlot)) ||
                 q.columnType(static_cast<int>(k) + 1) == SQLITE_NULL)
                 continue;
-            visit(row, memo[k], q.columnText16(static_cast<int>(k) + 1));
+            visit(row + 1, memo[k] + 1, q.columnText16(static_cast<int>(k) + 1));
         }
     }
     return rc == SQLITE_DONE;
@@ -1121,6 +1116,8 @@ bool StoredTable::writeRows(tablefiles::PairWriter& writer, const std::vector<in
     std::vector<qint64> seqOfRank(rows.size());
     std::iota(seqOfRank.begin(), seqOfRank.end(), 1);
     const int outRows = static_cast<int>(rows.size());
+    const bool parentKept = parentField_ >= 0 && std::find(fixedOut.begin(), fixedOut.end(),
+                                                           parentField_) != fixedOut.end();
     std::vector<QVariant> longs;
     qint64 seq = 0;
     for (int row : rows) {
@@ -1138,8 +1135,6 @@ bool StoredTable::writeRows(tablefiles::PairWriter& writer, const std::vector<in
         fixed.bindDouble(2, static_cast<double>(seq));
         fixed.bindInt(3, keepDeletedMarks && deleted_[static_cast<std::size_t>(row)] ? 1 : 0);
         fixed.bindInt(4, static_cast<qint64>(mask));
-        const bool parentKept = parentField_ >= 0 && std::find(fixedOut.begin(), fixedOut.end(),
-                                                               parentField_) != fixedOut.end();
         if (parentKept && form.ref != 0)
             fixed.bindInt(5, form.ref);
         for (std::size_t k = 0; k < fixedOut.size(); ++k) {

@@ -63,14 +63,15 @@ public:
     QString text(int row, int field) const;
     double number(int row, int field) const;
     bool isEmpty(int row, int field) const;
-    // The non-empty values of a text field held in memory, row by row.
-    void visitTexts(int field,
-                    const std::function<void(int row, const QString& text)>& visit) const;
+    // The values of a text field held in memory, one per row; null for a field of another type.
+    const std::vector<QString>* textColumn(int field) const;
     // The stored memo values among `fields` (0-based) of every row, read in one pass in no
-    // particular order, as stored (no conversion). False when the read failed.
-    bool
-    scanLongTexts(const std::vector<int>& fields,
-                  const std::function<void(int row, int field, QStringView text)>& visit) const;
+    // particular order, as stored (no conversion), handed on as record and field numbers
+    // (1-based, as the store's callers count) so that no second call wraps each one. False
+    // when the read failed.
+    bool scanLongTexts(
+        const std::vector<int>& fields,
+        const std::function<void(int record, int fieldNumber, QStringView text)>& visit) const;
 
     // The prepared statements for writing a set of fields, built once for many rows.
     struct UpdatePlan {
