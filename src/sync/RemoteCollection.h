@@ -10,7 +10,7 @@
 // One address book or calendar on a CardDAV/CalDAV server, as the sync sees it: resources
 // named by href, each with an ETag. The sync logic talks only to this, so that it can be tested
 // against an in-memory collection as well as against a real server.
-namespace sync {
+namespace davsync {
 
 // Why a request failed, for the user and for deciding whether to go on.
 struct RemoteError {
@@ -73,4 +73,4 @@ public:
     virtual Remote<bool> remove(const QString& href, const QString& ifMatch) = 0;
 };
 
-} // namespace sync
+} // namespace davsync
