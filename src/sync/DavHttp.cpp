@@ -194,11 +194,17 @@ Remote<DavResponse> DavHttp::send(const DavRequest& request) {
             return answer;
         char* location = nullptr;
         curl_easy_getinfo(curl_->handle, CURLINFO_REDIRECT_URL, &location);
-        const QUrl next = location ? QUrl::fromEncoded(QByteArray(location)) : QUrl();
-        if (hop >= limits_.redirects || !mayFollow(url, next))
-            return {std::nullopt, error(RemoteError::Kind::Server,
-                                        QStringLiteral("服务器把请求转到了不可信的地址，未跟随：%1")
-                                            .arg(next.toDisplayString(QUrl::RemoveUserInfo)))};
+        QUrl next = location ? QUrl::fromEncoded(QByteArray(location)) : QUrl();
+        // libcurl writes the login into the address it gives: it must not travel with the URL.
+        next.setUserInfo(QString());
+        if (hop >= limits_.redirects)
+            return {std::nullopt,
+                    error(RemoteError::Kind::Server, QStringLiteral("服务器转址次数过多，未跟随"))};
+        if (!mayFollow(url, next))
+            return {std::nullopt,
+                    error(RemoteError::Kind::Server,
+                          QStringLiteral("服务器把请求转到了另一个地址，为保护密码未跟随：%1")
+                              .arg(next.toDisplayString(QUrl::RemoveUserInfo)))};
         url = next;
     }
 }

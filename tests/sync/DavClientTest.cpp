@@ -4,6 +4,7 @@
 #include "sync/DavCollection.h"
 #include "sync/Discovery.h"
 
+#include <QProcess>
 #include <QSet>
 
 using namespace davsync;
@@ -50,17 +51,23 @@ protected:
 };
 
 TEST_F(DavClient, DiscoversFromTheRootOrAnAddressBook) {
-    const auto root = http();
-    const Remote<Discovered> found = discover(*root, server().root());
-    ASSERT_TRUE(found.ok()) << found.error.message.toStdString();
-    ASSERT_EQ(found.value->addressBooks.size(), 1);
-    EXPECT_EQ(found.value->addressBooks[0].url, server().url("/alice/book/"));
-    EXPECT_EQ(found.value->addressBooks[0].displayName, QStringLiteral("通讯录"));
-    EXPECT_EQ(found.value->addressBooks[0].cardVersion, QStringLiteral("3.0"));
-    EXPECT_TRUE(found.value->addressBooks[0].syncCollection);
-    // The calendar that takes no events is left out.
-    ASSERT_EQ(found.value->calendars.size(), 1);
-    EXPECT_EQ(found.value->calendars[0].url, server().url("/alice/cal/"));
+    // From the root, and through the well-known address that redirects on the same server.
+    for (const QUrl& start : {server().root(), server().url("/.well-known/carddav")}) {
+        SCOPED_TRACE(start.toString().toStdString());
+        const auto root = http();
+        const Remote<Discovered> found = discover(*root, start);
+        ASSERT_TRUE(found.ok()) << found.error.message.toStdString();
+        ASSERT_EQ(found.value->addressBooks.size(), 1);
+        EXPECT_EQ(found.value->addressBooks[0].url.toString().toStdString(),
+                  server().url("/alice/book/").toString().toStdString());
+        EXPECT_EQ(found.value->addressBooks[0].displayName, QStringLiteral("通讯录"));
+        EXPECT_EQ(found.value->addressBooks[0].cardVersion, QStringLiteral("3.0"));
+        EXPECT_TRUE(found.value->addressBooks[0].syncCollection);
+        // The calendar that takes no events is left out.
+        ASSERT_EQ(found.value->calendars.size(), 1);
+        EXPECT_EQ(found.value->calendars[0].url.toString().toStdString(),
+                  server().url("/alice/cal/").toString().toStdString());
+    }
 
     // The address book named in the URL comes first; the first calendar comes with it.
     ASSERT_TRUE(server().makeAddressBook("/alice/other/", "其他"));
@@ -225,6 +232,39 @@ TEST_F(DavClient, FailuresHaveTheirKind) {
     server().stop();
     DavHttp nobody(account);
     EXPECT_EQ(discover(nobody, root).error.kind, Kind::Network);
+}
+
+// A redirect is followed only on the same server: the login never goes elsewhere, and a loop ends.
+TEST(DavRedirect, OnlyToTheSameServer) {
+    const struct {
+        const char* location;
+        const char* status;
+    } cases[] = {
+        {"http://127.0.0.2:{port}/dav/", "301"}, // another host, even on this machine
+        {"http://127.0.0.1:1/dav/", "307"},      // another port
+        {"ftp://127.0.0.1:{port}/dav/", "308"},  // another protocol
+        {"/again", "302"},                       // a loop
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.location);
+        QProcess server;
+        server.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral(DAV_TEST_DIR "/redirect_server.py"),
+                      QString::fromLatin1(c.location), QString::fromLatin1(c.status)});
+        while (!server.canReadLine())
+            ASSERT_TRUE(server.waitForReadyRead(10000));
+        const QByteArray ready = server.readLine().trimmed();
+        ASSERT_TRUE(ready.startsWith("READY ")) << ready.constData();
+        const QUrl url(QStringLiteral("http://127.0.0.1:%1/start/").arg(ready.mid(6).toInt()));
+        DavHttp http({url, "alice", "x", {}});
+        const Remote<DavResponse> answer = http.send({"PROPFIND", url, {}, {}, "0", {}, false});
+        ASSERT_FALSE(answer.ok());
+        EXPECT_EQ(answer.error.kind, Kind::Server); // refused, not tried and failed
+        EXPECT_TRUE(answer.error.message.contains(QStringLiteral("未跟随")))
+            << answer.error.message.toStdString();
+        server.kill();
+        server.waitForFinished(5000);
+    }
 }
 
 class DavClientTls : public RadicaleTest {
