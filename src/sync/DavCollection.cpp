@@ -214,11 +214,11 @@ Remote<QList<RemoteItem>> DavCollection::fetch(const QStringList& hrefs) {
     QHash<QString, QString> asked;
     for (const QString& href : hrefs)
         asked.insert(plainPath(href), href);
-    for (qsizetype from = 0; from < hrefs.size(); from += batch) {
+    for (qsizetype from = 0; from < hrefs.size(); from += batch_) {
         const Remote<davxml::Multistatus> parsed =
             multistatusOf(http_->send({"REPORT",
                                        info_.url,
-                                       davxml::multiget(info_.calendar, hrefs.mid(from, batch)),
+                                       davxml::multiget(info_.calendar, hrefs.mid(from, batch_)),
                                        "application/xml; charset=utf-8",
                                        "1",
                                        {},

@@ -36,6 +36,7 @@ public:
                                                        const QUrl& url);
 
     const CollectionInfo& info() const { return info_; }
+    void setBatch(int hrefs) { batch_ = hrefs > 0 ? hrefs : batch; }
 
     QString url() const override;
     QString cardVersion() const override;
@@ -53,6 +54,7 @@ private:
 
     std::shared_ptr<DavHttp> http_;
     CollectionInfo info_;
+    int batch_ = batch;
 };
 
 // A 207 answer read, or the error to report (a failed status, an unreadable body).

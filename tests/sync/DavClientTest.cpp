@@ -174,7 +174,8 @@ TEST_F(DavClient, RoundTripWithEtagsAndTokens) {
 TEST_F(DavClient, ForgottenTokenListsEverythingAndBatchesFetch) {
     DavCollection book(http(), {server().url("/alice/book/"), {}, false, "3.0", true});
     QStringList hrefs;
-    for (int n = 0; n < DavCollection::batch + 30; ++n) {
+    book.setBatch(3);
+    for (int n = 0; n < 8; ++n) {
         hrefs << QStringLiteral("/alice/book/p%1.vcf").arg(n);
         ASSERT_TRUE(book.put(hrefs.last(), card(QString::number(n), QStringLiteral("人%1").arg(n)),
                              "text/vcard", {})
