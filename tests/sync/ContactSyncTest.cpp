@@ -203,6 +203,29 @@ TEST_F(ContactSync, AServerFailingMidwayChangesNothingHereAndTheNextSyncFinishes
     expectCounts(sync(), 0, 0, 0, 0);
 }
 
+TEST_F(ContactSync, ACancelledSyncChangesNothingHere) {
+    std::vector<int> n;
+    for (int k = 0; k < 3; ++k)
+        n.push_back(addPerson(QStringLiteral("人%1").arg(k), QStringLiteral("1380000000%1").arg(k),
+                              QStringLiteral("p%1@example.com").arg(k)));
+    expectCounts(sync(), 3, 0, 0, 0);
+    set(n[0], QStringLiteral("移动电话1"), QStringLiteral("13700000000"));
+    set(n[1], QStringLiteral("移动电话1"), QStringLiteral("13700000001"));
+    book.edit(book.hrefOfName(QStringLiteral("人2")), "p2@", "q2@");
+    const QStringList before = persons();
+    const int start = book.requests;
+    cancelled = [&]() {
+        return book.requests >= start + 3;
+    }; // after the first card
+    const ContactOutcome o = sync();
+    EXPECT_FALSE(o.ok);
+    EXPECT_TRUE(o.failure.contains(QStringLiteral("取消"))) << o.failure.toStdString();
+    EXPECT_EQ(persons(), before);
+    cancelled = nullptr;
+    expectCounts(sync(), 1, 1, 0, 0);
+    EXPECT_EQ(cards(), persons());
+}
+
 // A sync cut short after the server answered and the database was written, before its state
 // was saved (or with the state lost altogether): nobody is sent or taken twice.
 TEST_F(ContactSync, AStateNotSavedMakesNoDuplicates) {

@@ -12,6 +12,7 @@
 #include "sync/MappedCard.h"
 #include "tree/TreeEditing.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 // An encrypted contacts database on disk, an in-memory address book, and one sync at a time
@@ -24,6 +25,7 @@ protected:
     const QString path = testfiles::homePath(QStringLiteral("同步测试.edb"));
     const QString password = QStringLiteral("钥匙");
     bool asked = false;
+    std::function<bool()> cancelled;
     std::tuple<int, int, int> question;
 
     void SetUp() override {
@@ -69,6 +71,7 @@ protected:
             question = {here, there, persons};
             return allowDeletions;
         };
+        control.cancelled = cancelled;
         return davsync::syncContacts(db, book, table, *state, control);
     }
 
