@@ -3,10 +3,9 @@
 
 #include "store/ContactDatabase.h"
 #include "store/RecordStore.h"
+#include "store/SyncStatePath.h"
 #include "store/TableFiles.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -53,11 +52,7 @@ StateTable::~StateTable() {
 }
 
 QString StateTable::pathFor(const QString& databasePath) {
-    const QFileInfo info(databasePath);
-    QString name = info.fileName();
-    if (name.endsWith(QStringLiteral(".edb"), Qt::CaseInsensitive))
-        name.chop(4);
-    return info.dir().filePath(name + QStringLiteral("-同步.edb"));
+    return syncstate::pathOf(databasePath);
 }
 
 bool StateTable::open() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "store/SyncStatePath.h"
 #include "sync/MappedCard.h"
 
 #include <QList>
@@ -57,7 +58,7 @@ public:
 
     // <folder>/<name>-同步.edb beside the database file.
     static QString pathFor(const QString& databasePath);
-    static QString alias() { return QStringLiteral("同步状态"); }
+    static QString alias() { return syncstate::alias(); }
 
     // Opens the table, creating it (empty, already under the password) when missing. False
     // when it cannot be opened (another password, damaged); nothing is written then.

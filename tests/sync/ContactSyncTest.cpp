@@ -40,6 +40,17 @@ TEST_F(ContactSync, FirstSyncSendsEveryPersonOnceAndTheNextSendsNothing) {
     EXPECT_EQ(book.resources.size(), 3);
 }
 
+TEST_F(ContactSync, APasswordChangeTakesTheStateAlong) {
+    addPerson(QStringLiteral("张三"), QStringLiteral("13900000001"));
+    expectCounts(sync(), 1, 0, 0, 0);
+    ASSERT_TRUE(db.setPassword(QStringLiteral("新钥匙")));
+    password = QStringLiteral("新钥匙");
+    reopen();
+    expectCounts(sync(), 0, 0, 0, 0);
+    RecordStore other;
+    EXPECT_FALSE(other.openTable(StateTable::pathFor(path), {}, QStringLiteral("钥匙")));
+}
+
 struct MergeCase {
     const char* name;
     QString localMobile;   // empty: no local edit

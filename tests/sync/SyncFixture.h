@@ -23,7 +23,7 @@ protected:
     ContactDatabase db{store, programDirectory()};
     FakeCollection book;
     const QString path = testfiles::homePath(QStringLiteral("同步测试.edb"));
-    const QString password = QStringLiteral("钥匙");
+    QString password = QStringLiteral("钥匙");
     bool asked = false;
     std::function<bool()> cancelled;
     std::tuple<int, int, int> question;
