@@ -357,6 +357,8 @@ void SyncWindow::workEnded() {
     thread_->deleteLater();
     thread_ = nullptr;
     setBusy(false);
+    // Stopped by the user or by closing: the window says so, no message box holds up the close.
+    const bool stopped = cancelled_ && cancelled_->load();
     if (found_) {
         if (found_->ok()) {
             keepPassword(running_, runPassword_);
@@ -367,10 +369,11 @@ void SyncWindow::workEnded() {
             phase_->setText(QStringLiteral("查找没有完成"));
             const QString text = QStringLiteral("查找失败：") + found_->error.message;
             result_->setPlainText(text);
-            dialogs().showMessage(text, infoCaption());
+            if (!stopped)
+                dialogs().showMessage(text, infoCaption());
         }
     } else if (outcome_) {
-        showOutcome(*outcome_);
+        showOutcome(*outcome_, stopped);
     }
     runPassword_.clear();
     http_.reset();
@@ -389,7 +392,7 @@ void SyncWindow::showDiscovered(const davsync::Discovered& found) {
         dialogs().showMessage(QStringLiteral("服务器上没有找到通讯簿。"), infoCaption());
 }
 
-void SyncWindow::showOutcome(const syncjob::Outcome& outcome) {
+void SyncWindow::showOutcome(const syncjob::Outcome& outcome, bool stopped) {
     if (outcome.connected)
         keepPassword(running_, runPassword_);
     const bool ok = outcome.failure.isEmpty();
@@ -413,6 +416,6 @@ void SyncWindow::showOutcome(const syncjob::Outcome& outcome) {
     }
     if (outcome.connected && outcome.localChanged())
         emit databaseChanged();
-    if (!ok)
+    if (!ok && !stopped)
         dialogs().showMessage(outcome.failure, infoCaption());
 }

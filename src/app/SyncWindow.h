@@ -57,7 +57,7 @@ private:
     void stopAndWait();
     void workEnded();
     void showDiscovered(const davsync::Discovered& found);
-    void showOutcome(const syncjob::Outcome& outcome);
+    void showOutcome(const syncjob::Outcome& outcome, bool stopped);
     void setBusy(bool busy);
     void browseCaFile();
 

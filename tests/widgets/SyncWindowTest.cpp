@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTcpServer>
 
 namespace {
 
@@ -59,7 +60,11 @@ protected:
             return nullptr;
         EXPECT_EQ(item->text(), QStringLiteral("同步…"));
         item->trigger();
-        return find<SyncWindow>(QStringLiteral("同步窗口"));
+        // A window closed before may still wait for its deletion.
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QStringLiteral("同步窗口") && top->isVisible())
+                return qobject_cast<SyncWindow*>(top);
+        return nullptr;
     }
 
     template <typename T> static T* in(SyncWindow* w, const char* name) {
@@ -220,6 +225,79 @@ TEST_F(SyncWindowTest, AMassDeletionIsAskedAndHeldWhenDeclined) {
         << dialogs.shown[0].text.toStdString();
     EXPECT_TRUE(result(w).contains(QStringLiteral("deleted 0\n")));
     EXPECT_TRUE(result(w).contains(QStringLiteral("未得到允许"))) << result(w).toStdString();
+}
+
+// A server that takes the connection and never answers: only 取消 or closing ends the run.
+TEST_F(SyncWindowTest, TheRunStopsWhenCancelledOrClosed) {
+    addPersons({QStringLiteral("张三")});
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort());
+    const QByteArray before = testfiles::digest(path);
+    for (const bool closing : {false, true}) {
+        SCOPED_TRACE(closing ? "closed" : "cancelled");
+        SyncWindow* w = open();
+        ASSERT_NE(w, nullptr);
+        QPointer<SyncWindow> alive(w);
+        in<QLineEdit>(w, "服务器地址编辑框")->setText(url);
+        in<QLineEdit>(w, "同步用户名编辑框")->setText(QStringLiteral("alice"));
+        in<QLineEdit>(w, "同步密码编辑框")->setText(QStringLiteral("secret"));
+        dialogs.shown.clear();
+        QSignalSpy ended(w, &SyncWindow::runEnded);
+        in<QPushButton>(w, "开始同步按钮")->click();
+        ASSERT_TRUE(w->running());
+        auto* stop = in<QPushButton>(w, "关闭同步按钮");
+        EXPECT_EQ(stop->text(), QStringLiteral("取消"));
+        EXPECT_FALSE(in<QPushButton>(w, "开始同步按钮")->isEnabled());
+        if (closing) {
+            w->close(); // waits for the run to end
+            EXPECT_EQ(ended.count(), 1);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(alive.isNull());
+        } else {
+            stop->click();
+            ASSERT_TRUE(ended.wait(60000));
+            EXPECT_TRUE(result(w).startsWith(QStringLiteral("同步已取消")))
+                << result(w).toStdString();
+            EXPECT_EQ(stop->text(), QStringLiteral("关闭"));
+            EXPECT_TRUE(w->isVisible());
+            w->close();
+        }
+        // The user stopped it: no message box on top.
+        for (const auto& shown : dialogs.shown)
+            ADD_FAILURE() << shown.kind.toStdString() << ": " << shown.text.toStdString();
+    }
+    EXPECT_EQ(testfiles::digest(path), before);
+}
+
+// Persons synced with one server or address book are not synced with another: its cards would
+// all be taken for deletions.
+TEST(SyncAccountChange, IsRefusedOnlyOnceAnyoneWasSynced) {
+    const davsync::Account stored{QStringLiteral("https://a.example/"),
+                                  QStringLiteral("u"),
+                                  {},
+                                  QStringLiteral("https://a.example/u/book/"),
+                                  {},
+                                  {}};
+    struct Case {
+        const char* url;
+        const char* book;
+        bool anyoneSynced;
+        bool refused;
+    } cases[] = {
+        {"https://a.example/", "https://a.example/u/book/", true, false},
+        {"https://a.example/", "", true, false}, // the stored one is taken
+        {"https://b.example/", "", true, true},
+        {"https://a.example/", "https://a.example/u/other/", true, true},
+        {"https://b.example/", "https://b.example/u/other/", false, false},
+    };
+    for (const Case& c : cases) {
+        davsync::Account wanted = stored;
+        wanted.url = QString::fromUtf8(c.url);
+        wanted.addressBook = QString::fromUtf8(c.book);
+        EXPECT_EQ(!syncjob::refusedChange(stored, c.anyoneSynced, wanted).isEmpty(), c.refused)
+            << c.url << " " << c.book;
+    }
 }
 
 } // namespace
