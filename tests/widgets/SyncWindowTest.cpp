@@ -227,6 +227,26 @@ TEST_F(SyncWindowTest, AMassDeletionIsAskedAndHeldWhenDeclined) {
     EXPECT_TRUE(result(w).contains(QStringLiteral("未得到允许"))) << result(w).toStdString();
 }
 
+// A server with a certificate of its own is trusted through the CA file chosen with 浏览….
+TEST_F(SyncWindowTest, TheChosenCaFileLetsATlsServerIn) {
+    ASSERT_TRUE(startServer(true)) << server->log().toStdString();
+    addPersons({QStringLiteral("张三"), QStringLiteral("李四")});
+    SyncWindow* w = open();
+    ASSERT_NE(w, nullptr);
+    fill(w, QString::fromLatin1(RadicaleServer::password));
+    dialogs.shown.clear();
+    dialogs.fileAnswers.enqueue(server->caFile());
+    in<QPushButton>(w, "浏览证书按钮")->click();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].kind, QStringLiteral("open"));
+    EXPECT_EQ(in<QLineEdit>(w, "证书文件编辑框")->text(), server->caFile());
+    run(w, "开始同步按钮");
+    EXPECT_TRUE(result(w).startsWith(QStringLiteral("up 2\n"))) << result(w).toStdString();
+    const syncjob::StoredAccount stored = syncjob::storedAccount(database);
+    ASSERT_TRUE(stored.account.has_value());
+    EXPECT_EQ(stored.account->caFile, server->caFile());
+}
+
 // A server that takes the connection and never answers: only 取消 or closing ends the run.
 TEST_F(SyncWindowTest, TheRunStopsWhenCancelledOrClosed) {
     addPersons({QStringLiteral("张三")});
