@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CliSupport.h"
 #include "cli/OpenAsProgram.h"
+#include "cli/SyncProgress.h"
 #include "platform/Clock.h"
 #include "sync/Discovery.h"
 #include "sync/SyncRun.h"
@@ -99,8 +100,15 @@ int syncDatabase(QStringList args) {
     control.allowDeletions = [allowDeletions](int, int, int) {
         return allowDeletions;
     };
-    const davsync::RunSummary summary =
-        davsync::runSync(session.db, book, calendar, table, *state, control, Clock::today());
+    davsync::RunSummary summary;
+    {
+        SyncProgress progress(stderr); // ends its line before the summary
+        control.progress = [&progress](int done, int total, const QString& phase) {
+            progress(done, total, phase);
+        };
+        summary =
+            davsync::runSync(session.db, book, calendar, table, *state, control, Clock::today());
+    }
     for (const QString& line : davsync::summaryLines(summary))
         out(line);
     if (!summary.ok) {
