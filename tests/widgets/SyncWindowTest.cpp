@@ -160,6 +160,7 @@ struct FailureCase {
     const char* name;
     bool tls;
     bool wrongPassword;
+    bool serverGone; // stopped before the sync: nothing answers at its address
     const char* said;
 };
 
@@ -176,6 +177,8 @@ TEST_P(SyncWindowFailure, IsSaidAndChangesNothing) {
     ASSERT_NE(w, nullptr);
     fill(w, c.wrongPassword ? QStringLiteral("falsch")
                             : QString::fromLatin1(RadicaleServer::password));
+    if (c.serverGone)
+        server->stop();
     run(w, "开始同步按钮");
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.shown[0].caption, QStringLiteral("提示"));
@@ -194,8 +197,9 @@ TEST_P(SyncWindowFailure, IsSaidAndChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SyncWindowFailure,
-    testing::Values(FailureCase{"WrongPassword", false, true, "服务器拒绝登录"},
-                    FailureCase{"UntrustedCertificate", true, false, "证书不受信任"}),
+    testing::Values(FailureCase{"WrongPassword", false, true, false, "服务器拒绝登录"},
+                    FailureCase{"UntrustedCertificate", true, false, false, "证书不受信任"},
+                    FailureCase{"NoServer", false, false, true, "无法连接到服务器"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SyncWindowTest, AMassDeletionIsAskedAndHeldWhenDeclined) {
