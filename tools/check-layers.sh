@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Refuses an #include that points up a layer. The layers, lowest first:
-#   platform <- store <- ui <- tree <- editor <- feature folders <- app <- bench
+#   platform <- store <- ui <- tree <- editor <- feature folders <- sync <- app <- bench
 # A folder includes only itself and the layers below it; feature folders do not include each
-# other. The window benchmark drives the real main window, so it sits on top of app. The
-# command-line tool sits beside app and includes no ui or app code; the benchmark may use its
-# sample database.
+# other. The sync (CardDAV/CalDAV) uses the feature folders' logic and no widgets. The window
+# benchmark drives the real main window, so it sits on top of app. The command-line tool
+# sits beside app and includes no ui or app code; the benchmark may use its sample database.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../src"
 
@@ -17,8 +17,9 @@ rank() {
         tree) echo 3 ;;
         editor) echo 4 ;;
         planning | customers | reminders | search | mail | exchange | printing | reference) echo 5 ;;
-        app) echo 6 ;;
-        bench) echo 7 ;;
+        sync) echo 6 ;;
+        app) echo 7 ;;
+        bench) echo 8 ;;
         *) echo -1 ;;
     esac
 }
@@ -29,6 +30,7 @@ allowed() { # folder of the including file, folder of the included file
     case "$from" in
         cli) [ "$(rank "$to")" -ge 0 ] && [ "$(rank "$to")" -ne 2 ] && [ "$to" != app ] && return 0 ;;
         bench) [ "$to" = cli ] && return 0 ;; # the sample database and the raw scan it measures against
+        sync) [ "$to" = ui ] && return 1 ;;
     esac
     local a b
     a=$(rank "$from")

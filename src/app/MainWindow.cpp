@@ -7,6 +7,7 @@
 #include "app/NewPasswordWindow.h"
 #include "app/ScreenFit.h"
 #include "app/SettingsPage.h"
+#include "app/SyncWindow.h"
 #include "app/WindowKeys.h"
 #include "customers/CustomersPage.h"
 #include "editor/RecordEditor.h"
@@ -283,6 +284,8 @@ void MainWindow::buildMenus() {
     add(fileMenu_, QStringLiteral("导出iCalendar日历"), &MainWindow::exportCalendar);
     // Beside the imports, which are what brings a person in twice.
     add(fileMenu_, QStringLiteral("查找重复人员"), &MainWindow::openDuplicatesWindow);
+    add(fileMenu_, QStringLiteral("同步…"), &MainWindow::openSyncWindow)
+        ->setObjectName(QStringLiteral("同步菜单项"));
     fileMenu_->addSeparator();
     add(fileMenu_, QStringLiteral("退出"), &MainWindow::exitProgram);
     add(helpMenu_, QStringLiteral("使用帮助"), &MainWindow::openHelp);
@@ -987,6 +990,26 @@ void MainWindow::openDuplicatesWindow() {
     duplicatesWindow_->findGroups();
     duplicatesWindow_->show();
     duplicatesWindow_->raise();
+}
+
+void MainWindow::openSyncWindow() {
+    if (!database_.isOpen()) {
+        openChooseAction();
+        return;
+    }
+    // A sync may rewrite the shown person: its edits are settled first.
+    if (!settleEdits())
+        return;
+    auto* window = new SyncWindow(database_, this);
+    window->setWindowFlag(Qt::Window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    connect(window, &SyncWindow::databaseChanged, this, [this] {
+        const int shown = shown_->itemNumber();
+        treeController_->buildTree();
+        if (shown > 0)
+            showPersonByNumber(shown);
+    });
+    window->show();
 }
 
 void MainWindow::openReminderWindow(bool onRequest) {

@@ -102,6 +102,8 @@ public:
     // "查找重复人员": the window of candidate groups for the open database.
     void openDuplicatesWindow();
     DuplicatesWindow* duplicatesWindow() const;
+    // "同步…": the account of the open database on its CardDAV/CalDAV server, and a sync.
+    void openSyncWindow();
 
     bool pagesFolded() const { return pagesFolded_; }
     bool isInTray() const { return inTray_; }

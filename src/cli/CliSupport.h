@@ -71,5 +71,6 @@ int mail(QStringList args);
 int findDuplicates(QStringList args);
 int mergePersons(QStringList args);
 int copyTo(QStringList args);
+int syncDatabase(QStringList args);
 
 } // namespace cli

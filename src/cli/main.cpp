@@ -85,6 +85,7 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("duplicates"), &cli::findDuplicates},
         {QStringLiteral("merge"), &cli::mergePersons},
         {QStringLiteral("copy-to"), &cli::copyTo},
+        {QStringLiteral("sync"), &cli::syncDatabase},
     };
     if (args.isEmpty() || !commands.contains(args.first())) {
         cli::err(QStringLiteral("用法: quelmora-cli <命令> [参数]"));
@@ -144,6 +145,10 @@ int main(int argc, char* argv[]) {
         cli::err(
             QStringLiteral("  copy-to FILE_A INDEX FILE_B TARGET before|after|child "
                            "[--password-file F|-] [--password-file-b F|-]   复制到另一数据库"));
+        cli::err(
+            QStringLiteral("  sync FILE [--url URL --user U --password-file F|-] [--ca-file F] "
+                           "[--allow-deletions] [--db-password-file F|-]   与CardDAV/CalDAV"
+                           "服务器同步"));
         return 2;
     }
     const QString name = args.takeFirst();

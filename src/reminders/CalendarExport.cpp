@@ -33,23 +33,13 @@ QString dayValue(const QDate& date) {
 
 class Calendar {
 public:
-    explicit Calendar(const Options& options) : options_(options) {
-        line(QStringLiteral("BEGIN:VCALENDAR"));
-        line(QStringLiteral("VERSION:2.0"));
-        line(QStringLiteral("PRODID:-//Quelmora//Calendar//ZH"));
-        line(QStringLiteral("CALSCALE:GREGORIAN"));
-        line(QStringLiteral("X-WR-CALNAME:") + escapedText(QStringLiteral("人际提醒")));
-    }
-
-    QByteArray finish() {
-        line(QStringLiteral("END:VCALENDAR"));
-        return out_;
-    }
+    explicit Calendar(const Options& options) : options_(options) {}
 
     // One all-day event; `rule` is an RRULE value or empty, `alarmDays` < 0 for no alarm.
     void event(const QString& id, const QDate& day, const QString& summary,
                const QString& description, const QString& rule, int alarmDays,
                const QString& status = QString()) {
+        out_.clear();
         line(QStringLiteral("BEGIN:VEVENT"));
         line(QStringLiteral("UID:") + id);
         line(QStringLiteral("DTSTAMP:") + dayValue(options_.today) + QStringLiteral("T000000Z"));
@@ -73,13 +63,17 @@ public:
             line(QStringLiteral("END:VALARM"));
         }
         line(QStringLiteral("END:VEVENT"));
+        events_.push_back(Event{id, out_});
     }
+
+    std::vector<Event> take() { return std::move(events_); }
 
 private:
     void line(const QString& text) { contentlines::appendLine(out_, text); }
 
     const Options& options_;
     QByteArray out_;
+    std::vector<Event> events_;
 };
 
 void addPlans(Calendar& calendar, const Options& options, const RecordView& r, bool own) {
@@ -169,10 +163,10 @@ std::vector<QDate> lunarBirthdays(const lunar::Date& born, const QDate& from, in
     return days;
 }
 
-QByteArray calendarOf(RecordStore& store, const Options& options) {
+std::vector<Event> eventsOf(RecordStore& store, const Options& options) {
     Calendar calendar(options);
     if (!store.selectTable(ContactDatabase::alias()))
-        return calendar.finish();
+        return {};
     store.goToFirst();
     if (store.findRecord([](const RecordView& r) {
             return r.text(contact::itemName) == contact::selfName &&
@@ -189,7 +183,27 @@ QByteArray calendarOf(RecordStore& store, const Options& options) {
         addPlans(calendar, options, r, false);
         addBirthday(calendar, options, r);
     }
-    return calendar.finish();
+    return calendar.take();
+}
+
+QByteArray calendarOf(const std::vector<Event>& events) {
+    QByteArray out;
+    const auto line = [&out](const QString& text) {
+        contentlines::appendLine(out, text);
+    };
+    line(QStringLiteral("BEGIN:VCALENDAR"));
+    line(QStringLiteral("VERSION:2.0"));
+    line(QStringLiteral("PRODID:-//Quelmora//Calendar//ZH"));
+    line(QStringLiteral("CALSCALE:GREGORIAN"));
+    line(QStringLiteral("X-WR-CALNAME:") + escapedText(QStringLiteral("人际提醒")));
+    for (const Event& event : events)
+        out += event.lines;
+    line(QStringLiteral("END:VCALENDAR"));
+    return out;
+}
+
+QByteArray calendarOf(RecordStore& store, const Options& options) {
+    return calendarOf(eventsOf(store, options));
 }
 
 } // namespace calendarexport

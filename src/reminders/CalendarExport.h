@@ -27,6 +27,16 @@ struct Options {
 
 QByteArray calendarOf(RecordStore& store, const Options& options);
 
+// One event of the calendar: its UID and its VEVENT lines, for sending each event as a
+// resource of its own.
+struct Event {
+    QString uid;
+    QByteArray lines;
+};
+std::vector<Event> eventsOf(RecordStore& store, const Options& options);
+// The calendar that holds these events (all of them, or one for a single resource).
+QByteArray calendarOf(const std::vector<Event>& events);
+
 // The days from `from` (included) to `years` years later (excluded) that are lunar birthdays
 // of someone born on `born`, in order; none beyond the end of the lunar table.
 std::vector<QDate> lunarBirthdays(const lunar::Date& born, const QDate& from, int years);

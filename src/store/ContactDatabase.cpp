@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/ContactDatabase.h"
+#include "store/SyncStatePath.h"
 
 #include "store/ContactSchema.h"
 #include "store/RecordStore.h"
@@ -319,7 +320,21 @@ ContactDatabase::PasswordChange ContactDatabase::changePassword(const QString& o
 bool ContactDatabase::setPassword(const QString& password) {
     if (!open_ || !store_.selectTable(alias()) || !store_.setPassword(password))
         return false;
+    const QString oldPassword = password_;
     password_ = password;
+    // The sync state follows the database's key; one that cannot follow is refused by the next
+    // sync with its reason, never read under the wrong key.
+    const QString syncState = syncstate::pathOf(path_);
+    if (tablefiles::exists(TablePaths::of(syncState))) {
+        const bool wasOpen = store_.isOpen(syncstate::alias());
+        if (wasOpen ? store_.selectTable(syncstate::alias())
+                    : store_.openTable(syncState, syncstate::alias(), oldPassword)) {
+            const bool rekeyed = store_.setPassword(password);
+            // One left under the old key is closed: nothing more is written to it.
+            if (!wasOpen || !rekeyed)
+                store_.closeTable(syncstate::alias());
+        }
+    }
     // A deletion kept under the old key is not taken back any more.
     dropUndoTable();
     // What the clipboard holds goes under the database's key too. The database has its new

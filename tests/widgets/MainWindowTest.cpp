@@ -72,7 +72,7 @@ TEST_F(MainWindowStart, FreshStartOffersChooseActionAndHidesTheOptionalPages) {
     EXPECT_EQ(fileItems, QStringList({"新建人际数据库", "打开人际数据库", "最近打开", "|",
                                       "隐藏到托盘", "搜索联系人", "今日提醒", "|", "导入CSV通讯簿",
                                       "导入Excel名单", "导出EXCEL 、CSV文件", "导入vCard名片",
-                                      "导出iCalendar日历", "查找重复人员", "|", "退出"}));
+                                      "导出iCalendar日历", "查找重复人员", "同步…", "|", "退出"}));
 }
 
 // A SIGTERM that arrives while start-up still asks (before the event loop runs) ends the start:

@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/SyncJob.h"
+
+#include "store/ContactDatabase.h"
+
+namespace syncjob {
+
+QString vaultKey(const QString& url, const QString& user) {
+    return user + u' ' + url;
+}
+
+StoredAccount storedAccount(ContactDatabase& db) {
+    davsync::StateTable table(db.store(), db.path(), db.password());
+    if (!table.open())
+        return {std::nullopt,
+                QStringLiteral("同步状态文件无法打开（密码不同或文件损坏）：") + table.path()};
+    std::optional<davsync::SyncState> state = table.load();
+    table.close();
+    if (!state)
+        return {std::nullopt, QStringLiteral("同步状态文件无法读取：") + table.path()};
+    return {state->account, {}};
+}
+
+QString refusedChange(const davsync::Account& stored, bool anyoneSynced,
+                      const davsync::Account& wanted) {
+    if (!anyoneSynced)
+        return {};
+    if (!stored.url.isEmpty() && wanted.url != stored.url)
+        return QStringLiteral("这个数据库已经与另一个服务器同步过（%1），不能改为与 %2 同步。")
+            .arg(stored.url, wanted.url);
+    if (!stored.addressBook.isEmpty() && !wanted.addressBook.isEmpty() &&
+        wanted.addressBook != stored.addressBook)
+        return QStringLiteral("这个数据库已经与通讯簿 %1 同步过，不能改为与 %2 同步。")
+            .arg(stored.addressBook, wanted.addressBook);
+    return {};
+}
+
+Outcome run(ContactDatabase& db, const std::shared_ptr<davsync::DavHttp>& http,
+            const davsync::Account& wanted, const davsync::SyncControl& control,
+            const QDate& today) {
+    Outcome outcome;
+    davsync::StateTable table(db.store(), db.path(), db.password());
+    if (!table.open()) {
+        outcome.failure =
+            QStringLiteral("同步状态文件无法打开（密码不同或文件损坏）：") + table.path();
+        return outcome;
+    }
+    std::optional<davsync::SyncState> state = table.load();
+    if (!state) {
+        table.close();
+        outcome.failure = QStringLiteral("同步状态文件无法读取：") + table.path();
+        return outcome;
+    }
+    outcome.failure = refusedChange(state->account, !state->persons.isEmpty(), wanted);
+    if (!outcome.failure.isEmpty()) {
+        table.close();
+        return outcome;
+    }
+    if (control.progress)
+        control.progress(0, 1, QStringLiteral("正在连接服务器"));
+    davsync::Remote<davsync::DavAccountCollections> collections =
+        davsync::openCollections(http, QUrl(wanted.addressBook), QUrl(wanted.calendar));
+    if (!collections.ok()) {
+        table.close();
+        outcome.failure = collections.error.kind == davsync::RemoteError::Kind::Cancelled
+                              ? QStringLiteral("同步已取消，本机数据没有改变。")
+                              : QStringLiteral("无法连接同步服务器：") + collections.error.message;
+        return outcome;
+    }
+    outcome.connected = true;
+    davsync::RemoteCollection& book = *collections.value->addressBook;
+    davsync::RemoteCollection* calendar = collections.value->calendar.get();
+    // The key that makes this database's UIDs its own stays whatever the user typed.
+    const QString key = state->account.databaseKey;
+    state->account = wanted;
+    state->account.databaseKey = key;
+    state->account.addressBook = book.url();
+    state->account.calendar = calendar ? calendar->url() : QString();
+    outcome.account = state->account;
+    outcome.summary = davsync::runSync(db, book, calendar, table, *state, control, today);
+    table.close();
+    if (!outcome.summary.ok)
+        outcome.failure = outcome.summary.failure;
+    return outcome;
+}
+
+} // namespace syncjob

@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/CliSupport.h"
+#include "cli/OpenAsProgram.h"
+#include "cli/SyncProgress.h"
+#include "platform/Clock.h"
+#include "sync/Discovery.h"
+#include "sync/SyncRun.h"
+
+#include <QFileInfo>
+
+namespace cli {
+
+namespace {
+
+const QString usage = QStringLiteral(
+    "sync FILE [--url URL --user U --password-file F|-] [--ca-file F] [--allow-deletions] "
+    "[--db-password-file F|-] [--today YYYY-MM-DD]");
+
+int usageFailure(const QString& why = {}) {
+    if (!why.isEmpty())
+        err(why);
+    err(QStringLiteral("用法: quelmora-cli ") + usage);
+    return 2;
+}
+
+} // namespace
+
+int syncDatabase(QStringList args) {
+    if (!takeToday(args))
+        return 2;
+    // The server's password; the database's own one, if it has one, comes with its option.
+    const std::optional<QString> passwordFile = takeOption(args, QStringLiteral("--password-file"));
+    const std::optional<QString> url = takeOption(args, QStringLiteral("--url"));
+    const std::optional<QString> user = takeOption(args, QStringLiteral("--user"));
+    const std::optional<QString> caFile = takeOption(args, QStringLiteral("--ca-file"));
+    const bool allowDeletions = takeFlag(args, QStringLiteral("--allow-deletions"));
+    const std::optional<QString> dbPassword =
+        takeOption(args, QStringLiteral("--db-password-file"));
+    if (passwordFile == QStringLiteral("-") && dbPassword == QStringLiteral("-"))
+        return usageFailure(QStringLiteral("两个密码不能都从标准输入读取。"));
+    if (dbPassword)
+        args << QStringLiteral("--password-file") << *dbPassword;
+    if (caFile && !QFileInfo(*caFile).isFile())
+        return usageFailure(QStringLiteral("找不到证书文件：") + *caFile);
+
+    DatabaseSession session;
+    if (const int code = session.open(args, 1, usage))
+        return code;
+    davsync::StateTable table(session.store, session.db.path(), session.db.password());
+    if (!table.open()) {
+        err(QStringLiteral("同步状态文件无法打开（密码不同或文件损坏）：") + table.path());
+        return 1;
+    }
+    std::optional<davsync::SyncState> state = table.load();
+    if (!state) {
+        err(QStringLiteral("同步状态文件无法读取：") + table.path());
+        return 1;
+    }
+    davsync::Account& account = state->account;
+    if (url && !account.url.isEmpty() && *url != account.url && !state->persons.isEmpty()) {
+        // The state belongs to the other server: merging with it would take its persons for
+        // deleted ones.
+        err(QStringLiteral("这个数据库已经与另一个服务器同步过（%1），不能改为与 %2 同步。")
+                .arg(account.url, *url));
+        return 1;
+    }
+    if (url && *url != account.url) {
+        account.url = *url;
+        account.addressBook.clear();
+        account.calendar.clear();
+    }
+    if (user)
+        account.user = *user;
+    if (caFile)
+        account.caFile = QFileInfo(*caFile).absoluteFilePath();
+    if (account.url.isEmpty() || account.user.isEmpty())
+        return usageFailure(QStringLiteral("第一次同步请给出 --url 和 --user。"));
+    if (!passwordFile)
+        return usageFailure(QStringLiteral("请用 --password-file 提供服务器的登录密码。"));
+    const std::optional<QString> password = readPasswordFile(*passwordFile);
+    if (!password) {
+        err(QStringLiteral("无法读取密码文件：") + *passwordFile);
+        return 1;
+    }
+
+    auto http = std::make_shared<davsync::DavHttp>(
+        davsync::DavAccount{QUrl(account.url), account.user, *password, account.caFile});
+    davsync::Remote<davsync::DavAccountCollections> collections =
+        davsync::openCollections(http, QUrl(account.addressBook), QUrl(account.calendar));
+    if (!collections.ok()) {
+        err(QStringLiteral("无法连接同步服务器：") + collections.error.message);
+        return 1;
+    }
+    davsync::RemoteCollection& book = *collections.value->addressBook;
+    davsync::RemoteCollection* calendar = collections.value->calendar.get();
+    account.addressBook = book.url();
+    account.calendar = calendar ? calendar->url() : QString();
+
+    davsync::SyncControl control;
+    control.allowDeletions = [allowDeletions](int, int, int) {
+        return allowDeletions;
+    };
+    davsync::RunSummary summary;
+    {
+        SyncProgress progress(stderr); // ends its line before the summary
+        control.progress = [&progress](int done, int total, const QString& phase) {
+            progress(done, total, phase);
+        };
+        summary =
+            davsync::runSync(session.db, book, calendar, table, *state, control, Clock::today());
+    }
+    for (const QString& line : davsync::summaryLines(summary))
+        out(line);
+    if (!summary.ok) {
+        err(summary.failure);
+        return 1;
+    }
+    return summary.deletionsHeld ? 3 : 0;
+}
+
+} // namespace cli
