@@ -15,13 +15,13 @@ namespace davsync {
 // Why a request failed, for the user and for deciding whether to go on.
 struct RemoteError {
     enum class Kind {
-        Network,        // no answer, timeout, refused connection
-        Tls,            // certificate not trusted or not valid for the host
-        Unauthorized,   // 401/403
-        NotFound,       // 404/410 of the collection itself
+        Network,            // no answer, timeout, refused connection
+        Tls,                // certificate not trusted or not valid for the host
+        Unauthorized,       // 401/403
+        NotFound,           // 404/410 of the collection itself
         PreconditionFailed, // 412: the resource changed since its ETag (or exists on a create)
-        TokenInvalid,   // the sync-token is no longer valid: list everything again
-        Server,         // any other status or an answer that cannot be read
+        TokenInvalid,       // the sync-token is no longer valid: list everything again
+        Server,             // any other status or an answer that cannot be read
         Cancelled,
     };
     Kind kind = Kind::Server;
@@ -36,8 +36,8 @@ template <typename T> struct Remote {
 };
 
 struct RemoteItem {
-    QString href; // absolute path on the server, as the server names it
-    QString etag; // as given, quotes included
+    QString href;    // absolute path on the server, as the server names it
+    QString etag;    // as given, quotes included
     QByteArray body; // empty when only listed
 };
 
