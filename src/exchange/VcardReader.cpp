@@ -299,6 +299,8 @@ bool Parser::property(const QByteArray& line, int number, Card& card) {
     if (card.version.isEmpty() && p.name == u"VERSION")
         card.version = QString::fromLatin1(raw).trimmed();
     if (raw.startsWith("data:") || raw.startsWith("DATA:")) {
+        // A URI holds no backslash: "\;" and "\," come from a server that escaped it as text.
+        raw.replace("\\;", ";").replace("\\,", ",");
         const qsizetype comma = raw.indexOf(',');
         if (comma > 0) {
             const QByteArray meta = raw.mid(5, comma - 5);

@@ -194,6 +194,14 @@ std::vector<Layout> layouts() {
           {"常规备注", "四点零\n即时通讯 xmpp：zm@jabber.example.org\nANNIVERSARY：20150601"}},
          2,
          true},
+        // A CardDAV server that writes cards through a generic vCard library escapes the data
+        // URI's ";" and "," as if they were text.
+        {"vCard 4.0, data URI escaped by the server",
+         "BEGIN:VCARD\nVERSION:4.0\nFN:钱进\nN:钱;进;;;\nPHOTO:data:image/jpeg\\;base64\\," +
+             photo.toBase64() + "\nEND:VCARD\n",
+         {{"姓名", "钱进"}, {"常规备注", ""}},
+         0,
+         true},
     };
 }
 
@@ -237,10 +245,12 @@ TEST_F(VcardImportTest, ManyCardsOneGroupAndTheReport) {
         file += layout.file;
     const vcardimport::Outcome outcome = vcardimport::importFile(db, write(file));
     ASSERT_TRUE(outcome.imported);
-    EXPECT_EQ(outcome.persons, 7);
-    EXPECT_EQ(tree().size(), 4 + 1 + 7);
+    const int cards = static_cast<int>(layouts().size());
+    EXPECT_EQ(outcome.persons, cards);
+    EXPECT_EQ(tree().size(), 4 + 1 + cards);
     const QString report = vcardimport::report(outcome);
-    EXPECT_TRUE(report.startsWith("导入7人，6项无法对应：\n")) << report.toStdString();
+    EXPECT_TRUE(report.startsWith(QStringLiteral("导入%1人，6项无法对应：\n").arg(cards)))
+        << report.toStdString();
     EXPECT_TRUE(report.contains("李娜：手机 13500000000（已记入备注）")) << report.toStdString();
     EXPECT_TRUE(report.contains("赵敏：ANNIVERSARY 20150601")) << report.toStdString();
     EXPECT_EQ(vcardimport::report({true, {}, 2, 4, {}}), "导入2人，0项无法对应。");

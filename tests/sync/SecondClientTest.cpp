@@ -42,7 +42,8 @@ Finished otherClient(const QStringList& args) {
 class SecondClient : public RadicaleTest {};
 
 // Our sync and another client take turns on one address book: the other reads what we wrote,
-// changes a phone, deletes one card (1 of 30: below the tenth that would ask) and adds one;
+// changes a phone, deletes one card (1 of 30: below the tenth that would ask) and adds one
+// with a picture;
 // our next sync takes all three over.
 TEST_F(SecondClient, ReadsOurCardsAndItsChangesComeDown) {
     if (QProcess::execute(QStringLiteral("/usr/bin/python3"),
@@ -111,6 +112,9 @@ TEST_F(SecondClient, ReadsOurCardsAndItsChangesComeDown) {
     ASSERT_TRUE(byName.contains(QStringLiteral("新朋友")));
     store.goToRecord(byName.value(QStringLiteral("新朋友")));
     EXPECT_EQ(store.readText(QStringLiteral("移动电话1")), QStringLiteral("13700000002"));
+    // Its picture, in the 3.0 form.
+    EXPECT_TRUE(store.currentRecord().bytes(QStringLiteral("照片")).startsWith("\x89PNG"));
+    EXPECT_EQ(store.readText(QStringLiteral("常规备注")), QString());
     EXPECT_TRUE(treetable::treeItemPath(store, store.readInt(contact::itemIndex))
                     .endsWith(QStringLiteral("同步新增\\新朋友")));
 }

@@ -6,7 +6,7 @@ vobject. The login password comes on standard input.
   second_client.py read URL USER       every card as JSON: {FN: {"tel", "bday", "lunar": [...]}}
   second_client.py change URL USER EDIT_FN PHONE DELETE_FN NEW_FN NEW_PHONE
       gives EDIT_FN's first cell phone the value PHONE, deletes DELETE_FN's card and adds a
-      vCard 3.0 card for NEW_FN, each write guarded by the card's ETag.
+      vCard 3.0 card with a small picture for NEW_FN, each write guarded by the card's ETag.
 """
 import base64
 import json
@@ -20,6 +20,9 @@ import xml.etree.ElementTree as ET
 import vobject
 
 DAV = "{DAV:}"
+# A 1×1 PNG.
+PIXEL = ("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5"
+         "ErkJggg==")
 
 
 def request(method, url, auth, body=None, headers=None):
@@ -80,8 +83,10 @@ def main():
     href, etag, _ = by_name(found, delete_fn)
     request("DELETE", href, auth, headers={"If-Match": etag})
     uid = str(uuid.uuid4())
+    # 3.0: Radicale 3.1 keeps a 4.0 data URI only up to its comma, so the picture would be lost.
     new = (f"BEGIN:VCARD\r\nVERSION:3.0\r\nUID:{uid}\r\nFN:{new_fn}\r\nN:{new_fn[0]};"
-           f"{new_fn[1:]};;;\r\nTEL;TYPE=CELL:{new_phone}\r\nEND:VCARD\r\n")
+           f"{new_fn[1:]};;;\r\nTEL;TYPE=CELL:{new_phone}\r\n"
+           f"PHOTO;ENCODING=b;TYPE=PNG:{PIXEL}\r\nEND:VCARD\r\n")
     request("PUT", urllib.parse.urljoin(url, uid + ".vcf"), auth, new.encode("utf-8"),
             {"Content-Type": "text/vcard; charset=utf-8", "If-None-Match": "*"})
 
