@@ -83,7 +83,7 @@ int benchStore(QStringList args) {
         return 2;
     }
     const int runs = persons >= 50000 ? 3 : 5;
-    QTemporaryDir dir;
+    QTemporaryDir dir(benchFolderTemplate());
     const QString mainPath = QDir(dir.path()).filePath(QStringLiteral("bench.edb"));
     const QString sortPath = QDir(dir.path()).filePath(QStringLiteral("排序库.edb"));
     const QString alias = QStringLiteral("人际库");

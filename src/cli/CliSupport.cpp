@@ -5,6 +5,7 @@
 #include "store/RecordStore.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <cstdio>
 
@@ -34,6 +35,10 @@ QString tabLine(const QStringList& texts) {
     for (const QString& text : texts)
         escapedTexts << escaped(text);
     return escapedTexts.join(u'\t');
+}
+
+QString benchFolderTemplate() {
+    return QDir::tempPath() + QStringLiteral("/quelmora-bench-XXXXXX");
 }
 
 bool takeFlag(QStringList& args, const QString& option) {

@@ -16,6 +16,9 @@ void err(const QString& line); // one line to standard error
 QString escaped(QString text);
 // The texts escaped and joined by tabs: one output line.
 QString tabLine(const QStringList& texts);
+// Where a benchmark keeps its files. Not named like an edit command's work folder: another run
+// clears those once no process holds them, and a benchmark's would go from under it.
+QString benchFolderTemplate();
 
 // The value after `option` in args (removed from args), if present.
 std::optional<QString> takeOption(QStringList& args, const QString& option);

@@ -103,7 +103,7 @@ int benchSearch(QStringList args) {
         err(QStringLiteral("用法: quelmora-cli bench-search N"));
         return usageError;
     }
-    QTemporaryDir dir;
+    QTemporaryDir dir(benchFolderTemplate());
     const QString path = QDir(dir.path()).filePath(QStringLiteral("bench.edb"));
     if (!writeSampleDatabase(path, persons, QString())) {
         err(QStringLiteral("无法写入示例数据库：") + path);
