@@ -2,6 +2,7 @@
 #include "mail/SmtpSession.h"
 
 #include "mail/AddressCheck.h"
+#include "platform/TrustedCertificates.h"
 
 #include <curl/curl.h>
 
@@ -84,24 +85,15 @@ QString connectionFailure(CURLcode code, const char* detail) {
     return reason + QStringLiteral("（") + failure(code, detail) + QStringLiteral("）");
 }
 
-// The certificates trusted: the system's bundle, and the user's file after it when one is
-// given, so that a company or private CA is trusted without distrusting the public ones.
-std::optional<QByteArray> trustedCertificates(CURL* h, const QString& caFile, QString& error) {
-    if (caFile.isEmpty())
-        return QByteArray();
-    QFile extra(caFile);
-    if (!extra.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("无法读取CA证书文件 %1").arg(caFile);
-        return std::nullopt;
-    }
-    QByteArray all;
+// The system's bundle as libcurl names it, with the user's file after it when one is given.
+std::optional<QByteArray> certificatesFor(CURL* h, const QString& caFile, QString& error) {
     char* system = nullptr;
-    if (curl_easy_getinfo(h, CURLINFO_CAINFO, &system) == CURLE_OK && system) {
-        QFile bundle(QFile::decodeName(system));
-        if (bundle.open(QIODevice::ReadOnly))
-            all = bundle.readAll() + '\n';
-    }
-    all += extra.readAll();
+    const QString bundle = curl_easy_getinfo(h, CURLINFO_CAINFO, &system) == CURLE_OK && system
+                               ? QFile::decodeName(system)
+                               : QString();
+    std::optional<QByteArray> all = trustedCertificates(bundle, caFile);
+    if (!all)
+        error = QStringLiteral("无法读取CA证书文件 %1").arg(caFile);
     return all;
 }
 
@@ -135,7 +127,7 @@ bool SmtpSession::connect(const QString& host, int port, const QString& login,
     curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    const std::optional<QByteArray> trusted = trustedCertificates(h, options_.caFile, lastError_);
+    const std::optional<QByteArray> trusted = certificatesFor(h, options_.caFile, lastError_);
     if (!trusted) {
         disconnect();
         return false;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sync/DavHttp.h"
 
+#include "platform/TrustedCertificates.h"
+
 #include <curl/curl.h>
 
 #include <QFile>
@@ -227,22 +229,19 @@ Remote<DavResponse> DavHttp::once(const DavRequest& request, const QUrl& url) {
         }
         curl_->user = account_.user.toUtf8();
         curl_->password = account_.password.toUtf8();
-        if (!account_.caFile.isEmpty()) {
-            QFile extra(account_.caFile);
-            if (!extra.open(QIODevice::ReadOnly)) {
-                curl_.reset();
-                return {std::nullopt,
-                        error(RemoteError::Kind::Tls,
-                              QStringLiteral("无法读取CA证书文件 %1").arg(account_.caFile))};
-            }
-            char* system = nullptr;
-            if (curl_easy_getinfo(curl_->handle, CURLINFO_CAINFO, &system) == CURLE_OK && system) {
-                QFile bundle(QFile::decodeName(system));
-                if (bundle.open(QIODevice::ReadOnly))
-                    curl_->trusted = bundle.readAll() + '\n';
-            }
-            curl_->trusted += extra.readAll();
+        char* system = nullptr;
+        const QString bundle =
+            curl_easy_getinfo(curl_->handle, CURLINFO_CAINFO, &system) == CURLE_OK && system
+                ? QFile::decodeName(system)
+                : QString();
+        std::optional<QByteArray> trusted = trustedCertificates(bundle, account_.caFile);
+        if (!trusted) {
+            curl_.reset();
+            return {std::nullopt,
+                    error(RemoteError::Kind::Tls,
+                          QStringLiteral("无法读取CA证书文件 %1").arg(account_.caFile))};
         }
+        curl_->trusted = std::move(*trusted);
     }
     CURL* h = curl_->handle;
     // Reset keeps the open connection for the next request, and forgets every option.
