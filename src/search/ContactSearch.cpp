@@ -462,11 +462,13 @@ Result searchContacts(RecordStore* store, const QString& typed, Scope scope, con
         matched[row] =
             readRecords && (criteriaHold(criteria, r) || fieldMatch(matcher, r, codedToCheck));
     }
-    store->scanTexts(textFields, [&](int record, int, const QString& text) {
-        const auto row = static_cast<std::size_t>(record);
-        if (candidate[row] && !matched[row] && matcher.in(text))
-            matched[row] = 1;
-    });
+    for (int position : textFields) {
+        const std::vector<QString>* texts = store->textColumn(position);
+        for (std::size_t row = 0; texts && row < texts->size(); ++row)
+            if (candidate[row + 1] && !matched[row + 1] && matcher.in((*texts)[row]))
+                matched[row + 1] = 1;
+    }
+    // Called from two threads on a large table, each for its own records and so its own byte.
     const bool read = store->scanMemoTexts(memoFields, [&](int record, int, QStringView text) {
         const auto row = static_cast<std::size_t>(record);
         if (candidate[row] && !matched[row] && matcher.in(text))

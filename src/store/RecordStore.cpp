@@ -430,20 +430,8 @@ std::vector<int> RecordStore::readIntColumn(const QString& name) const {
     return values;
 }
 
-void RecordStore::scanTexts(
-    const std::vector<int>& fieldNumbers,
-    const std::function<void(int record, int field, const QString& text)>& visit) const {
-    const StoredTable* t = d->current;
-    if (!t)
-        return;
-    for (int n : fieldNumbers) {
-        const std::vector<QString>* texts = t->textColumn(n - 1);
-        if (!texts)
-            continue;
-        for (std::size_t row = 0; row < texts->size(); ++row)
-            if (!(*texts)[row].isEmpty())
-                visit(static_cast<int>(row) + 1, n, (*texts)[row]);
-    }
+const std::vector<QString>* RecordStore::textColumn(int fieldNumber) const {
+    return d->current ? d->current->textColumn(fieldNumber - 1) : nullptr;
 }
 
 bool RecordStore::scanMemoTexts(

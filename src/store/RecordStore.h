@@ -139,14 +139,13 @@ public:
     // at once, for indexes over large tables).
     std::vector<int> readIntColumn(const QString& name) const;
 
-    // The non-empty texts of the text fields (held in memory) among `fieldNumbers` (1-based),
-    // field by field: record number, field number, text.
-    void
-    scanTexts(const std::vector<int>& fieldNumbers,
-              const std::function<void(int record, int field, const QString& text)>& visit) const;
-    // The stored memo texts among `fieldNumbers` (1-based) of the current table, read in one pass
-    // in no particular order: record number, field number, the text (valid during the
-    // call). False when the read failed.
+    // The texts of text field `fieldNumber` (1-based) of the current table, one per record,
+    // held in memory; null for another type. Valid until the table changes.
+    const std::vector<QString>* textColumn(int fieldNumber) const;
+    // The stored memo texts among `fieldNumbers` (1-based) of the current table, read once in
+    // no particular order: record number, field number, the text (valid during the call). On a
+    // large table `visit` is called from two threads at once, never for the same record. False
+    // when the read failed.
     bool
     scanMemoTexts(const std::vector<int>& fieldNumbers,
                   const std::function<void(int record, int field, QStringView text)>& visit) const;

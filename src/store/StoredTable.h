@@ -65,10 +65,10 @@ public:
     bool isEmpty(int row, int field) const;
     // The values of a text field held in memory, one per row; null for a field of another type.
     const std::vector<QString>* textColumn(int field) const;
-    // The stored memo values among `fields` (0-based) of every row, read in one pass in no
-    // particular order, as stored (no conversion), handed on as record and field numbers
-    // (1-based, as the store's callers count) so that no second call wraps each one. False
-    // when the read failed.
+    // The stored memo values among `fields` (0-based) of every row, read once in no particular
+    // order, as stored (no conversion), handed on as record and field numbers (1-based, as the
+    // store's callers count) so that no second call wraps each one. On a large table `visit`
+    // is called from two threads at once, never for the same record. False when a read failed.
     bool scanLongTexts(
         const std::vector<int>& fields,
         const std::function<void(int record, int fieldNumber, QStringView text)>& visit) const;
@@ -142,6 +142,9 @@ private:
     };
     PositionForm positionForm(int row, int rank, int rows,
                               const std::vector<qint64>& seqOfRank) const;
+    // A second, read-only connection to this pair's committed .edt; false when none opens or
+    // the file is no longer the one opened.
+    bool openScanHelper(SqlConnection& helper) const;
     // The long values of a row by long slot (invalid where empty); false when a read failed.
     bool readLongValues(int row, std::vector<QVariant>& values) const;
     bool writeRows(tablefiles::PairWriter& writer, const std::vector<int>& rows,

@@ -365,3 +365,51 @@ TEST(RecordStore, MaxMinAndFieldNames) {
 }
 
 } // namespace
+
+// A large table's memo scan is split over two connections: every stored text is still handed
+// on once, to its own record, wherever the record stands, and an open action's uncommitted
+// text is the one seen.
+TEST(RecordStore, MemoScanOfALargeTableVisitsEachTextOnce) {
+    RecordStore store;
+    const QString path = testfiles::homePath("大表.edb");
+    ASSERT_TRUE(store.createTable(path, smallFields()));
+    ASSERT_TRUE(store.openTable(path, "t"));
+    const int rows = 20500;
+    {
+        RecordStore::Action action(store);
+        for (int n = 1; n <= rows; ++n) {
+            EXPECT_TRUE(store.addBlankRecord());
+            EXPECT_TRUE(store.writeFields({{"数量", n}, {"金额", -n}}));
+            if (n % 5 != 0) {
+                EXPECT_TRUE(store.writeField("备注", QStringLiteral("注%1").arg(n)));
+            }
+        }
+        ASSERT_TRUE(action.commit());
+    }
+    ASSERT_TRUE(store.setPassword("pw"));
+    ASSERT_TRUE(store.reorderBy("金额")); // the records now stand in the reverse of their rows
+    const auto scan = [&] {
+        std::vector<QString> texts(rows + 1);
+        std::vector<int> visits(rows + 1, 0);
+        EXPECT_TRUE(store.scanMemoTexts({6}, [&](int record, int field, QStringView text) {
+            EXPECT_EQ(field, 6);
+            texts[static_cast<std::size_t>(record)] = text.toString();
+            ++visits[static_cast<std::size_t>(record)];
+        }));
+        int wrong = 0;
+        for (int record = 1; record <= rows; ++record) {
+            store.goToRecord(record);
+            const QString expected = store.readText("备注");
+            wrong += visits[static_cast<std::size_t>(record)] != (expected.isEmpty() ? 0 : 1) ||
+                     texts[static_cast<std::size_t>(record)] != expected;
+        }
+        return wrong;
+    };
+    EXPECT_EQ(scan(), 0);
+    RecordStore::Action action(store);
+    for (int record = 2; record <= rows; record += 1000) {
+        store.goToRecord(record);
+        ASSERT_TRUE(store.writeField("备注", QStringLiteral("改过")));
+    }
+    EXPECT_EQ(scan(), 0);
+}
