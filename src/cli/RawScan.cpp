@@ -4,12 +4,26 @@
 #include "store/Sqlite.h"
 #include "store/TableFiles.h"
 
+#include <QStringList>
+
 void rawScan(const TablePaths& paths, const QByteArray& key) {
     SqlConnection conn;
     if (!conn.open(paths.edb, false, key) || !conn.attach(paths.edt, "edt", key))
         return;
-    for (const char* sql : {"SELECT * FROM main.records", "SELECT * FROM edt.longs"}) {
-        SqlStatement q(conn.handle(), QString::fromLatin1(sql));
+    // Every table of both files, whatever the format's layout of the long values.
+    QStringList tables;
+    for (const char* schema : {"main", "edt"}) {
+        SqlStatement list(conn.handle(),
+                          QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table'")
+                              .arg(QLatin1String(schema)));
+        while (list.step() == SQLITE_ROW)
+            tables << QStringLiteral("%1.\"%2\"")
+                          .arg(QLatin1String(schema),
+                               list.columnText(0).replace(QStringLiteral("\""),
+                                                          QStringLiteral("\"\"")));
+    }
+    for (const QString& table : tables) {
+        SqlStatement q(conn.handle(), QStringLiteral("SELECT * FROM ") + table);
         const int columns = sqlite3_column_count(q.handle());
         while (q.step() == SQLITE_ROW) {
             for (int c = 0; c < columns; ++c) {

@@ -109,9 +109,12 @@ bool schemaReadable(sqlite3* db, const char* schema) {
 
 bool SqlConnection::openUnkeyed(const QString& path, bool create, Access access) {
     close();
-    int flags = access == Access::ReadOnly
-                    ? SQLITE_OPEN_READONLY
-                    : SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    // No lock around every call: a connection is only ever used by one thread at a time, and
+    // the load makes millions of column calls.
+    int flags =
+        (access == Access::ReadOnly ? SQLITE_OPEN_READONLY
+                                    : SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0)) |
+        SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr) != SQLITE_OK) {
         close();
         return false;

@@ -51,15 +51,48 @@ QString foldName(const QString& name) {
     return name.toCaseFolded();
 }
 
-// `order` is a permutation of the rows: every value is moved once, never copied.
-template <typename T> void permute(std::vector<T>& values, const std::vector<int>& order) {
+// The cycles of a permutation of the rows (`order[k]` is the old row that comes to k), fixed
+// points left out: each cycle's positions one after the other, and where each cycle starts.
+struct Cycles {
+    std::vector<int> positions;
+    std::vector<std::size_t> starts;
+    std::size_t rows = 0;
+};
+
+Cycles cyclesOf(const std::vector<int>& order) {
+    Cycles cycles;
+    cycles.rows = order.size();
+    std::vector<char> seen(order.size(), 0);
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        if (seen[k] || order[k] == static_cast<int>(k))
+            continue;
+        cycles.starts.push_back(cycles.positions.size());
+        for (std::size_t j = k; !seen[j]; j = static_cast<std::size_t>(order[j])) {
+            seen[j] = 1;
+            cycles.positions.push_back(static_cast<int>(j));
+        }
+    }
+    cycles.starts.push_back(cycles.positions.size());
+    return cycles;
+}
+
+// Applies the permutation in place, cycle by cycle: every value is moved once, and no second
+// copy of a column is made (at 1,000,000 rows, fresh columns cost more in page faults than the
+// moves themselves).
+template <typename T> void permute(std::vector<T>& values, const Cycles& cycles) {
     if (values.empty())
         return;
-    std::vector<T> result(order.size());
-    for (std::size_t k = 0; k < order.size(); ++k)
-        if (static_cast<std::size_t>(order[k]) < values.size())
-            result[k] = std::move(values[static_cast<std::size_t>(order[k])]);
-    values = std::move(result);
+    if (values.size() < cycles.rows)
+        values.resize(cycles.rows); // a shorter column reads as default beyond its end
+    for (std::size_t c = 0; c + 1 < cycles.starts.size(); ++c) {
+        const auto* first = cycles.positions.data() + cycles.starts[c];
+        const auto* last = cycles.positions.data() + cycles.starts[c + 1] - 1;
+        T held = std::move(values[static_cast<std::size_t>(*first)]);
+        for (const int* p = first; p != last; ++p)
+            values[static_cast<std::size_t>(*p)] =
+                std::move(values[static_cast<std::size_t>(p[1])]);
+        values[static_cast<std::size_t>(*last)] = std::move(held);
+    }
 }
 
 bool passesQuickCheck(SqlConnection& conn, const char* schema) {
@@ -319,7 +352,30 @@ bool StoredTable::load() {
                        .arg(relative ? QStringLiteral("pref") : QStringLiteral("NULL"), columns));
     if (!q.isValid())
         return false;
+    // The columns get their room at once, from the highest row id (rows are rarely fewer) and
+    // an eighth more for the rows added later: grown row by row, every text column would be
+    // moved about twice and its pages faulted in anew. A file small for its ids cannot make
+    // the room larger than its size allows.
+    std::size_t expected = 0;
+    {
+        SqlStatement highest(conn_.handle(), QStringLiteral("SELECT max(seq) FROM records"));
+        if (highest.step() == SQLITE_ROW && highest.columnInt(0) >= 0) {
+            const qint64 rows =
+                std::min<qint64>(highest.columnInt(0) + 1, QFileInfo(paths_.edb).size() / 16);
+            expected = static_cast<std::size_t>(rows + rows / 8);
+        }
+    }
+    seqs_.reserve(expected);
+    longMask_.reserve(expected);
+    ords_.reserve(expected);
+    deleted_.reserve(expected);
     std::vector<qint64> refs;
+    refs.reserve(expected);
+    const auto place = [&](auto& values, int row, auto value) {
+        if (values.capacity() < expected && value != decltype(value)())
+            values.reserve(expected);
+        put(values, row, std::move(value));
+    };
     int rc;
     int row = 0;
     constexpr int firstField = 5;
@@ -336,17 +392,17 @@ bool StoredTable::load() {
             Column& c = columns_[static_cast<std::size_t>(fixedFields[k])];
             switch (c.type) {
             case FieldType::Integer:
-                put(c.ints, row, clampInt(q.columnInt(col)));
+                place(c.ints, row, clampInt(q.columnInt(col)));
                 break;
             case FieldType::Logical:
-                put(c.ints, row, q.columnInt(col) != 0 ? 1 : 0);
+                place(c.ints, row, q.columnInt(col) != 0 ? 1 : 0);
                 break;
             case FieldType::Double:
             case FieldType::DateTime:
-                put(c.reals, row, q.columnDouble(col));
+                place(c.reals, row, q.columnDouble(col));
                 break;
             default:
-                put(c.texts, row, q.columnText(col));
+                place(c.texts, row, q.columnText(col));
                 break;
             }
         }
@@ -363,7 +419,7 @@ bool StoredTable::load() {
     });
     if (!std::is_sorted(order.begin(), order.end())) {
         permuteRows(order);
-        permute(refs, order);
+        permute(refs, cyclesOf(order));
     }
     stored_.assign(seqs_.size(), PositionForm());
     current = std::min(current, rowCount());
@@ -936,7 +992,8 @@ bool StoredTable::reorder(const std::vector<int>& order) {
 }
 
 void StoredTable::permuteRows(const std::vector<int>& order) {
-    forEachRowVector([&](auto& values) { permute(values, order); });
+    const Cycles cycles = cyclesOf(order);
+    forEachRowVector([&](auto& values) { permute(values, cycles); });
     const auto it = std::find(order.begin(), order.end(), current);
     if (it != order.end())
         current = static_cast<int>(it - order.begin());
@@ -1017,8 +1074,8 @@ const std::vector<QString>* StoredTable::textColumn(int field) const {
 
 namespace {
 
-// From this many rows on, a memo scan reads the upper half of the file on a second connection
-// on another core: the page reads, not the matching, are most of its time.
+// From this many rows on, a memo scan shares its slices with a second connection on another
+// core: the page reads, not the matching, are most of its time.
 constexpr int parallelScanRows = 20000;
 constexpr qint64 scanSlice = 4096;
 
@@ -1093,11 +1150,11 @@ bool StoredTable::scanLongTexts(
     SqlConnection helper;
     if (rowCount() < parallelScanRows || !openScanHelper(helper))
         return scan(conn_.handle(), "edt", maxSeq_ + 1);
-    std::atomic<bool> upper = false;
-    std::thread worker([&] { upper = scan(helper.handle(), "main", scanSlice); });
-    const bool lower = scan(conn_.handle(), "edt", scanSlice);
+    std::atomic<bool> helperRead = false;
+    std::thread worker([&] { helperRead = scan(helper.handle(), "main", scanSlice); });
+    const bool ownRead = scan(conn_.handle(), "edt", scanSlice);
     worker.join();
-    return lower && upper;
+    return ownRead && helperRead;
 }
 
 bool StoredTable::readLongValues(int row, std::vector<QVariant>& values) const {

@@ -413,3 +413,35 @@ TEST(RecordStore, MemoScanOfALargeTableVisitsEachTextOnce) {
     }
     EXPECT_EQ(scan(), 0);
 }
+
+// Reordering moves every in-memory column along with its rows, cycle by cycle: two cycles and
+// a fixed point here, with columns that end early (a value only in the first rows).
+TEST(RecordStore, ReorderMovesShortColumnsWithTheirRows) {
+    RecordStore store;
+    const QString path = makeSmallTable(store, "t.edb", {"甲", "乙", "丙", "丁", "戊", "己"});
+    const int keys[] = {1, 0, 4, 2, 3, 5}; // new order: 乙 甲 丁 戊 丙 己
+    int n = 0;
+    for (store.goToFirst(); !store.atEnd(); store.skipRecord())
+        EXPECT_TRUE(store.writeField("金额", keys[n++]));
+    store.goToRecord(1);
+    EXPECT_TRUE(store.writeField("有效", true));
+    store.goToRecord(3);
+    EXPECT_TRUE(store.writeField("日期", QVariant::fromValue(OleDate(100))));
+    ASSERT_TRUE(store.reorderBy("金额"));
+    const QStringList names = {"乙", "甲", "丁", "戊", "丙", "己"};
+    const auto check = [&](const char* when) {
+        EXPECT_EQ(column(store, nameField), names) << when;
+        EXPECT_EQ(column(store, countField), QStringList({"2", "1", "4", "5", "3", "6"})) << when;
+        EXPECT_EQ(column(store, "有效"),
+                  QStringList({"False", "True", "False", "False", "False", "False"}))
+            << when;
+        QStringList dates;
+        for (store.goToFirst(); !store.atEnd(); store.skipRecord())
+            dates << QString::number(store.readDate("日期").days());
+        EXPECT_EQ(dates, QStringList({"0", "0", "0", "0", "100", "0"})) << when;
+    };
+    check("in memory");
+    store.closeAllTables();
+    ASSERT_TRUE(store.openTable(path, "t"));
+    check("after reopen");
+}
