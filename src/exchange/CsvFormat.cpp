@@ -37,6 +37,10 @@ Record bareLine(QStringView text, qsizetype pos, bool atEnd, QChar separator) {
         const QChar c = text[i];
         if (c == separator || isBreak(c)) {
             r.fields << text.sliced(start, i - start).toString();
+            if (r.fields.size() > maxFields) {
+                r.status = Status::TooManyFields;
+                return r;
+            }
             if (c == separator) {
                 start = ++i;
                 continue;
@@ -133,6 +137,10 @@ Record readRecord(QStringView text, qsizetype pos, bool atEnd, QChar separator,
             value = text.sliced(start, i - start).toString();
         }
         r.fields << value;
+        if (r.fields.size() > maxFields) {
+            r.status = Status::TooManyFields;
+            return r;
+        }
         if (i >= n) {
             r.end = n;
             break;

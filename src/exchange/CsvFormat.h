@@ -13,9 +13,11 @@ namespace csv {
 
 // The longest value a line may hold; longer ones are no address book's.
 inline constexpr qsizetype maxValue = 64 * 1024;
+// The most fields a line may hold: the widest mail program's export has a few hundred.
+inline constexpr qsizetype maxFields = 4096;
 
 struct Record {
-    enum class Status { Read, NeedMore, TooLong };
+    enum class Status { Read, NeedMore, TooLong, TooManyFields };
     Status status = Status::Read;
     QStringList fields;
     qsizetype end = 0;  // where the next record starts
@@ -28,7 +30,8 @@ struct Record {
 // the record must also have `expected` fields (when that is more than one) and, from three
 // fields on, no line inside the value may be a whole record by itself. Otherwise the line is
 // read bare, quotes and all. NeedMore when the text may go on beyond `text` (not `atEnd`);
-// TooLong when a value is longer than maxValue.
+// TooLong when a value is longer than maxValue; TooManyFields as soon as the line has more than
+// maxFields fields, before the rest of it is read.
 Record readRecord(QStringView text, qsizetype pos, bool atEnd, QChar separator,
                   qsizetype expected = 0);
 

@@ -135,6 +135,12 @@ bool CsvReader::next(QStringList& fields) {
                 QStringLiteral("第%1行有一个值超过 64 KB，这不像是通讯簿，没有导入。").arg(line_);
             return false;
         }
+        if (r.status == csv::Record::Status::TooManyFields) {
+            failure_ = QStringLiteral("第%1行有超过 %2 列，这不像是通讯簿，没有导入。")
+                           .arg(line_)
+                           .arg(csv::maxFields);
+            return false;
+        }
         fields = std::move(r.fields);
         pos_ = r.end;
         line_ += r.lineBreaks;

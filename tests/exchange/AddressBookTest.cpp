@@ -326,8 +326,8 @@ TEST_F(AddressBookTest, LargeFilesReadInChunks) {
     EXPECT_EQ(field("张伟", "常规备注"), "备注");
 }
 
-// A value beyond 64 KB, such as a run of NUL bytes, refuses the file naming its line; nothing
-// is written.
+// A value beyond 64 KB, such as a run of NUL bytes, or a line of too many columns refuses the
+// file naming its line; nothing is written.
 TEST_F(AddressBookTest, HugeValuesAreRefusedWithTheirLine) {
     const QStringList before = tree();
     Outcome o = importBytes("姓名,附注\r\n张三,短\r\n李四," + QByteArray(70000, 'x') + "\r\n");
@@ -338,6 +338,11 @@ TEST_F(AddressBookTest, HugeValuesAreRefusedWithTheirLine) {
     EXPECT_TRUE(o.failure.contains("第2行")) << o.failure.toStdString();
     o = importBytes("姓名,附注\r\n张三,\"" + QByteArray(70000, 'x') + "\"\r\n");
     EXPECT_EQ(o.status, Status::ReadFailed);
+    EXPECT_EQ(tree(), before);
+    // A line of millions of empty columns is refused as soon as it passes the column cap.
+    o = importBytes("姓名,附注\r\n张三,短\r\n李四" + QByteArray(3000000, ',') + "\r\n");
+    EXPECT_EQ(o.status, Status::ReadFailed);
+    EXPECT_TRUE(o.failure.contains("第3行有超过 4096 列")) << o.failure.toStdString();
     EXPECT_EQ(tree(), before);
     EXPECT_EQ(refusalMessage(Source::Csv, o).first, o.failure);
 }
