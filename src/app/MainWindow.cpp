@@ -19,6 +19,7 @@
 #include "planning/InterpersonalPage.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/PrivateFiles.h"
 #include "platform/Shell.h"
 #include "printing/PrintingPage.h"
 #include "printing/SheetPrinter.h"
@@ -46,6 +47,7 @@
 #include "ui/WaitCursor.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialog>
@@ -69,6 +71,16 @@ namespace {
 
 const QString databaseFilter = QStringLiteral("数据库文件（*.edb 、*.edt）|*.edb");
 const QString helpFileName = QStringLiteral("Quelmora使用帮助.html");
+
+// The icon file manager entries name (see decorateDataFolder); a picture that cannot be written
+// only leaves the folder without its icon.
+void writeProgramPicture(const QString& path) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (buffer.open(QIODevice::WriteOnly) &&
+        appicons::programIcon().pixmap(128, 128).save(&buffer, "PNG"))
+        privatefiles::writeFile(path, png);
+}
 
 QString withSeparator(const QString& directory) {
     const QString native = QDir::toNativeSeparators(directory);
@@ -459,8 +471,7 @@ bool MainWindow::start() {
         return false; // a signal ended the program while it asked
     const QDir home(database_.programDirectory());
     if (!QFile::exists(home.filePath(QStringLiteral("quelmora.png"))))
-        appicons::programIcon().pixmap(128, 128).save(
-            home.filePath(QStringLiteral("quelmora.png")));
+        writeProgramPicture(home.filePath(QStringLiteral("quelmora.png")));
     QAction* exit = toolBar_->addAction(appicons::toolbarIcon(8), QStringLiteral("退出"));
     exit->setObjectName(QStringLiteral("工具条按钮_退出"));
     exit->setToolTip(QStringLiteral("退出程序"));
@@ -1132,9 +1143,9 @@ bool MainWindow::comeForward() {
 void MainWindow::openHelp() {
     const QString path = QDir(database_.programDirectory()).filePath(helpFileName);
     if (!QFile::exists(path)) {
-        QFile::copy(QStringLiteral(":/help/") + helpFileName, path);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                        QFile::ReadOther);
+        QFile help(QStringLiteral(":/help/") + helpFileName);
+        if (!help.open(QIODevice::ReadOnly) || !privatefiles::writeFile(path, help.readAll()))
+            return;
     }
     shell().openFile(path);
 }

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Shortcuts.h"
 
+#include "platform/PrivateFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace shortcuts {
 
@@ -70,20 +71,15 @@ QString find(const QString& folder, const QString& target) {
 
 bool create(const QString& folder, const QString& fileName, const QString& target,
             const QString& iconPath, const QString& mark) {
-    if (!QDir().mkpath(folder))
+    if (!privatefiles::makeFolder(folder))
         return false;
     const QString path = QDir(folder).filePath(fileName);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Quelmora\n"
                                         "Comment=人际关系管理\nExec=%1\nIcon=%2\nTerminal=false\n"
                                         "Categories=Office;ContactManagement;\n")
                              .arg(quoted(target), iconPath) +
                          (mark.isEmpty() ? QString() : mark + u'\n');
-    if (file.write(text.toUtf8()) != text.toUtf8().size())
-        return false;
-    if (!file.commit())
+    if (!privatefiles::writeFile(path, text.toUtf8()))
         return false;
     // Desktops only start launchers that are marked executable.
     return QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeUser);

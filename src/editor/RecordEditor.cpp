@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
+#include "platform/WholeFile.h"
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
 #include "store/RecordStore.h"
@@ -426,10 +427,9 @@ void RecordEditor::portraitButtonClicked() {
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".bmp");
     // The stored bytes as they are, whatever the chosen extension says.
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(portrait_) != portrait_.size())
-        dialogs().showMessage(QStringLiteral("图片保存失败：") + path, infoCaption());
+    QString error;
+    if (!wholefile::write(path, portrait_, &error))
+        dialogs().showMessage(QStringLiteral("图片保存失败：") + error, infoCaption());
 }
 
 bool RecordEditor::eventFilter(QObject* watched, QEvent* event) {

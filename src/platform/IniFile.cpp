@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/IniFile.h"
 
+#include "platform/PrivateFiles.h"
 #include "platform/TextCodec.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -119,14 +119,7 @@ bool IniFile::setValue(const QString& section, const QString& key, const QString
             lines_.insert(insertAt, entry);
         }
     }
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = textcodec::encodeText(
-        lines_.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), encoding_);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return privatefiles::writeFile(
+        path_, textcodec::encodeText(lines_.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"),
+                                     encoding_));
 }

@@ -28,24 +28,6 @@ QString resolved(const QString& path) {
     return QFileInfo(path).absoluteFilePath();
 }
 
-// The umask without changing it (Linux reports it in /proc since 4.7).
-mode_t currentUmask() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("Umask:")) {
-                bool ok = false;
-                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
-                if (ok)
-                    return static_cast<mode_t>(mask);
-            }
-        }
-    }
-    const mode_t mask = ::umask(022);
-    ::umask(mask);
-    return mask;
-}
-
 class Fd {
 public:
     explicit Fd(int fd = -1) : fd_(fd) {}
@@ -122,7 +104,8 @@ QString finish(Fd& fd, const QString& part, const QString& target, const Check& 
             ::fchown(fd.get(), old.st_uid, old.st_gid) != 0) {
         }
     }
-    const mode_t mode = existed ? (old.st_mode & 07777) : (0666 & ~currentUmask());
+    // A new file holds private records: its owner's alone, whatever the umask.
+    const mode_t mode = existed ? (old.st_mode & 07777) : mode_t(0600);
     if (::fchmod(fd.get(), mode) != 0 || ::fsync(fd.get()) != 0 || fd.close() != 0)
         return reasonOf(errno);
     if (check) {

@@ -21,7 +21,7 @@ using Check = std::function<QString(const QString& part)>;
 QString refusal(const QString& path);
 
 // Writes `bytes` as the file at `path`. The new file keeps the old one's mode (and owner, where
-// allowed); a new file gets 0666 less the umask. False, with the full message in `error`, when
+// allowed); a new file is 0600. False, with the full message in `error`, when
 // the file could not be written; the old file is then untouched.
 bool write(const QString& path, const QByteArray& bytes, QString* error, const Check& check = {});
 

@@ -1,22 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reference/ReferencePages.h"
 
+#include "platform/PrivateFiles.h"
 #include "platform/TextCodec.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace referencepages {
-
-namespace {
-
-bool writePage(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
-
-} // namespace
 
 QString folderOf(const QString& programDirectory) {
     return QDir(programDirectory).filePath(QStringLiteral("相关工具"));
@@ -48,13 +39,14 @@ bool writeFolderIfMissing(const QString& programDirectory) {
     const QDir folder(folderOf(programDirectory));
     if (folder.exists())
         return true;
-    if (!QDir().mkpath(folder.path()))
+    if (!privatefiles::makeFolder(folder.path()))
         return false;
     bool ok = true;
     for (const RawPage& page : rawPages())
-        ok = writePage(folder.filePath(QString::fromUtf16(page.fileName)),
-                       QByteArray::fromRawData(reinterpret_cast<const char*>(page.bytes),
-                                               static_cast<qsizetype>(page.size))) &&
+        ok = privatefiles::writeFile(
+                 folder.filePath(QString::fromUtf16(page.fileName)),
+                 QByteArray::fromRawData(reinterpret_cast<const char*>(page.bytes),
+                                         static_cast<qsizetype>(page.size))) &&
              ok;
     return ok;
 }
@@ -65,7 +57,8 @@ QString pagePath(const QString& programDirectory, const QString& fileName) {
     if (QFile::exists(path))
         return path;
     const QByteArray bytes = bytesOf(fileName);
-    if (bytes.isEmpty() || !QDir().mkpath(folder) || !writePage(path, bytes))
+    if (bytes.isEmpty() || !privatefiles::makeFolder(folder) ||
+        !privatefiles::writeFile(path, bytes))
         return {};
     return path;
 }

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/ContactDatabase.h"
+
+#include "platform/PrivateFiles.h"
 #include "store/SyncStatePath.h"
 
 #include "store/ContactSchema.h"
@@ -84,10 +86,8 @@ bool ContactDatabase::markCutPending() {
     if (!open_)
         return false;
     const QString marker = cutMarkerOf(workTablePath());
-    QFile file(marker);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!privatefiles::writeFile(marker, QByteArray()))
         return false;
-    file.close();
     // On disk before the branch is deleted from the database.
     return tablefiles::syncFile(marker) && tablefiles::syncFile(programDirectory_);
 }
@@ -399,14 +399,16 @@ DataFolder decorateDataFolder(const QString& configured, const QString& programD
     result.defaultDirectory = directory;
     if (directory.isEmpty()) {
         directory = QDir(documentsFolder).filePath(QStringLiteral("Quelmora"));
-        QDir().mkpath(directory);
+        privatefiles::makeFolder(directory);
     }
     result.directory = directory;
     // File managers that show folder icons read .directory; nothing Windows-only is written.
-    QFile entry(QDir(directory).filePath(QStringLiteral(".directory")));
-    if (entry.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        entry.write(QByteArray("[Desktop Entry]\nIcon=") +
-                    QDir(programDirectory).filePath(QStringLiteral("quelmora.png")).toUtf8() +
-                    QByteArray("\n"));
+    // A folder that takes no entry only goes without its icon.
+    const bool decorated = privatefiles::writeFile(
+        QDir(directory).filePath(QStringLiteral(".directory")),
+        QByteArray("[Desktop Entry]\nIcon=") +
+            QDir(programDirectory).filePath(QStringLiteral("quelmora.png")).toUtf8() +
+            QByteArray("\n"));
+    Q_UNUSED(decorated);
     return result;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/Sqlite.h"
 
+#include "platform/PrivateFiles.h"
 #include "store/CipherKey.h"
 
 SqlStatement::SqlStatement(sqlite3* db, const QString& sql) {
@@ -115,6 +116,10 @@ bool SqlConnection::openUnkeyed(const QString& path, bool create, Access access)
         (access == Access::ReadOnly ? SQLITE_OPEN_READONLY
                                     : SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0)) |
         SQLITE_OPEN_NOMUTEX;
+    // A new file is made 0600 first: SQLite would make it, and then its journals, with its own
+    // mode less the umask.
+    if (access == Access::ReadWrite && create && !privatefiles::createEmpty(path))
+        return false;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr) != SQLITE_OK) {
         close();
         return false;
@@ -181,6 +186,9 @@ SqlStatement& SqlConnection::cached(const QString& sql) {
 }
 
 bool SqlConnection::attach(const QString& path, const char* schema, const QByteArray& key) {
+    // ATTACH makes a missing file; it is made private first, as open() does.
+    if (sqlite3_db_readonly(db_, "main") == 0 && !privatefiles::createEmpty(path))
+        return false;
     auto attachWith = [&](const QByteArray& raw) {
         SqlStatement stmt(
             db_, QStringLiteral("ATTACH DATABASE ?1 AS %1 KEY ?2").arg(QLatin1String(schema)));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/TableFiles.h"
 
+#include "platform/PrivateFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -222,8 +224,9 @@ bool replaceWith(const TablePaths& target, const TablePaths& staging, const QStr
     {
         QFile marker(draft);
         const QByteArray id = pairId.toLatin1();
-        const bool written =
-            marker.open(QIODevice::WriteOnly) && marker.write(id) == id.size() && marker.flush();
+        const bool written = privatefiles::createEmpty(draft) &&
+                             marker.open(QIODevice::WriteOnly) && marker.write(id) == id.size() &&
+                             marker.flush();
         marker.close();
         if (!written || !syncFile(draft) ||
             ::rename(QFile::encodeName(draft).constData(),

@@ -213,8 +213,8 @@ TEST(ExportBorder, FailuresKeepTheOldFile) {
     }
 }
 
-// A replaced file keeps its mode, a new one gets 0666 less the umask, in every format; the
-// written file is whole.
+// A replaced file keeps its mode, a new one is its owner's alone whatever the umask, in every
+// format; the written file is whole.
 TEST(ExportBorder, ModesAndContentOfWrittenFiles) {
     const Rows rows{{"姓名", "附注"}, {"李明", "杭州, 西湖区"}, {"王芳", ""}};
     for (const Format& format : formats) {
@@ -233,7 +233,7 @@ TEST(ExportBorder, ModesAndContentOfWrittenFiles) {
             const bool written = format.write(fresh, rows, nullptr);
             ::umask(old);
             ASSERT_TRUE(written);
-            EXPECT_EQ(modeOf(fresh), 0666 & ~mask);
+            EXPECT_EQ(modeOf(fresh), 0600u);
             if (QByteArray(format.suffix) == "csv") {
                 EXPECT_EQ(testfiles::readAll(fresh),
                           textcodec::encodeGbk(u"姓名,附注\r\n李明,\"杭州, 西湖区\"\r\n王芳,"));

@@ -6,8 +6,10 @@
 #include "tree/TreeEditing.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QMenu>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -66,6 +68,45 @@ TEST_F(WindowFixture, AnEncryptedDatabaseLeavesNoPlaintextAnywhere) {
     window.reset();
     for (const QString& folder : folders)
         EXPECT_EQ(filesHoldingTheMarker(folder), QStringList()) << folder.toStdString();
+}
+
+// Files and folders under `folder` that someone other than their owner may read or enter.
+QStringList openToOthers(const QString& folder) {
+    QStringList open;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISLNK(st.st_mode) &&
+            (st.st_mode & 077) != 0)
+            open << QStringLiteral("%1 %2").arg(st.st_mode & 0777, 0, 8).arg(path);
+    }
+    return open;
+}
+
+// Whatever umask the program was started with, what it writes is its owner's alone: the pages
+// and the icon beside the program, the help, the database pair, the work tables and the data
+// folder's entry.
+TEST_F(WindowFixture, WhatTheProgramWritesIsPrivateWhateverTheUmask) {
+    const mode_t before = ::umask(022);
+    startWindow();
+    const QString path = createPlainDatabase("私人.edb");
+    window->tree()->selectPosition(1);
+    for (QAction* action : window->itemMenu()->actions())
+        if (action->text() == "复制此项及子项")
+            action->trigger();
+    dialogs.questionAnswers.enqueue(true);
+    for (QAction* action : window->itemMenu()->actions())
+        if (action->text() == "删除此项及子项")
+            action->trigger();
+    window->openHelp();
+    const QStringList folders = {programDirectory(), QFileInfo(path).absolutePath()};
+    for (const QString& folder : folders)
+        EXPECT_EQ(openToOthers(folder).join(u'\n').toStdString(), "");
+    window->exitProgram();
+    window.reset();
+    ::umask(before);
 }
 
 } // namespace
