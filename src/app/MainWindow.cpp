@@ -1011,7 +1011,7 @@ void MainWindow::openSyncWindow() {
     // A sync may rewrite the shown person: its edits are settled first.
     if (!settleEdits())
         return;
-    auto* window = new SyncWindow(database_, this);
+    auto* window = new SyncWindow(database_, settings_, this);
     window->setWindowFlag(Qt::Window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     connect(window, &SyncWindow::databaseChanged, this, [this] {

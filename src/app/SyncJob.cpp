@@ -62,8 +62,11 @@ Outcome run(ContactDatabase& db, const std::shared_ptr<davsync::DavHttp>& http,
         davsync::openCollections(http, QUrl(wanted.addressBook), QUrl(wanted.calendar));
     if (!collections.ok()) {
         table.close();
-        outcome.failure = collections.error.kind == davsync::RemoteError::Kind::Cancelled
+        const davsync::RemoteError::Kind kind = collections.error.kind;
+        outcome.failure = kind == davsync::RemoteError::Kind::Cancelled
                               ? QStringLiteral("同步已取消，本机数据没有改变。")
+                          : kind == davsync::RemoteError::Kind::TimedOut
+                              ? collections.error.message + QStringLiteral("，本机数据没有改变。")
                               : QStringLiteral("无法连接同步服务器：") + collections.error.message;
         return outcome;
     }

@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "store/ContactDatabase.h"
+#include "store/SettingsStore.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QThread>
 #include <QVBoxLayout>
 #include <condition_variable>
@@ -74,8 +76,8 @@ struct SyncWindow::Question {
     }
 };
 
-SyncWindow::SyncWindow(ContactDatabase& db, QWidget* parent)
-    : QDialog(parent), db_(db), question_(std::make_shared<Question>()) {
+SyncWindow::SyncWindow(ContactDatabase& db, SettingsStore& settings, QWidget* parent)
+    : QDialog(parent), db_(db), settings_(settings), question_(std::make_shared<Question>()) {
     setObjectName(QStringLiteral("同步窗口"));
     setWindowTitle(QStringLiteral("同步"));
     setWindowModality(Qt::ApplicationModal);
@@ -126,6 +128,13 @@ void SyncWindow::build() {
     form->addRow(QStringLiteral("CA 证书文件："), caRow);
     form->addRow(QStringLiteral("通讯簿："), bookRow);
     form->addRow(QStringLiteral("日历："), calendars_);
+    timeout_ = new QSpinBox(this);
+    timeout_->setObjectName(QStringLiteral("同步时限框"));
+    timeout_->setRange(1, SettingsStore::syncTimeoutMostMinutes);
+    timeout_->setSuffix(QStringLiteral(" 分钟"));
+    timeout_->setValue(settings_.syncTimeoutMinutes());
+    timeout_->setToolTip(QStringLiteral("一次同步最多用这么长时间，超时即停止"));
+    form->addRow(QStringLiteral("时限："), timeout_);
 
     keyringNote_ = new QLabel(this);
     keyringNote_->setObjectName(QStringLiteral("密钥环提示标签"));
@@ -158,6 +167,10 @@ void SyncWindow::build() {
     layout->addLayout(buttons);
     resize(560, 480);
 
+    connect(timeout_, &QSpinBox::valueChanged, this, [this](int minutes) {
+        if (!settings_.setSyncTimeoutMinutes(minutes))
+            dialogs().showMessage(unsavedSettingsMessage(settings_), infoCaption());
+    });
     connect(browse_, &QPushButton::clicked, this, &SyncWindow::browseCaFile);
     connect(find_, &QPushButton::clicked, this, &SyncWindow::find);
     connect(sync_, &QPushButton::clicked, this, &SyncWindow::sync);
@@ -242,7 +255,7 @@ void SyncWindow::browseCaFile() {
 
 void SyncWindow::setBusy(bool busy) {
     for (QWidget* w : std::initializer_list<QWidget*>{url_, user_, password_, caFile_, browse_,
-                                                      find_, books_, calendars_, sync_})
+                                                      find_, books_, calendars_, timeout_, sync_})
         w->setEnabled(!busy);
     close_->setText(busy ? QStringLiteral("取消") : QStringLiteral("关闭"));
 }
@@ -254,6 +267,7 @@ void SyncWindow::start(std::function<void()> work, const QString& phase) {
     cancelled_ = std::make_shared<std::atomic_bool>(false);
     http_ = std::make_shared<davsync::DavHttp>(
         davsync::DavAccount{QUrl(running_.url), running_.user, runPassword_, running_.caFile});
+    http_->setTimeLimit(std::chrono::minutes(timeout_->value()));
     progress_->setRange(0, 0); // busy until the first step reports
     phase_->setText(phase);
     result_->clear();
@@ -302,7 +316,10 @@ void SyncWindow::sync() {
                     Qt::QueuedConnection);
             };
             // The question is asked on the window's thread; the run waits for the answer.
-            control.allowDeletions = [this, cancelled, question](int here, int there, int persons) {
+            // The time the user takes to answer does not count against the run's limit.
+            const std::shared_ptr<davsync::DavHttp> http = http_;
+            control.allowDeletions = [this, cancelled, question, http](int here, int there,
+                                                                       int persons) {
                 question->reset();
                 if (cancelled->load())
                     return false;
@@ -322,7 +339,10 @@ void SyncWindow::sync() {
                         question->give(yes);
                     },
                     Qt::QueuedConnection);
-                return question->wait();
+                http->holdClock();
+                const bool yes = question->wait();
+                http->resumeClock();
+                return yes;
             };
             outcome_ = syncjob::run(db_, http_, running_, control, Clock::today());
         },

@@ -10,21 +10,24 @@
 #include <optional>
 
 class ContactDatabase;
+class SettingsStore;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QSpinBox;
 class QThread;
 
 // The window "同步": the CardDAV/CalDAV account of the open database, discovery of its address
 // books and calendars, and a sync run off the window's thread with progress and a way to stop.
-// It is modal: while it runs nothing else touches the database.
+// It is modal: while it runs nothing else touches the database. A run ends at the time limit
+// kept in the settings (时限, minutes).
 class SyncWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit SyncWindow(ContactDatabase& db, QWidget* parent = nullptr);
+    SyncWindow(ContactDatabase& db, SettingsStore& settings, QWidget* parent = nullptr);
     ~SyncWindow() override;
 
     bool running() const { return thread_ != nullptr; }
@@ -63,6 +66,7 @@ private:
     void browseCaFile();
 
     ContactDatabase& db_;
+    SettingsStore& settings_;
     QLineEdit* url_;
     QLineEdit* user_;
     QLineEdit* password_;
@@ -71,6 +75,7 @@ private:
     QPushButton* find_;
     QComboBox* books_;
     QComboBox* calendars_;
+    QSpinBox* timeout_;
     QProgressBar* progress_;
     QLabel* phase_;
     QPlainTextEdit* result_;

@@ -14,7 +14,10 @@ namespace {
 
 const QString usage = QStringLiteral(
     "sync FILE [--url URL --user U --password-file F|-] [--ca-file F] [--allow-deletions] "
-    "[--db-password-file F|-] [--today YYYY-MM-DD]");
+    "[--db-password-file F|-] [--today YYYY-MM-DD] [--timeout SECONDS]");
+
+// The whole run's limit when none is given, as the window's default.
+constexpr int defaultTimeoutSeconds = 10 * 60;
 
 int usageFailure(const QString& why = {}) {
     if (!why.isEmpty())
@@ -34,6 +37,11 @@ int syncDatabase(QStringList args) {
     const std::optional<QString> user = takeOption(args, QStringLiteral("--user"));
     const std::optional<QString> caFile = takeOption(args, QStringLiteral("--ca-file"));
     const bool allowDeletions = takeFlag(args, QStringLiteral("--allow-deletions"));
+    const std::optional<QString> timeoutText = takeOption(args, QStringLiteral("--timeout"));
+    bool timeoutOk = true;
+    const int timeout = timeoutText ? timeoutText->toInt(&timeoutOk) : defaultTimeoutSeconds;
+    if (!timeoutOk || timeout <= 0)
+        return usageFailure(QStringLiteral("--timeout 须为正整数（秒）。"));
     const std::optional<QString> dbPassword =
         takeOption(args, QStringLiteral("--db-password-file"));
     if (passwordFile == QStringLiteral("-") && dbPassword == QStringLiteral("-"))
@@ -85,10 +93,13 @@ int syncDatabase(QStringList args) {
 
     auto http = std::make_shared<davsync::DavHttp>(
         davsync::DavAccount{QUrl(account.url), account.user, *password, account.caFile});
+    http->setTimeLimit(std::chrono::seconds(timeout));
     davsync::Remote<davsync::DavAccountCollections> collections =
         davsync::openCollections(http, QUrl(account.addressBook), QUrl(account.calendar));
     if (!collections.ok()) {
-        err(QStringLiteral("无法连接同步服务器：") + collections.error.message);
+        err(collections.error.kind == davsync::RemoteError::Kind::TimedOut
+                ? collections.error.message + QStringLiteral("，本机数据没有改变。")
+                : QStringLiteral("无法连接同步服务器：") + collections.error.message);
         return 1;
     }
     davsync::RemoteCollection& book = *collections.value->addressBook;

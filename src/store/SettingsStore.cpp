@@ -152,6 +152,19 @@ QStringList SettingsStore::withRecent(const QStringList& paths, const QString& p
     return result;
 }
 
+int SettingsStore::syncTimeoutMinutes() const {
+    const double minutes = textToNumber(value(QStringLiteral("SyncTimeout")));
+    if (!(minutes >= 1) || minutes > syncTimeoutMostMinutes)
+        return syncTimeoutDefaultMinutes;
+    return static_cast<int>(minutes);
+}
+
+bool SettingsStore::setSyncTimeoutMinutes(int minutes) {
+    if (minutes < 1 || minutes > syncTimeoutMostMinutes)
+        return false;
+    return setValue(QStringLiteral("SyncTimeout"), QString::number(minutes));
+}
+
 MailAccount SettingsStore::mailAccount() const {
     const QString mail = QStringLiteral("mail");
     return {

@@ -51,6 +51,13 @@ public:
     // beyond the limit too. A path an INI line cannot hold (a line break, blanks at either end)
     // is not remembered.
     static QStringList withRecent(const QStringList& paths, const QString& path);
+    // The time limit of one sync run in minutes (section "SyncTimeout"): 10 when none or no
+    // valid one is stored, at most syncTimeoutMostMinutes.
+    static constexpr int syncTimeoutDefaultMinutes = 10;
+    static constexpr int syncTimeoutMostMinutes = 24 * 60;
+    int syncTimeoutMinutes() const;
+    // A value out of 1 … syncTimeoutMostMinutes is refused (false, nothing written).
+    [[nodiscard]] bool setSyncTimeoutMinutes(int minutes);
     MailAccount mailAccount() const;
     [[nodiscard]] bool setMailAccount(const MailAccount& account);
 

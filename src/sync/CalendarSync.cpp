@@ -71,7 +71,10 @@ CalendarOutcome syncCalendar(RecordStore& store, RemoteCollection& calendar, Sta
             return outcome;
         }
         state = next;
-        if (error)
+        if (error && error->kind == RemoteError::Kind::TimedOut)
+            outcome.failure =
+                error->message + QStringLiteral("：联系人已同步，日历没有更新完，下次同步时补上。");
+        else if (error)
             outcome.failure = QStringLiteral("日历同步中断：") + error->message;
         outcome.ok = error == nullptr;
         return outcome;

@@ -111,10 +111,26 @@ private:
             control_.progress(done, total, phase);
     }
     bool failed(const RemoteError& error) {
-        outcome_.failure = error.kind == RemoteError::Kind::Cancelled
-                               ? QStringLiteral("同步已取消，本机数据没有改变。")
-                               : QStringLiteral("同步中断，本机数据没有改变：") + error.message;
+        if (error.kind == RemoteError::Kind::TimedOut)
+            outcome_.failure = error.message + QStringLiteral("，本机数据没有改变。");
+        else
+            outcome_.failure = error.kind == RemoteError::Kind::Cancelled
+                                   ? QStringLiteral("同步已取消，本机数据没有改变。")
+                                   : QStringLiteral("同步中断，本机数据没有改变：") + error.message;
         return false;
+    }
+
+    // A card too large to read stays as it is on both sides; the token is kept back, so that
+    // every sync names it again until it is smaller.
+    void skipTooLarge(const QString& href) {
+        QString who = href;
+        for (const PersonState& p : state_.persons)
+            if (p.href == href && locals_.contains(p.itemNumber))
+                who = QStringLiteral("“%1”（%2）").arg(locals_.value(p.itemNumber).name, href);
+        outcome_.notes << QStringLiteral("服务器上的名片太大（超过 %1 MB），没有同步：%2")
+                              .arg(largestItemText / (1024 * 1024))
+                              .arg(who);
+        skipped_ = true;
     }
 
     MappedCard mappedRecord(const RecordView& r, const QString& uid) {
@@ -177,6 +193,10 @@ private:
             if (!items.ok())
                 return failed(items.error);
             for (const RemoteItem& item : *items.value) {
+                if (item.tooLarge) {
+                    skipTooLarge(item.href);
+                    continue;
+                }
                 std::optional<MappedCard> mapped = mappedCard(item.body);
                 if (!mapped) {
                     outcome_.notes
@@ -487,7 +507,7 @@ private:
 
         SyncState next = state_;
         next.persons = entries;
-        if (!outcome_.deletionsHeld)
+        if (!outcome_.deletionsHeld && !skipped_)
             next.cardToken = token_;
         if (!table_.save(next)) {
             outcome_.failure = QStringLiteral("联系人已同步，但同步状态没能保存；下次同步会补上。");
@@ -515,6 +535,7 @@ private:
     QHash<QString, Fetched> fetched_;
     QSet<QString> removed_;
     QString token_;
+    bool skipped_ = false; // a card was too large to read
 
     QList<PersonState> kept_;
     QList<Merge> merges_;

@@ -30,7 +30,9 @@ bool success(int status) {
     return status >= 200 && status <= 299;
 }
 
-constexpr int maxSyncPages = 10000; // a truncated sync-collection answer is asked again
+// A truncated sync-collection answer is asked again with its new token. A server that still
+// truncates after this many pages (100,000 cards at 100 a page) is not listing anything.
+constexpr int maxSyncPages = 1000;
 
 } // namespace
 
@@ -131,7 +133,12 @@ Remote<RemoteListing> DavCollection::syncReport(const QString& token) {
     QMap<QString, QString> changed; // href → etag
     QSet<QString> removed;
     QString current = token;
-    for (int page = 0; page < maxSyncPages; ++page) {
+    for (int page = 0;; ++page) {
+        if (page == maxSyncPages)
+            return {
+                std::nullopt,
+                serverError(
+                    QStringLiteral("服务器的同步回答在 %1 页之后仍不完整").arg(maxSyncPages), 507)};
         const Remote<DavResponse> answer = http_->send({"REPORT",
                                                         info_.url,
                                                         davxml::syncCollection(current),
@@ -172,8 +179,14 @@ Remote<RemoteListing> DavCollection::syncReport(const QString& token) {
             return {std::nullopt, serverError(QStringLiteral("服务器的同步回答缺少同步标记"), 207)};
         const bool progressed = parsed.value->syncToken != current;
         current = parsed.value->syncToken;
-        if (!truncated || !progressed)
+        if (!truncated)
             break;
+        // The rest can never be asked for: taken as all, the cards not listed would count as
+        // deleted, and changes after this page would be skipped for good.
+        if (!progressed)
+            return {std::nullopt,
+                    serverError(
+                        QStringLiteral("服务器的同步回答不完整，且没有给出下一页的同步标记"), 507)};
     }
     RemoteListing listing;
     for (auto it = changed.cbegin(); it != changed.cend(); ++it)
@@ -226,12 +239,12 @@ Remote<QList<RemoteItem>> DavCollection::fetch(const QStringList& hrefs) {
         if (!parsed.ok())
             return {std::nullopt, parsed.error};
         for (const davxml::Response& r : parsed.value->responses) {
-            if (!r.hasData || (r.status != 0 && !success(r.status)))
+            if (!(r.hasData || r.tooLarge) || (r.status != 0 && !success(r.status)))
                 continue;
             const auto own = asked.constFind(plainPath(r.href));
             if (own == asked.cend())
                 continue;
-            items << RemoteItem{*own, r.etag, r.data};
+            items << RemoteItem{*own, r.etag, r.data, r.tooLarge};
         }
     }
     return {std::move(items), {}};

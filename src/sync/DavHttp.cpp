@@ -165,6 +165,47 @@ DavHttp::~DavHttp() {
     account_.password.fill(QLatin1Char('\0'));
 }
 
+void DavHttp::setTimeLimit(std::chrono::milliseconds limit) {
+    timeLimit_ = limit;
+    deadline_ = Clock::now() + limit;
+    heldSince_.reset();
+}
+
+void DavHttp::holdClock() {
+    if (timeLimit_ && !heldSince_)
+        heldSince_ = Clock::now();
+}
+
+void DavHttp::resumeClock() {
+    if (!heldSince_)
+        return;
+    deadline_ += Clock::now() - *heldSince_;
+    heldSince_.reset();
+}
+
+std::optional<std::chrono::milliseconds> DavHttp::timeLeft() const {
+    if (!timeLimit_)
+        return std::nullopt;
+    const Clock::time_point now = heldSince_ ? *heldSince_ : Clock::now();
+    return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - now),
+                    std::chrono::milliseconds(0));
+}
+
+QString DavHttp::limitText(std::chrono::milliseconds limit) {
+    const long long seconds = std::max<long long>(1, (limit.count() + 999) / 1000);
+    if (seconds % 3600 == 0)
+        return QStringLiteral("%1小时").arg(seconds / 3600);
+    if (seconds % 60 == 0)
+        return QStringLiteral("%1分钟").arg(seconds / 60);
+    return QStringLiteral("%1秒").arg(seconds);
+}
+
+RemoteError DavHttp::timedOut() const {
+    return error(RemoteError::Kind::TimedOut,
+                 QStringLiteral("同步超时（%1）")
+                     .arg(limitText(timeLimit_.value_or(std::chrono::milliseconds(0)))));
+}
+
 RemoteError DavHttp::statusError(int status) {
     RemoteError e;
     e.httpStatus = status;
@@ -214,6 +255,9 @@ Remote<DavResponse> DavHttp::send(const DavRequest& request) {
 Remote<DavResponse> DavHttp::once(const DavRequest& request, const QUrl& url) {
     if (cancelled_->load())
         return {std::nullopt, error(RemoteError::Kind::Cancelled, QStringLiteral("同步已取消"))};
+    const std::optional<std::chrono::milliseconds> left = timeLeft();
+    if (left && left->count() <= 0)
+        return {std::nullopt, timedOut()};
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("https") && !(scheme == QLatin1String("http") && isLoopback(url)))
         return {std::nullopt,
@@ -262,7 +306,13 @@ Remote<DavResponse> DavHttp::once(const DavRequest& request, const QUrl& url) {
         curl_easy_setopt(h, CURLOPT_USERNAME, curl_->user.constData());
         curl_easy_setopt(h, CURLOPT_PASSWORD, curl_->password.constData());
     }
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
+    curl_easy_setopt(
+        h, CURLOPT_CONNECTTIMEOUT_MS,
+        left ? std::min<long>(limits_.connectTimeoutMs, static_cast<long>(left->count()))
+             : limits_.connectTimeoutMs);
+    // A server that sends a byte now and then passes the stall check: the run's limit holds.
+    if (left)
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(left->count()));
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, limits_.stallSeconds);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
@@ -314,6 +364,11 @@ Remote<DavResponse> DavHttp::once(const DavRequest& request, const QUrl& url) {
         return {std::nullopt,
                 error(RemoteError::Kind::Server, QStringLiteral("服务器的回答过大（超过 %1 MB）")
                                                      .arg(limits_.answerBytes / (1024 * 1024)))};
+    if (code == CURLE_OPERATION_TIMEDOUT && left) {
+        const std::optional<std::chrono::milliseconds> after = timeLeft();
+        if (after && after->count() <= 50) // libcurl's clock may end a moment before ours
+            return {std::nullopt, timedOut()};
+    }
     if (code != CURLE_OK)
         return {std::nullopt, transportError(code, curl_->error)};
     long status = 0;

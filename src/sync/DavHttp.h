@@ -7,7 +7,9 @@
 #include <QString>
 #include <QUrl>
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <optional>
 
 namespace davsync {
 
@@ -62,6 +64,15 @@ public:
     // an error; any HTTP status is an answer.
     Remote<DavResponse> send(const DavRequest& request);
 
+    // A time limit for all requests from now on (a whole sync run): a request under way when it
+    // passes is cut off, and every later one fails at once, with the kind TimedOut. The time
+    // while the clock is held (the user answering a question) does not count.
+    void setTimeLimit(std::chrono::milliseconds limit);
+    void holdClock();
+    void resumeClock();
+    // "10分钟", "90秒": how a time limit is named in the messages.
+    static QString limitText(std::chrono::milliseconds limit);
+
     void cancel() { cancelled_->store(true); }
     std::shared_ptr<std::atomic_bool> cancelFlag() const { return cancelled_; }
 
@@ -72,8 +83,16 @@ private:
     struct Curl;
     Remote<DavResponse> once(const DavRequest& request, const QUrl& url);
 
+    using Clock = std::chrono::steady_clock;
+    // The time left before the limit; nothing when there is no limit.
+    std::optional<std::chrono::milliseconds> timeLeft() const;
+    RemoteError timedOut() const;
+
     DavAccount account_;
     Limits limits_;
+    std::optional<std::chrono::milliseconds> timeLimit_;
+    Clock::time_point deadline_;
+    std::optional<Clock::time_point> heldSince_;
     std::unique_ptr<Curl> curl_;
     std::shared_ptr<std::atomic_bool> cancelled_ = std::make_shared<std::atomic_bool>(false);
 };

@@ -45,6 +45,7 @@ public:
         node.ns = xml_.namespaceUri().toString();
         node.name = xml_.name().toString();
         node.attributes = xml_.attributes();
+        bool tooLarge = false;
         while (next()) {
             switch (xml_.tokenType()) {
             case QXmlStreamReader::StartElement: {
@@ -56,8 +57,13 @@ public:
                 break;
             }
             case QXmlStreamReader::Characters:
-                if (node.text.size() + xml_.text().size() > limits_.textBytes)
-                    return fail(QStringLiteral("XML text too large"));
+                // Dropped, not kept in part: one card too large must not fail the whole answer.
+                if (tooLarge || node.text.size() + xml_.text().size() > limits_.textBytes) {
+                    tooLarge = true;
+                    overflowed_ = true;
+                    node.text.clear();
+                    break;
+                }
                 node.text += xml_.text();
                 break;
             case QXmlStreamReader::EndElement:
@@ -88,7 +94,12 @@ public:
         return false;
     }
 
-    void resetCount() { nodes_ = 0; }
+    void resetCount() {
+        nodes_ = 0;
+        overflowed_ = false;
+    }
+    // Whether a text since the last resetCount() was over the limit and dropped.
+    bool overflowed() const { return overflowed_; }
     QXmlStreamReader& xml() { return xml_; }
     const QString& error() const { return error_; }
     bool failed() const { return failed_; }
@@ -97,6 +108,7 @@ private:
     QXmlStreamReader xml_;
     Limits limits_;
     int nodes_ = 0;
+    bool overflowed_ = false;
     bool failed_ = false;
     QString error_;
 };
@@ -300,11 +312,22 @@ std::optional<Multistatus> parseMultistatus(const QByteArray& body, QString* err
             reader.resetCount();
             if (!reader.element(node, 2))
                 break;
-            result.responses << responseOf(node);
+            Response r = responseOf(node);
+            if (reader.overflowed()) {
+                r.tooLarge = true;
+                r.data.clear();
+                r.hasData = false;
+            }
+            result.responses << std::move(r);
         } else if (isDav && xml.name() == QLatin1String("sync-token")) {
             Node node;
+            reader.resetCount();
             if (!reader.element(node, 2))
                 break;
+            if (reader.overflowed()) {
+                reader.fail(QStringLiteral("XML text too large"));
+                break;
+            }
             result.syncToken = node.text.trimmed();
         } else {
             Node skipped;

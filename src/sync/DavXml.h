@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "sync/RemoteCollection.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -33,6 +35,8 @@ struct Response {
     QString ctag;                   // calendarserver getctag
     QByteArray data;                // address-data or calendar-data, UTF-8
     bool hasData = false;
+    // A text of this response was over the limit: it is left out (no data), the rest is read.
+    bool tooLarge = false;
 };
 
 struct Multistatus {
@@ -42,10 +46,12 @@ struct Multistatus {
 
 struct Limits {
     int depth = 32;
-    qsizetype textBytes = 4 * 1024 * 1024; // one element's text (a vCard with a portrait)
+    qsizetype textBytes = largestItemText; // one element's text (a vCard with a portrait)
 };
 
-// The answer, or nothing with the reason in `error`.
+// The answer, or nothing with the reason in `error`. A <response> with a text over the limit
+// is kept with `tooLarge` set and its texts over the limit empty; any other text over the limit
+// refuses the answer.
 std::optional<Multistatus> parseMultistatus(const QByteArray& body, QString* error,
                                             const Limits& limits = {});
 

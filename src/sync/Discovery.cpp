@@ -40,7 +40,8 @@ void add(Discovered& found, const CollectionInfo& info) {
 // A failure that ends discovery: no connection, no trust, no login.
 bool fatal(const RemoteError& e) {
     return e.kind == RemoteError::Kind::Network || e.kind == RemoteError::Kind::Tls ||
-           e.kind == RemoteError::Kind::Unauthorized || e.kind == RemoteError::Kind::Cancelled;
+           e.kind == RemoteError::Kind::Unauthorized || e.kind == RemoteError::Kind::Cancelled ||
+           e.kind == RemoteError::Kind::TimedOut;
 }
 
 } // namespace

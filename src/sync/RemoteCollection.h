@@ -23,6 +23,7 @@ struct RemoteError {
         TokenInvalid,       // the sync-token is no longer valid: list everything again
         Server,             // any other status or an answer that cannot be read
         Cancelled,
+        TimedOut, // the run's time limit passed; the message says how long it was
     };
     Kind kind = Kind::Server;
     int httpStatus = 0;
@@ -35,10 +36,15 @@ template <typename T> struct Remote {
     bool ok() const { return value.has_value(); }
 };
 
+// The largest text of one resource the client reads from an answer (a vCard with a portrait):
+// a larger one is left out of the answer, and the rest is read.
+inline constexpr qsizetype largestItemText = 4 * 1024 * 1024;
+
 struct RemoteItem {
-    QString href;    // absolute path on the server, as the server names it
-    QString etag;    // as given, quotes included
-    QByteArray body; // empty when only listed
+    QString href;          // absolute path on the server, as the server names it
+    QString etag;          // as given, quotes included
+    QByteArray body;       // empty when only listed
+    bool tooLarge = false; // fetched, but its body was over largestItemText and is left out
 };
 
 struct RemoteListing {
@@ -62,7 +68,7 @@ public:
 
     virtual Remote<RemoteListing> changesSince(const QString& syncToken) = 0;
     // The bodies of these resources (addressbook-multiget / calendar-multiget); a resource gone
-    // meanwhile is simply missing from the answer.
+    // meanwhile is simply missing from the answer, one too large comes without its body.
     virtual Remote<QList<RemoteItem>> fetch(const QStringList& hrefs) = 0;
     // Creates (empty `ifMatch`: If-None-Match: *) or replaces (If-Match) one resource; gives its
     // new ETag, or an empty string where the server did not return one.

@@ -155,6 +155,24 @@ TEST(SettingsStore, InterpretationsAndDefaults) {
     EXPECT_EQ(settings.title(), "我的人脉");
 }
 
+TEST(SettingsStore, SyncTimeLimitInMinutes) {
+    SettingsStore settings(programDirectory());
+    EXPECT_EQ(settings.syncTimeoutMinutes(), 10);
+    ASSERT_TRUE(settings.setSyncTimeoutMinutes(25));
+    EXPECT_EQ(SettingsStore(programDirectory()).syncTimeoutMinutes(), 25);
+    EXPECT_EQ(settings.file().value("synctimeout", "setup"), "25");
+    for (const int wrong : {0, -3, SettingsStore::syncTimeoutMostMinutes + 1})
+        EXPECT_FALSE(settings.setSyncTimeoutMinutes(wrong)) << wrong;
+    EXPECT_EQ(SettingsStore(programDirectory()).syncTimeoutMinutes(), 25);
+    // What no limit can be reads as the default.
+    for (const char* stored : {"", "0", "-5", "zehn", "1e300", "nan"}) {
+        settings.file().setValue("SyncTimeout", "setup", stored);
+        EXPECT_EQ(settings.syncTimeoutMinutes(), 10) << stored;
+    }
+    settings.file().setValue("SyncTimeout", "setup", "1440");
+    EXPECT_EQ(settings.syncTimeoutMinutes(), 1440);
+}
+
 TEST(SettingsStore, NormaliseGroups) {
     struct Case {
         const char* text;

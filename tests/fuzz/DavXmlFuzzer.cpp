@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const davsync::davxml::Response& r : m->responses) {
             require(r.data.size() <= limits.textBytes * 3);
             require(r.hasData || r.data.isEmpty());
+            require(!(r.tooLarge && r.hasData)); // a response too large is left without data
             require(r.status == 0 || (r.status >= 100 && r.status <= 999));
         }
     }

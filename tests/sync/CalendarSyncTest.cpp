@@ -74,3 +74,21 @@ TEST_F(CalendarSync, AFailureKeepsWhatTheServerConfirmed) {
               static_cast<int>(calendarexport::eventsOf(store, {today, 20, "key"}).size()) - 5);
     EXPECT_EQ(calendar.requests - before, rest.written); // the five confirmed are not sent again
 }
+
+// The run's time limit passing while events are sent: the contacts before it stay synced, and
+// what the server confirmed is kept for the next sync.
+TEST_F(CalendarSync, ATimeLimitPassingKeepsWhatTheServerConfirmed) {
+    birthdayPerson(QStringLiteral("农历"), QDate(1985, 2, 20), true);
+    calendar.failAfter = 5;
+    calendar.failWith = {RemoteError::Kind::TimedOut, 0, QStringLiteral("同步超时（10分钟）")};
+    const CalendarOutcome stopped = send();
+    EXPECT_FALSE(stopped.ok);
+    EXPECT_EQ(stopped.failure,
+              QStringLiteral("同步超时（10分钟）：联系人已同步，日历没有更新完，下次同步时补上。"));
+    EXPECT_EQ(calendar.resources.size(), 5);
+    calendar.failAfter = -1;
+    const int before = calendar.requests;
+    const CalendarOutcome rest = send();
+    EXPECT_TRUE(rest.ok);
+    EXPECT_EQ(calendar.requests - before, rest.written);
+}

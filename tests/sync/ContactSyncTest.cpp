@@ -214,6 +214,23 @@ TEST_F(ContactSync, AServerFailingMidwayChangesNothingHereAndTheNextSyncFinishes
     expectCounts(sync(), 0, 0, 0, 0);
 }
 
+// The run's time limit passing between two cards: said as such, and nothing changed here.
+TEST_F(ContactSync, ATimeLimitPassingMidwayChangesNothingHere) {
+    for (int k = 0; k < 3; ++k)
+        addPerson(QStringLiteral("人%1").arg(k), QStringLiteral("1380000000%1").arg(k));
+    book.store(QStringLiteral("/me/book/other.vcf"),
+               "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:other\r\nFN:别处\r\nEND:VCARD\r\n");
+    const QStringList before = persons();
+    const QByteArray edb = testfiles::digest(path);
+    book.failAfter = book.requests + 3; // listing, fetch, one card
+    book.failWith = {RemoteError::Kind::TimedOut, 0, QStringLiteral("同步超时（10分钟）")};
+    const ContactOutcome stopped = sync();
+    EXPECT_FALSE(stopped.ok);
+    EXPECT_EQ(stopped.failure, QStringLiteral("同步超时（10分钟），本机数据没有改变。"));
+    EXPECT_EQ(persons(), before);
+    EXPECT_EQ(testfiles::digest(path), edb);
+}
+
 TEST_F(ContactSync, ACancelledSyncChangesNothingHere) {
     std::vector<int> n;
     for (int k = 0; k < 3; ++k)

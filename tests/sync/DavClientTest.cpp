@@ -6,6 +6,7 @@
 
 #include <QProcess>
 #include <QSet>
+#include <QThread>
 
 using namespace davsync;
 using Kind = RemoteError::Kind;
@@ -233,6 +234,37 @@ TEST_F(DavClient, FailuresHaveTheirKind) {
     server().stop();
     DavHttp nobody(account);
     EXPECT_EQ(discover(nobody, root).error.kind, Kind::Network);
+}
+
+// The run's time limit: once it passed every request fails at once, named with the limit; the
+// time the clock is held (a question to the user) does not count.
+TEST_F(DavClient, TheTimeLimitLeavesOutTheTimeHeld) {
+    using namespace std::chrono_literals;
+    DavHttp limited(server().account());
+    limited.setTimeLimit(1s);
+    const DavRequest propfind{"PROPFIND",
+                              server().url("/alice/book/"),
+                              davxml::propfindEtags(),
+                              "application/xml; charset=utf-8",
+                              "0",
+                              {},
+                              false};
+    ASSERT_TRUE(limited.send(propfind).ok());
+    limited.holdClock();
+    QThread::msleep(1300);
+    limited.resumeClock();
+    const Remote<DavResponse> afterHold = limited.send(propfind);
+    ASSERT_TRUE(afterHold.ok()) << afterHold.error.message.toStdString();
+    QThread::msleep(1300);
+    for (int k = 0; k < 2; ++k) {
+        const Remote<DavResponse> late = limited.send(propfind);
+        ASSERT_FALSE(late.ok());
+        EXPECT_EQ(late.error.kind, Kind::TimedOut);
+        EXPECT_EQ(late.error.message, QStringLiteral("同步超时（1秒）"));
+    }
+    EXPECT_EQ(DavHttp::limitText(10min), QStringLiteral("10分钟"));
+    EXPECT_EQ(DavHttp::limitText(90s), QStringLiteral("90秒"));
+    EXPECT_EQ(DavHttp::limitText(2h), QStringLiteral("2小时"));
 }
 
 // A redirect is followed only on the same server: the login never goes elsewhere, and a loop ends.

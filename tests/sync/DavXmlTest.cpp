@@ -116,7 +116,44 @@ TEST(DavXml, RefusesWhatIsNoPlainMultistatus) {
     QString error;
     Limits small;
     small.textBytes = 10;
-    EXPECT_FALSE(parseMultistatus(answer, &error, small)); // a vCard longer than the limit
+    EXPECT_FALSE(parseMultistatus(answer, &error, small)); // a sync-token longer than the limit
+}
+
+// One card over the limit is left out of a multiget answer; the others are read whole.
+TEST(DavXml, LeavesOutOnlyTheResponseTooLarge) {
+    const auto response = [](const char* href, const QByteArray& card) {
+        return "<d:response><d:href>" + QByteArray(href) +
+               "</d:href><d:propstat><d:prop><d:getetag>\"e\"</d:getetag><c:address-data>" + card +
+               "</c:address-data></d:prop><d:status>HTTP/1.1 200 OK</d:status>" +
+               "</d:propstat></d:response>";
+    };
+    const QByteArray big = "BEGIN:VCARD\nPHOTO:" + QByteArray(60, 'A') + "\nEND:VCARD\n";
+    const QByteArray head =
+        R"(<d:multistatus xmlns:d="DAV:" xmlns:c="urn:ietf:params:xml:ns:carddav">)";
+    Limits small;
+    small.textBytes = 40;
+    QString error;
+    const std::optional<Multistatus> m = parseMultistatus(
+        head + response("/b/1.vcf", "BEGIN:VCARD\nFN:一\nEND:VCARD\n") +
+            response("/b/big.vcf", big) + response("/b/3.vcf", "BEGIN:VCARD\nFN:三\nEND:VCARD\n") +
+            "</d:multistatus>",
+        &error, small);
+    ASSERT_TRUE(m) << error.toStdString();
+    ASSERT_EQ(m->responses.size(), 3);
+    EXPECT_EQ(m->responses[1].href, QStringLiteral("/b/big.vcf"));
+    EXPECT_TRUE(m->responses[1].tooLarge);
+    EXPECT_FALSE(m->responses[1].hasData);
+    EXPECT_TRUE(m->responses[1].data.isEmpty());
+    EXPECT_EQ(m->responses[1].etag, QStringLiteral("\"e\""));
+    for (const int k : {0, 2}) {
+        EXPECT_FALSE(m->responses[k].tooLarge) << k;
+        EXPECT_TRUE(m->responses[k].hasData) << k;
+        EXPECT_TRUE(m->responses[k].data.startsWith("BEGIN:VCARD\nFN:")) << k;
+    }
+    // The answer's own sync-token is no item: too large, the answer is refused.
+    EXPECT_FALSE(parseMultistatus(head + "<d:sync-token>" + QByteArray(60, 't') +
+                                      "</d:sync-token></d:multistatus>",
+                                  &error, small));
 }
 
 TEST(DavXml, FindsAPrecondition) {

@@ -19,7 +19,7 @@ FakeCollection::FakeCollection(QString url, QString version)
 bool FakeCollection::refused(RemoteError& error) {
     ++requests;
     if (failAfter >= 0 && requests > failAfter) {
-        error = {RemoteError::Kind::Network, 0, QStringLiteral("连接中断")};
+        error = failWith;
         return true;
     }
     return false;

@@ -23,6 +23,8 @@ public:
 
     int requests = 0;
     int failAfter = -1; // requests answered before every further one fails; -1 never
+    davsync::RemoteError failWith{davsync::RemoteError::Kind::Network, 0,
+                                  QStringLiteral("连接中断")}; // what they fail with
     bool tokens = true; // false: the collection offers no sync-collection (full listings only)
     // Called before a PUT is answered, to change the resource under the writer's feet.
     std::function<void(const QString& href)> beforePut;

@@ -8,6 +8,7 @@
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
 #include "store/RecordStore.h"
+#include "store/SettingsStore.h"
 #include "support/PlaintextScan.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestFiles.h"
@@ -27,6 +28,7 @@ protected:
     ScriptedDialogs dialogs;
     RecordStore store;
     ContactDatabase db{store, programDirectory()};
+    SettingsStore settings{programDirectory()};
     const QString path = testfiles::homePath(QStringLiteral("密钥环.edb"));
     const QString password = QString::fromLatin1(RadicaleServer::password);
 
@@ -47,7 +49,7 @@ protected:
 
     // One sync through a fresh window with the password typed (or, when empty, as kept).
     void syncOnce(const QString& typed, bool keyringExpected) {
-        SyncWindow w(db);
+        SyncWindow w(db, settings);
         auto* passwordBox = w.findChild<QLineEdit*>(QStringLiteral("同步密码编辑框"));
         w.findChild<QLineEdit*>(QStringLiteral("服务器地址编辑框"))->setText(url());
         w.findChild<QLineEdit*>(QStringLiteral("同步用户名编辑框"))

@@ -12,8 +12,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTcpServer>
 
 namespace {
@@ -252,6 +254,35 @@ TEST_F(SyncWindowTest, TheChosenCaFileLetsATlsServerIn) {
 }
 
 // A server that takes the connection and never answers: only 取消 or closing ends the run.
+// 时限: the run's limit in minutes, kept in the settings as it changes; a setting that cannot be
+// written is said.
+TEST_F(SyncWindowTest, TheTimeLimitIsASetting) {
+    SyncWindow* w = open();
+    ASSERT_NE(w, nullptr);
+    QSpinBox* limit = in<QSpinBox>(w, "同步时限框");
+    ASSERT_NE(limit, nullptr);
+    EXPECT_EQ(limit->value(), 10);
+    EXPECT_EQ(limit->suffix(), QStringLiteral(" 分钟"));
+    limit->setValue(3);
+    EXPECT_EQ(SettingsStore(programDirectory()).syncTimeoutMinutes(), 3);
+    w->close();
+    QApplication::processEvents();
+    w = open();
+    ASSERT_NE(w, nullptr);
+    limit = in<QSpinBox>(w, "同步时限框");
+    EXPECT_EQ(limit->value(), 3);
+
+    const QString ini = settings->path();
+    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), ini}) != 0)
+        GTEST_SKIP() << "chattr +i is not supported on this file system";
+    dialogs.shown.clear();
+    limit->setValue(4);
+    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), ini});
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown.first().text, unsavedSettingsMessage(*settings));
+    EXPECT_EQ(SettingsStore(programDirectory()).syncTimeoutMinutes(), 3);
+}
+
 TEST_F(SyncWindowTest, TheRunStopsWhenCancelledOrClosed) {
     addPersons({QStringLiteral("张三")});
     QTcpServer silent;
