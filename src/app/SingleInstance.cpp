@@ -18,7 +18,7 @@ SingleInstance::SingleInstance(const QString& programDirectory, QObject* parent)
 
 namespace {
 
-// One request a line: "show", or "open " and the file's UTF-8 path in base64 (a path may hold
+// One line a connection: "show", or "open " and the file's UTF-8 path in base64 (a path may hold
 // a line break). A longer line than any path can make is dropped with its connection.
 constexpr qsizetype longestRequest = 64 * 1024;
 
@@ -60,9 +60,12 @@ void SingleInstance::takeRequest(QLocalSocket* socket) {
     }
     // A start says one line and goes: the connection ends here, and the request is carried out
     // once this handler has returned. It may ask questions, and the socket is gone by the answer.
-    const QByteArray line = socket->readLine(longestRequest).trimmed();
+    const QByteArray raw = socket->readLine(longestRequest);
     socket->abort();
     socket->deleteLater();
+    if (!raw.endsWith('\n'))
+        return; // cut at the limit: longer than any request
+    const QByteArray line = raw.trimmed();
     if (line == "show") {
         QMetaObject::invokeMethod(
             this, [this] { emit activationRequested(); }, Qt::QueuedConnection);
