@@ -1113,8 +1113,9 @@ void MainWindow::hideToTray() {
 }
 
 void MainWindow::restoreFromTray() {
+    // A database without a password has nothing to ask for.
     bool passes = true;
-    if (database_.isOpen())
+    if (database_.isOpen() && !database_.password().isEmpty())
         passes = store_.promptPassword() == database_.password();
     if (passes) {
         showMaximized();

@@ -18,7 +18,7 @@ SingleInstance::SingleInstance(const QString& programDirectory, QObject* parent)
 
 namespace {
 
-// One request a line: "show", or "open " and the file's UTF-8 path in base64 (a path may hold
+// One line a connection: "show", or "open " and the file's UTF-8 path in base64 (a path may hold
 // a line break). A longer line than any path can make is dropped with its connection.
 constexpr qsizetype longestRequest = 64 * 1024;
 
@@ -44,24 +44,41 @@ bool SingleInstance::claim(const QString& file) {
         return true; // the guard is a convenience; never stop the program over it
     connect(server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = server_->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                while (socket->canReadLine()) {
-                    const QByteArray line = socket->readLine(longestRequest).trimmed();
-                    if (line == "show") {
-                        emit activationRequested();
-                    } else if (line.startsWith("open ")) {
-                        const auto path = QByteArray::fromBase64Encoding(
-                            line.mid(5), QByteArray::AbortOnBase64DecodingErrors);
-                        // Relative to the second start's folder, which is not known here.
-                        if (path && QDir::isAbsolutePath(QString::fromUtf8(*path)))
-                            emit fileHandedOver(QString::fromUtf8(*path));
-                    }
-                }
-                if (socket->bytesAvailable() > longestRequest)
-                    socket->abort();
-            });
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QLocalSocket::readyRead, this,
+                    [this, socket] { takeRequest(socket); });
         }
     });
     return true;
+}
+
+void SingleInstance::takeRequest(QLocalSocket* socket) {
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > longestRequest)
+            socket->abort();
+        return;
+    }
+    // A start says one line and goes: the connection ends here, and the request is carried out
+    // once this handler has returned. It may ask questions, and the socket is gone by the answer.
+    const QByteArray raw = socket->readLine(longestRequest);
+    socket->abort();
+    socket->deleteLater();
+    if (!raw.endsWith('\n'))
+        return; // cut at the limit: longer than any request
+    const QByteArray line = raw.trimmed();
+    if (line == "show") {
+        QMetaObject::invokeMethod(
+            this, [this] { emit activationRequested(); }, Qt::QueuedConnection);
+        return;
+    }
+    if (!line.startsWith("open "))
+        return;
+    const auto path =
+        QByteArray::fromBase64Encoding(line.mid(5), QByteArray::AbortOnBase64DecodingErrors);
+    // Relative to the second start's folder, which is not known here.
+    if (!path || !QDir::isAbsolutePath(QString::fromUtf8(*path)))
+        return;
+    QMetaObject::invokeMethod(
+        this, [this, file = QString::fromUtf8(*path)] { emit fileHandedOver(file); },
+        Qt::QueuedConnection);
 }

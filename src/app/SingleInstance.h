@@ -5,6 +5,7 @@
 #include <QString>
 
 class QLocalServer;
+class QLocalSocket;
 
 // One running program per program directory: a second start asks the first one to come
 // forward (and to open the file it was given) and ends, so the work tables are never shared or
@@ -25,6 +26,8 @@ signals:
     void fileHandedOver(const QString& file);
 
 private:
+    void takeRequest(QLocalSocket* socket);
+
     QString name_;
     QLocalServer* server_ = nullptr;
 };

@@ -9,52 +9,58 @@ ScriptedDialogs::~ScriptedDialogs() {
     installDialogs(nullptr);
 }
 
+void ScriptedDialogs::record(Shown dialog) {
+    shown.append(std::move(dialog));
+    if (whileAsking)
+        whileAsking();
+}
+
 void ScriptedDialogs::showMessage(const QString& text, const QString& caption) {
-    shown.append({QStringLiteral("message"), text, caption});
+    record({QStringLiteral("message"), text, caption});
 }
 
 void ScriptedDialogs::showPlainMessage(const QString& text, const QString& caption) {
-    shown.append({QStringLiteral("plain message"), text, caption});
+    record({QStringLiteral("plain message"), text, caption});
 }
 
 bool ScriptedDialogs::askQuestion(const QString& text, const QString& caption, Buttons) {
-    shown.append({QStringLiteral("question"), text, caption});
+    record({QStringLiteral("question"), text, caption});
     return questionAnswers.isEmpty() ? false : questionAnswers.dequeue();
 }
 
 bool ScriptedDialogs::askQuestionYesFirst(const QString& text, const QString& caption) {
-    shown.append({QStringLiteral("question"), text, caption, true});
+    record({QStringLiteral("question"), text, caption, true});
     return questionAnswers.isEmpty() ? false : questionAnswers.dequeue();
 }
 
 Dialogs::Answer ScriptedDialogs::askYesNoCancel(const QString& text, const QString& caption) {
     if (choiceAnswers.isEmpty())
         return askQuestion(text, caption, Buttons::YesNo) ? Answer::Yes : Answer::No;
-    shown.append({QStringLiteral("choice"), text, caption});
+    record({QStringLiteral("choice"), text, caption});
     return choiceAnswers.dequeue();
 }
 
 std::optional<QString> ScriptedDialogs::askPassword(const QString& title, const QString& label) {
-    shown.append({QStringLiteral("password"), title, label});
+    record({QStringLiteral("password"), title, label});
     return passwords.isEmpty() ? std::nullopt : passwords.dequeue();
 }
 
 QString ScriptedDialogs::openFileName(const QString& title, const QString&, const QString& filter) {
-    shown.append({QStringLiteral("open"), title, QString()});
+    record({QStringLiteral("open"), title, QString()});
     openFilters << filter;
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }
 
 QStringList ScriptedDialogs::openFileNames(const QString& title, const QString&,
                                            const QString& filter) {
-    shown.append({QStringLiteral("openMany"), title, QString()});
+    record({QStringLiteral("openMany"), title, QString()});
     openFilters << filter;
     return multiFileAnswers.isEmpty() ? QStringList() : multiFileAnswers.dequeue();
 }
 
 QString ScriptedDialogs::saveFileName(const QString& title, const QString&, const QString&,
                                       const QString& filter) {
-    shown.append({QStringLiteral("save"), title, QString()});
+    record({QStringLiteral("save"), title, QString()});
     saveFilters.append(filter);
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }
@@ -67,6 +73,6 @@ Dialogs::SaveChoice ScriptedDialogs::saveFileChoice(const QString& title, const 
 }
 
 QString ScriptedDialogs::existingDirectory(const QString& title, const QString&) {
-    shown.append({QStringLiteral("folder"), title, QString()});
+    record({QStringLiteral("folder"), title, QString()});
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }

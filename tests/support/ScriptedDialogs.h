@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QQueue>
+#include <functional>
 
 // Answers the dialog seam from queued answers and records every dialog shown.
 // Installs itself for its lifetime.
@@ -31,6 +32,9 @@ public:
     QQueue<int> saveTypeAnswers; // the file type picked in a save dialog; default: the first
     QStringList saveFilters;     // the filter of every save dialog shown
     QStringList openFilters;     // the filter of every open dialog shown
+    // Runs before every answer, as long as the test wants, as a real dialog's own loop would
+    // (events keep arriving while the user thinks).
+    std::function<void()> whileAsking;
 
     void showMessage(const QString& text, const QString& caption) override;
     void showPlainMessage(const QString& text, const QString& caption) override;
@@ -47,4 +51,7 @@ public:
     SaveChoice saveFileChoice(const QString& title, const QString& directory,
                               const QString& fileName, const QString& filter) override;
     QString existingDirectory(const QString& title, const QString& directory) override;
+
+private:
+    void record(Shown dialog);
 };

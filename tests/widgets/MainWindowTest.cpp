@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocalSocket>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -367,6 +368,33 @@ TEST(SingleInstance, ASecondStartBringsTheFirstForward) {
         QThread::msleep(5);
     }
     EXPECT_EQ(activations, 1);
+}
+
+// A request longer than the limit is dropped whole, never carried out cut short (a cut path
+// may still name a file); a request within it arrives.
+TEST(SingleInstance, ARequestLongerThanTheLimitIsDropped) {
+    SingleInstance first(programDirectory());
+    ASSERT_TRUE(first.claim());
+    QStringList handed;
+    QObject::connect(&first, &SingleInstance::fileHandedOver,
+                     [&](const QString& file) { handed << file; });
+    const QString shortPath = "/tmp/" + QString(100, u'短') + ".edb";
+    const QString longPath = "/tmp/" + QString(60000, 'x') + ".edb";
+    for (const QString& path : {longPath, shortPath}) {
+        QLocalSocket client;
+        client.connectToServer(first.socketName());
+        ASSERT_TRUE(client.waitForConnected(2000));
+        client.write("open " + path.toUtf8().toBase64() + '\n');
+        ASSERT_TRUE(client.waitForBytesWritten(2000));
+        for (int i = 0; i < 200 && client.state() != QLocalSocket::UnconnectedState; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            client.waitForDisconnected(5);
+        }
+        EXPECT_EQ(client.state(), QLocalSocket::UnconnectedState); // one request a connection
+    }
+    for (int i = 0; i < 50 && handed.isEmpty(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(handed, QStringList({shortPath}));
 }
 
 // The socket lies in a folder only this user can enter, never at a name any local user could
