@@ -448,18 +448,20 @@ QStringList MainWindow::defaultGroups() const {
 void MainWindow::buildTray() {
     trayMenu_ = new QMenu(this);
     trayMenu_->setObjectName(QStringLiteral("托盘"));
+    // Queued, as the tray click below: their questions are asked after the tray's own handlers
+    // have returned, since answering one removes the tray icon those handlers belong to.
     connect(trayMenu_->addAction(QStringLiteral("显示")), &QAction::triggered, this,
-            &MainWindow::restoreFromTray);
+            &MainWindow::restoreFromTray, Qt::QueuedConnection);
     connect(trayMenu_->addAction(QStringLiteral("退出")), &QAction::triggered, this,
-            &MainWindow::exitFromTray);
+            &MainWindow::exitFromTray, Qt::QueuedConnection);
     tray_ = new QSystemTrayIcon(appicons::programIcon(), this);
     tray_->setToolTip(QStringLiteral("Quelmora"));
     tray_->setContextMenu(trayMenu_);
-    connect(tray_, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::Trigger)
-                    restoreFromTray();
-            });
+    connect(
+        tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger)
+                QMetaObject::invokeMethod(this, &MainWindow::restoreFromTray, Qt::QueuedConnection);
+        });
 }
 
 bool MainWindow::start() {
@@ -1113,9 +1115,10 @@ void MainWindow::hideToTray() {
 }
 
 void MainWindow::restoreFromTray() {
-    // A database without a password has nothing to ask for.
+    // Asked also for a database without a password, where an empty entry passes: whoever finds
+    // the window hidden confirms before it shows the records.
     bool passes = true;
-    if (database_.isOpen() && !database_.password().isEmpty())
+    if (database_.isOpen())
         passes = store_.promptPassword() == database_.password();
     if (passes) {
         showMaximized();
