@@ -237,7 +237,7 @@ namespace {
 QByteArray cardWithPhoto(const QString& uid, const QString& name, int photoBytes) {
     QByteArray photo(photoBytes, Qt::Uninitialized);
     for (int k = 0; k < photoBytes; ++k)
-        photo[k] = static_cast<char>((k * 7919 + k / 251) & 0xff);
+        photo[k] = static_cast<char>((static_cast<unsigned>(k) * 7919u + k / 251) & 0xffu);
     const QByteArray line = "PHOTO;ENCODING=b;TYPE=JPEG:" + photo.toBase64();
     QByteArray folded;
     for (qsizetype at = 0; at < line.size(); at += 74)
