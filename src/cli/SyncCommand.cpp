@@ -14,7 +14,7 @@ namespace {
 
 const QString usage = QStringLiteral(
     "sync FILE [--url URL --user U --password-file F|-] [--ca-file F] [--allow-deletions] "
-    "[--db-password-file F|-] [--today YYYY-MM-DD]");
+    "[--db-password-file F|-] [--rebuild-state] [--today YYYY-MM-DD]");
 
 int usageFailure(const QString& why = {}) {
     if (!why.isEmpty())
@@ -34,6 +34,8 @@ int syncDatabase(QStringList args) {
     const std::optional<QString> user = takeOption(args, QStringLiteral("--user"));
     const std::optional<QString> caFile = takeOption(args, QStringLiteral("--ca-file"));
     const bool allowDeletions = takeFlag(args, QStringLiteral("--allow-deletions"));
+    // A database older than its last sync is synced only so: matched again by UID.
+    const bool rebuildState = takeFlag(args, QStringLiteral("--rebuild-state"));
     const std::optional<QString> dbPassword =
         takeOption(args, QStringLiteral("--db-password-file"));
     if (passwordFile == QStringLiteral("-") && dbPassword == QStringLiteral("-"))
@@ -47,13 +49,11 @@ int syncDatabase(QStringList args) {
     if (const int code = session.open(args, 1, usage))
         return code;
     davsync::StateTable table(session.store, session.db.path(), session.db.password());
-    if (!table.open()) {
-        err(QStringLiteral("同步状态文件无法打开（密码不同或文件损坏）：") + table.path());
-        return 1;
-    }
-    std::optional<davsync::SyncState> state = table.load();
+    davsync::PreparedState prepared = davsync::prepareState(
+        table, [rebuildState] { return rebuildState; }, davsync::olderDatabaseRefusal());
+    std::optional<davsync::SyncState>& state = prepared.state;
     if (!state) {
-        err(QStringLiteral("同步状态文件无法读取：") + table.path());
+        err(prepared.failure);
         return 1;
     }
     davsync::Account& account = state->account;
