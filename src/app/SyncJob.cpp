@@ -48,7 +48,8 @@ Outcome run(ContactDatabase& db, const std::shared_ptr<davsync::DavHttp>& http,
         outcome.failure = prepared.failure;
         return outcome;
     }
-    outcome.failure = refusedChange(state->account, !state->persons.isEmpty(), wanted);
+    outcome.failure =
+        refusedChange(state->account, !state->persons.isEmpty() || state->rebuilt, wanted);
     if (!outcome.failure.isEmpty()) {
         table.close();
         return outcome;

@@ -57,7 +57,8 @@ int syncDatabase(QStringList args) {
         return 1;
     }
     davsync::Account& account = state->account;
-    if (url && !account.url.isEmpty() && *url != account.url && !state->persons.isEmpty()) {
+    if (url && !account.url.isEmpty() && *url != account.url &&
+        (!state->persons.isEmpty() || state->rebuilt)) {
         // The state belongs to the other server: merging with it would take its persons for
         // deleted ones.
         err(QStringLiteral("这个数据库已经与另一个服务器同步过（%1），不能改为与 %2 同步。")
