@@ -37,7 +37,8 @@ level = warning
 CONF
 /usr/bin/python3 -m radicale --config "$work/config" 2>"$work/radicale.log" &
 server=$!
-trap 'kill $server 2>/dev/null; wait $server 2>/dev/null; rm -rf "$work"' EXIT INT TERM
+trap 'kill $server 2>/dev/null; wait $server 2>/dev/null; rm -rf "$work"' EXIT
+trap 'exit 1' INT TERM
 base="http://127.0.0.1:$port/alice"
 
 # The server side: make a book, list its persons, change its cards.
@@ -143,7 +144,7 @@ rebuilt=0
 check() { # database, book url, label
     local db=$1 url=$2 label=$3 pw
     local state="${db%.edb}-同步.edb"
-    if [ -f "$state" ] && [ "$(head -c 15 "$state")" = "SQLite format 3" ]; then
+    if [ -f "$state" ] && head -c 16 "$state" | cmp -s - <(printf 'SQLite format 3\0'); then
         echo "$label: the sync state is in the clear"
         bad=$((bad + 1))
     fi
