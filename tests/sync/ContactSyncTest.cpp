@@ -34,7 +34,7 @@ TEST_F(ContactSync, FirstSyncSendsEveryPersonOnceAndTheNextSendsNothing) {
     expectCounts(sync(), 3, 0, 0, 0);
     EXPECT_EQ(book.resources.size(), 3);
     EXPECT_EQ(cards(), persons());
-    reopen(); // the state is on disk, under the database's password
+    reopen(); // the state is on disk, under the key the database keeps
     EXPECT_TRUE(RecordStore::isEncrypted(StateTable::pathFor(path)));
     expectCounts(sync(), 0, 0, 0, 0);
     EXPECT_EQ(book.resources.size(), 3);
