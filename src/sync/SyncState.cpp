@@ -196,7 +196,11 @@ bool StateTable::open() {
                     mark.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : mark;
             // Marked before the database names its key, so that a kill between the two still
             // finds it.
-            opened = mark == identity_ || store_.writeTableInfo(info::identity, identity_);
+            if (mark != identity_ && !store_.writeTableInfo(info::identity, identity_)) {
+                // Used unmarked all the same: should a kill come before its re-key it is
+                // rebuilt, and its UID key is in the database by then.
+            }
+            opened = true;
         }
         rekeyAtSave_ = opened;
     }
