@@ -127,7 +127,10 @@ run_killed() {
     local pid=$!
     local ms=$((RANDOM % window))
     sleep "$((ms / 1000)).$(printf '%03d' $((ms % 1000)))"
-    kill -9 "$pid" 2>/dev/null && killed=$((killed + 1))
+    if kill -9 "$pid" 2>/dev/null; then
+        killed=$((killed + 1))
+        cut[kind]=$((cut[kind] + 1))
+    fi
     wait "$pid" 2>/dev/null
 }
 # How long a command takes, in milliseconds (at least 1).
@@ -180,6 +183,7 @@ check "$main" "$base/main/" "setup"
 echo "first sync ${first_ms} ms, incremental ${sync_ms} ms, password change ${pw_ms} ms"
 
 counts=(0 0 0)
+cut=(0 0 0)
 for ((i = 1; i <= runs; i++)); do
     kind=$((i % 3))
     counts[kind]=$((counts[kind] + 1))
@@ -189,7 +193,7 @@ for ((i = 1; i <= runs; i++)); do
         cp "$work/template.edb" "$db" && cp "$work/template.edt" "${db%.edb}.edt"
         dav "$base/b$i/" mkcol
         sync_command "$db" "$base/b$i/" "$work/pw-a"
-        run_killed $((first_ms + first_ms / 2)) "${command[@]}"
+        run_killed "$first_ms" "${command[@]}"
         check "$db" "$base/b$i/" "run $i (first sync)"
         rm -f "$work/新$i".* "$work/新$i-同步".*
         ;;
@@ -201,18 +205,18 @@ for ((i = 1; i <= runs; i++)); do
         "$cli" set "$main" $((3 + RANDOM % 10)) 移动电话1 "1370000$i" --password-file "$pw" >/dev/null 2>&1
         dav "$base/main/" change "$i"
         sync_command "$main" "$base/main/" "$pw"
-        run_killed $((sync_ms * 2)) "${command[@]}"
+        run_killed $((sync_ms + sync_ms / 4)) "${command[@]}"
         check "$main" "$base/main/" "run $i (incremental sync)"
         ;;
     2) # a password change with a state present
         pw=$(current_password "$main")
         other="$work/pw-a"
         [ "$pw" = "$work/pw-a" ] && other="$work/pw-b"
-        run_killed $((pw_ms + pw_ms / 2)) "$cli" password "$main" --password-file "$pw" \
+        run_killed "$pw_ms" "$cli" password "$main" --password-file "$pw" \
             --new-password-file "$other"
         check "$main" "$base/main/" "run $i (password change)"
         ;;
     esac
 done
-echo "runs $runs (first sync ${counts[0]}, incremental ${counts[1]}, password ${counts[2]}), killed $killed, states rebuilt $rebuilt, unsound $bad"
+echo "runs $runs (first sync ${counts[0]}, incremental ${counts[1]}, password ${counts[2]}), killed $killed (${cut[0]}, ${cut[1]}, ${cut[2]}), states rebuilt $rebuilt, unsound $bad"
 [ "$bad" = 0 ]
