@@ -10,15 +10,15 @@ QString vaultKey(const QString& url, const QString& user) {
 }
 
 StoredAccount storedAccount(ContactDatabase& db) {
+    // Whatever the state holds, the account is what the window shows: an older database is
+    // asked about when the user syncs.
     davsync::StateTable table(db.store(), db.path(), db.password());
-    if (!table.open())
-        return {std::nullopt,
-                QStringLiteral("同步状态文件无法打开（密码不同或文件损坏）：") + table.path()};
-    std::optional<davsync::SyncState> state = table.load();
+    const davsync::PreparedState prepared = davsync::prepareState(
+        table, [] { return true; }, QString());
     table.close();
-    if (!state)
-        return {std::nullopt, QStringLiteral("同步状态文件无法读取：") + table.path()};
-    return {state->account, {}};
+    if (!prepared.state)
+        return {std::nullopt, prepared.failure};
+    return {prepared.state->account, {}};
 }
 
 QString refusedChange(const davsync::Account& stored, bool anyoneSynced,
@@ -40,18 +40,16 @@ Outcome run(ContactDatabase& db, const std::shared_ptr<davsync::DavHttp>& http,
             const QDate& today) {
     Outcome outcome;
     davsync::StateTable table(db.store(), db.path(), db.password());
-    if (!table.open()) {
-        outcome.failure =
-            QStringLiteral("同步状态文件无法打开（密码不同或文件损坏）：") + table.path();
-        return outcome;
-    }
-    std::optional<davsync::SyncState> state = table.load();
+    davsync::PreparedState prepared =
+        davsync::prepareState(table, control.allowRebuild,
+                              QStringLiteral("没有同步：数据库比上次同步时旧，两边都没有改动。"));
+    std::optional<davsync::SyncState>& state = prepared.state;
     if (!state) {
-        table.close();
-        outcome.failure = QStringLiteral("同步状态文件无法读取：") + table.path();
+        outcome.failure = prepared.failure;
         return outcome;
     }
-    outcome.failure = refusedChange(state->account, !state->persons.isEmpty(), wanted);
+    outcome.failure =
+        refusedChange(state->account, !state->persons.isEmpty() || state->rebuilt, wanted);
     if (!outcome.failure.isEmpty()) {
         table.close();
         return outcome;

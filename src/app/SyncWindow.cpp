@@ -344,6 +344,21 @@ void SyncWindow::sync() {
                 http->resumeClock();
                 return yes;
             };
+            control.allowRebuild = [this, cancelled, question] {
+                question->reset();
+                if (cancelled->load())
+                    return false;
+                QMetaObject::invokeMethod(
+                    this,
+                    [cancelled, question] {
+                        question->give(!cancelled->load() &&
+                                       dialogs().askQuestion(davsync::olderDatabaseQuestion(),
+                                                             questionCaption(),
+                                                             Dialogs::Buttons::YesNo));
+                    },
+                    Qt::QueuedConnection);
+                return question->wait();
+            };
             outcome_ = syncjob::run(db_, http_, running_, control, Clock::today());
         },
         QStringLiteral("正在同步"));
@@ -438,4 +453,6 @@ void SyncWindow::showOutcome(const syncjob::Outcome& outcome, bool stopped) {
         emit databaseChanged();
     if (!ok && !stopped)
         dialogs().showMessage(outcome.failure, infoCaption());
+    else if (ok && outcome.summary.stateRebuilt)
+        dialogs().showMessage(davsync::rebuiltLine(), infoCaption());
 }

@@ -75,5 +75,6 @@ int findDuplicates(QStringList args);
 int mergePersons(QStringList args);
 int copyTo(QStringList args);
 int syncDatabase(QStringList args);
+int changePassword(QStringList args);
 
 } // namespace cli

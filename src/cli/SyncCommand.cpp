@@ -14,7 +14,7 @@ namespace {
 
 const QString usage = QStringLiteral(
     "sync FILE [--url URL --user U --password-file F|-] [--ca-file F] [--allow-deletions] "
-    "[--db-password-file F|-] [--today YYYY-MM-DD] [--timeout SECONDS]");
+    "[--db-password-file F|-] [--rebuild-state] [--today YYYY-MM-DD] [--timeout SECONDS]");
 
 // The whole run's limit when none is given, as the window's default.
 constexpr int defaultTimeoutSeconds = 10 * 60;
@@ -42,6 +42,8 @@ int syncDatabase(QStringList args) {
     const int timeout = timeoutText ? timeoutText->toInt(&timeoutOk) : defaultTimeoutSeconds;
     if (!timeoutOk || timeout <= 0)
         return usageFailure(QStringLiteral("--timeout 须为正整数（秒）。"));
+    // A database older than its last sync is synced only so: matched again by UID.
+    const bool rebuildState = takeFlag(args, QStringLiteral("--rebuild-state"));
     const std::optional<QString> dbPassword =
         takeOption(args, QStringLiteral("--db-password-file"));
     if (passwordFile == QStringLiteral("-") && dbPassword == QStringLiteral("-"))
@@ -55,17 +57,16 @@ int syncDatabase(QStringList args) {
     if (const int code = session.open(args, 1, usage))
         return code;
     davsync::StateTable table(session.store, session.db.path(), session.db.password());
-    if (!table.open()) {
-        err(QStringLiteral("同步状态文件无法打开（密码不同或文件损坏）：") + table.path());
-        return 1;
-    }
-    std::optional<davsync::SyncState> state = table.load();
+    davsync::PreparedState prepared = davsync::prepareState(
+        table, [rebuildState] { return rebuildState; }, davsync::olderDatabaseRefusal());
+    std::optional<davsync::SyncState>& state = prepared.state;
     if (!state) {
-        err(QStringLiteral("同步状态文件无法读取：") + table.path());
+        err(prepared.failure);
         return 1;
     }
     davsync::Account& account = state->account;
-    if (url && !account.url.isEmpty() && *url != account.url && !state->persons.isEmpty()) {
+    if (url && !account.url.isEmpty() && *url != account.url &&
+        (!state->persons.isEmpty() || state->rebuilt)) {
         // The state belongs to the other server: merging with it would take its persons for
         // deleted ones.
         err(QStringLiteral("这个数据库已经与另一个服务器同步过（%1），不能改为与 %2 同步。")

@@ -86,6 +86,7 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("merge"), &cli::mergePersons},
         {QStringLiteral("copy-to"), &cli::copyTo},
         {QStringLiteral("sync"), &cli::syncDatabase},
+        {QStringLiteral("password"), &cli::changePassword},
     };
     if (args.isEmpty() || !commands.contains(args.first())) {
         cli::err(QStringLiteral("用法: quelmora-cli <命令> [参数]"));
@@ -147,8 +148,10 @@ int main(int argc, char* argv[]) {
                            "[--password-file F|-] [--password-file-b F|-]   复制到另一数据库"));
         cli::err(
             QStringLiteral("  sync FILE [--url URL --user U --password-file F|-] [--ca-file F] "
-                           "[--allow-deletions] [--db-password-file F|-]   与CardDAV/CalDAV"
-                           "服务器同步"));
+                           "[--allow-deletions] [--db-password-file F|-] [--rebuild-state]   "
+                           "与CardDAV/CalDAV服务器同步"));
+        cli::err(QStringLiteral("  password FILE [--password-file F|-] --new-password-file F|-   "
+                                "改数据库密码"));
         return 2;
     }
     const QString name = args.takeFirst();

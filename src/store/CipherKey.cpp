@@ -92,4 +92,32 @@ void remember(const QByteArray& password, const QByteArray& salt, int rounds) {
         c.newFileSalt.insert(id, salt);
 }
 
+namespace {
+constexpr char rawMark = '\xff';
+} // namespace
+
+QByteArray newRawKey() {
+    QByteArray bytes(keySize, '\0');
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()),
+                                          keySize / sizeof(quint32));
+    return bytes.toHex();
+}
+
+QByteArray engineKeyOfRaw(const QByteArray& hex) {
+    if (hex.size() != keySize * 2)
+        return QByteArray();
+    for (const char c : hex)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return QByteArray();
+    return rawMark + hex;
+}
+
+bool isRaw(const QByteArray& engineKey) {
+    return engineKey.size() == keySize * 2 + 1 && engineKey.front() == rawMark;
+}
+
+QByteArray rawKeyText(const QByteArray& engineKey) {
+    return "x'" + engineKey.mid(1) + "'";
+}
+
 } // namespace cipherkey

@@ -30,4 +30,15 @@ std::array<int, 2> roundsToTry(const QByteArray& password);
 // A file opened under `password` over `salt` with `rounds`.
 void remember(const QByteArray& password, const QByteArray& salt, int rounds);
 
+// Keys that are no password: 32 random bytes kept inside another encrypted file (a database
+// keeps the key of its sync state so), used by the engine as they are, with no derivation. The
+// engine-side form starts with a byte no UTF-8 text holds, so no password can ever be taken
+// for one.
+QByteArray newRawKey(); // 64 hex digits
+// The engine-side key of `hex` (64 hex digits); empty when `hex` is no such key.
+QByteArray engineKeyOfRaw(const QByteArray& hex);
+bool isRaw(const QByteArray& engineKey);
+// The engine's key text of a raw key: "x'<64 hex digits>'".
+QByteArray rawKeyText(const QByteArray& engineKey);
+
 } // namespace cipherkey

@@ -318,23 +318,16 @@ ContactDatabase::PasswordChange ContactDatabase::changePassword(const QString& o
 }
 
 bool ContactDatabase::setPassword(const QString& password) {
-    if (!open_ || !store_.selectTable(alias()) || !store_.setPassword(password))
+    if (!open_ || !store_.selectTable(alias()))
         return false;
-    const QString oldPassword = password_;
+    // The sync state is under a key the database keeps inside itself, so the database's new
+    // key takes it along; a state still under the old password is put under that key first.
+    if (tablefiles::exists(TablePaths::of(syncstate::pathOf(path_))) &&
+        !syncstate::keyState(store_, alias(), path_, password_))
+        return false;
+    if (!store_.selectTable(alias()) || !store_.setPassword(password))
+        return false;
     password_ = password;
-    // The sync state follows the database's key; one that cannot follow is refused by the next
-    // sync with its reason, never read under the wrong key.
-    const QString syncState = syncstate::pathOf(path_);
-    if (tablefiles::exists(TablePaths::of(syncState))) {
-        const bool wasOpen = store_.isOpen(syncstate::alias());
-        if (wasOpen ? store_.selectTable(syncstate::alias())
-                    : store_.openTable(syncState, syncstate::alias(), oldPassword)) {
-            const bool rekeyed = store_.setPassword(password);
-            // One left under the old key is closed: nothing more is written to it.
-            if (!wasOpen || !rekeyed)
-                store_.closeTable(syncstate::alias());
-        }
-    }
     // A deletion kept under the old key is not taken back any more.
     dropUndoTable();
     // What the clipboard holds goes under the database's key too. The database has its new

@@ -3,6 +3,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/TextCodec.h"
+#include "store/CipherKey.h"
 #include "store/FieldValue.h"
 #include "store/StoredTable.h"
 
@@ -209,6 +210,26 @@ bool RecordStore::actionFailed() const {
 }
 
 bool RecordStore::createTable(const QString& path, const FieldList& fields) {
+    return createKeyed(path, fields, QByteArray());
+}
+
+bool RecordStore::createTableWithKey(const QString& path, const FieldList& fields,
+                                     const QByteArray& rawKey) {
+    const QByteArray key = cipherkey::engineKeyOfRaw(rawKey);
+    return !key.isEmpty() && createKeyed(path, fields, key);
+}
+
+bool RecordStore::openTableWithKey(const QString& path, const QString& alias,
+                                   const QByteArray& rawKey) {
+    const QByteArray key = cipherkey::engineKeyOfRaw(rawKey);
+    if (key.isEmpty()) {
+        d->openFailure = OpenFailure::Unreadable;
+        return false;
+    }
+    return openKeyed(path, alias, key);
+}
+
+bool RecordStore::createKeyed(const QString& path, const FieldList& fields, const QByteArray& key) {
     const TablePaths paths = TablePaths::of(path);
     if (fields.isEmpty() || d->isPathOpen(paths))
         return false;
@@ -230,13 +251,17 @@ bool RecordStore::createTable(const QString& path, const FieldList& fields) {
     if (!lock.isHeld())
         return false;
     tablefiles::PairWriter writer;
-    if (!writer.begin(paths, QByteArray(), fields) || !writer.finish())
+    if (!writer.begin(paths, key, fields) || !writer.finish())
         return false;
     d->openFailure = OpenFailure::None;
     return true;
 }
 
 bool RecordStore::openTable(const QString& path, const QString& alias, const QString& password) {
+    return openKeyed(path, alias, keyOf(password));
+}
+
+bool RecordStore::openKeyed(const QString& path, const QString& alias, const QByteArray& key) {
     const QString name = alias.isEmpty() ? path : alias;
     const TablePaths paths = TablePaths::of(path);
     for (auto& e : d->tables)
@@ -262,7 +287,7 @@ bool RecordStore::openTable(const QString& path, const QString& alias, const QSt
         return false;
     }
     StoredTable::Refusal refusal;
-    auto table = StoredTable::open(paths, keyOf(password), std::move(lock), &refusal, readOnly);
+    auto table = StoredTable::open(paths, key, std::move(lock), &refusal, readOnly);
     if (!table) {
         using Kind = StoredTable::Refusal::Kind;
         if (refusal.kind == Kind::Damaged)
@@ -690,10 +715,29 @@ FieldList RecordStore::fields() const {
 }
 
 bool RecordStore::setPassword(const QString& password) {
+    return rekey(keyOf(password));
+}
+
+bool RecordStore::setRawKey(const QByteArray& rawKey) {
+    const QByteArray key = cipherkey::engineKeyOfRaw(rawKey);
+    return !key.isEmpty() && rekey(key);
+}
+
+QString RecordStore::tableInfo(const QString& key) const {
+    return d->current ? d->current->info(key) : QString();
+}
+
+bool RecordStore::writeTableInfo(const QString& key, const QString& value) {
+    StoredTable* t = d->current;
+    if (!t)
+        return d->refuse();
+    return d->write(*t, [&] { return t->setInfo(key, value); });
+}
+
+bool RecordStore::rekey(const QByteArray& key) {
     StoredTable* t = d->current;
     if (!t)
         return false;
-    const QByteArray key = keyOf(password);
     if (!t->commit())
         return false;
     if (key == t->key())

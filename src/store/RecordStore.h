@@ -77,6 +77,12 @@ public:
     // An empty table without password, replacing an existing pair. False when the fields are
     // invalid (empty, over 16 bytes or repeated names) or the path is open.
     [[nodiscard]] bool createTable(const QString& path, const FieldList& fields);
+    // The same, written under a raw key (cipherkey::newRawKey) from its first byte: the pair
+    // is never on disk in the clear, not even empty.
+    [[nodiscard]] bool createTableWithKey(const QString& path, const FieldList& fields,
+                                          const QByteArray& rawKey);
+    // openTable for a pair under a raw key.
+    bool openTableWithKey(const QString& path, const QString& alias, const QByteArray& rawKey);
     // True on success, the table becomes current at its first record. No alias: the path is the
     // alias. False on a wrong password, a missing, foreign or damaged file; nothing on disk
     // changes then.
@@ -193,9 +199,21 @@ public:
     [[nodiscard]] bool renameField(const QString& oldName, const QString& newName);
     FieldList fields() const;
     [[nodiscard]] bool setPassword(const QString& password);
+    // Re-writes the current table under a raw key, swapped in whole as setPassword does.
+    [[nodiscard]] bool setRawKey(const QByteArray& rawKey);
     QString tableFileName() const;
 
+    // A value the current table keeps about itself, beside its records (what a database knows
+    // of its sync); it follows the table through a change of key. Empty when missing.
+    QString tableInfo(const QString& key) const;
+    // Written as one write of the open action (or committed by itself).
+    [[nodiscard]] bool writeTableInfo(const QString& key, const QString& value);
+
 private:
+    bool createKeyed(const QString& path, const FieldList& fields, const QByteArray& key);
+    bool openKeyed(const QString& path, const QString& alias, const QByteArray& key);
+    bool rekey(const QByteArray& key);
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -142,6 +142,12 @@ bool SqlConnection::open(const QString& path, bool create, const QByteArray& key
         return !raw.isEmpty() && openUnkeyed(path, create, access) &&
                sqlite3_key(db_, raw.constData(), static_cast<int>(raw.size())) == SQLITE_OK;
     };
+    if (cipherkey::isRaw(key)) { // used as it is; a wrong one is noticed at the first read
+        if (keyWith(cipherkey::rawKeyText(key)))
+            return true;
+        close();
+        return false;
+    }
     const QByteArray salt = cipherkey::saltOf(path);
     if (salt.isEmpty()) { // a new file: it gets the salt of its password's files
         if (keyWith(cipherkey::rawKey(key, cipherkey::saltForNewFiles(key), cipherkey::iterations)))
@@ -204,6 +210,12 @@ bool SqlConnection::attach(const QString& path, const char* schema, const QByteA
     };
     if (key.isEmpty())
         return attachWith(QByteArray());
+    if (cipherkey::isRaw(key)) {
+        if (attachWith(cipherkey::rawKeyText(key)) && schemaReadable(db_, schema))
+            return true;
+        exec(QStringLiteral("DETACH DATABASE %1").arg(QLatin1String(schema)));
+        return false;
+    }
     const QByteArray salt = cipherkey::saltOf(path);
     if (salt.isEmpty())
         return attachWith(

@@ -284,8 +284,8 @@ bool StoredTable::upgrade(Refusal* refusal) {
     std::vector<int> all(static_cast<std::size_t>(fields_.size()));
     std::iota(all.begin(), all.end(), 0);
     tablefiles::PairWriter writer;
-    if (!writer.begin(paths_, key_, fields_) || !writeRows(writer, rows, all, true) ||
-        !writer.commitStaged())
+    if (!writer.begin(paths_, key_, fields_, tablefiles::carriedInfo(conn_)) ||
+        !writeRows(writer, rows, all, true) || !writer.commitStaged())
         return fail();
     // The new pair is read back and compared with the old one before it replaces anything.
     {
@@ -1298,5 +1298,29 @@ bool StoredTable::writeFullCopy(const TablePaths& target, const QByteArray& key)
     std::iota(rows.begin(), rows.end(), 0);
     std::vector<int> all(static_cast<std::size_t>(fields_.size()));
     std::iota(all.begin(), all.end(), 0);
-    return writeCopy(target, key, rows, all, true);
+    if (target.edb != paths_.edb)
+        return writeCopy(target, key, rows, all, true);
+    // A rewrite of this very table (a new key) keeps what the table knows about itself.
+    tablefiles::PairWriter writer;
+    return writer.begin(target, key, fields_, tablefiles::carriedInfo(conn_)) &&
+           writeRows(writer, rows, all, true) && writer.finish();
+}
+
+QString StoredTable::info(const QString& key) const {
+    if (tablefiles::isFileInfoKey(key))
+        return QString();
+    return tablefiles::infoValue(const_cast<SqlConnection&>(conn_), "main",
+                                 key.toLatin1().constData());
+}
+
+bool StoredTable::setInfo(const QString& key, const QString& value) {
+    if (tablefiles::isFileInfoKey(key) || !inTransaction_)
+        return false;
+    SqlStatement& q =
+        conn_.cached(QStringLiteral("INSERT OR REPLACE INTO main.info(key, value) VALUES(?1, ?2)"));
+    q.bindText(1, key);
+    q.bindText(2, value);
+    const bool done = q.step() == SQLITE_DONE;
+    q.reset();
+    return done;
 }

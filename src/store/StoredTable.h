@@ -107,6 +107,11 @@ public:
     void rollback();                  // the open transaction undone, the rows reloaded
     bool inTransaction() const { return inTransaction_; }
 
+    // A value the table keeps about itself in the .edb's `info` table (never one of the file
+    // values the store writes); empty when missing. setInfo writes inside the open transaction.
+    QString info(const QString& key) const;
+    bool setInfo(const QString& key, const QString& value);
+
     // Copies rows into a new pair written at `target` (see tablefiles::PairWriter).
     bool writeCopy(const TablePaths& target, const QByteArray& key, const std::vector<int>& rows,
                    const std::vector<int>& fieldSubset, bool keepDeletedMarks);

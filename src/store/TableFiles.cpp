@@ -38,6 +38,22 @@ QString infoValue(SqlConnection& conn, const char* schema, const char* key) {
     return q.step() == SQLITE_ROW ? q.columnText(0) : QString();
 }
 
+bool isFileInfoKey(const QString& key) {
+    static const QStringList own{QStringLiteral("format"),     QStringLiteral("version"),
+                                 QStringLiteral("pair"),       QStringLiteral("part"),
+                                 QStringLiteral("generation"), QStringLiteral("edt_generation")};
+    return own.contains(key);
+}
+
+QList<std::pair<QString, QString>> carriedInfo(SqlConnection& conn) {
+    QList<std::pair<QString, QString>> values;
+    SqlStatement q(conn.handle(), QStringLiteral("SELECT key, value FROM main.info"));
+    while (q.step() == SQLITE_ROW)
+        if (!isFileInfoKey(q.columnText(0)))
+            values.append({q.columnText(0), q.columnText(1)});
+    return values;
+}
+
 bool syncFile(const QString& path) {
     // Never blocks on a pipe put in a file's place; only files and folders are flushed.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -278,7 +294,8 @@ PairWriter::~PairWriter() {
     abandon();
 }
 
-bool PairWriter::begin(const TablePaths& target, const QByteArray& key, const FieldList& fields) {
+bool PairWriter::begin(const TablePaths& target, const QByteArray& key, const FieldList& fields,
+                       const QList<std::pair<QString, QString>>& carried) {
     abandon();
     target_ = target;
     staging_ = target.staging();
@@ -323,6 +340,16 @@ bool PairWriter::begin(const TablePaths& target, const QByteArray& key, const Fi
             if (info.step() != SQLITE_DONE)
                 return false;
         }
+        if (qstrcmp(part, "edb") == 0)
+            for (const auto& [k, v] : carried) {
+                if (isFileInfoKey(k))
+                    continue;
+                info.reset();
+                info.bindText(1, k);
+                info.bindText(2, v);
+                if (info.step() != SQLITE_DONE)
+                    return false;
+            }
         return conn.exec("BEGIN");
     };
     if (!prepareFile(edb_, staging_.edb, "edb") || !prepareFile(edt_, staging_.edt, "edt")) {

@@ -84,6 +84,11 @@ std::optional<QByteArray> readSideFile(const QString& path, qint64 limit);
 // One value of the `info` table every file of ours carries (format, version, pair, part), read
 // from `schema` of an open connection; empty when missing or not readable.
 QString infoValue(SqlConnection& conn, const char* schema, const char* key);
+// The values of the .edb's `info` table that belong to the table's content rather than to
+// its files (what a database keeps about itself): carried into a rewrite of the same table.
+QList<std::pair<QString, QString>> carriedInfo(SqlConnection& conn);
+// Whether `key` names one of the file values the store itself writes.
+bool isFileInfoKey(const QString& key);
 
 // Column names: fields are stored by their 1-based position, never by their name.
 inline QString columnName(int position) {
@@ -96,7 +101,9 @@ public:
     // Leading parameters of fixedInsert(), before the fixed fields in field order.
     static constexpr int leadingFixedParameters = 5; // seq, ord, del, lmask, pref
     ~PairWriter();
-    bool begin(const TablePaths& target, const QByteArray& key, const FieldList& fields);
+    // `carried`: values of the .edb's `info` table kept from the pair this one replaces.
+    bool begin(const TablePaths& target, const QByteArray& key, const FieldList& fields,
+               const QList<std::pair<QString, QString>>& carried = {});
     // Inserts one row; `fixed` binds the fixed fields (1-based statement parameters in field
     // order after the leading ones), `memos` and `blobs` the row's seq and then the memo or
     // bytes fields in field order.

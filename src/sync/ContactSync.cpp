@@ -143,10 +143,12 @@ private:
 
     void readLocal() {
         progress(0, 1, QStringLiteral("正在读取本机联系人"));
-        QHash<int, QString> uids;
+        // The UIDs that came from elsewhere are kept in the database too: a lost state loses
+        // none of them.
+        store_.selectTable(ContactDatabase::alias());
+        QHash<int, QString> uids = StateTable::foreignUids(store_);
         for (const PersonState& p : state_.persons)
             uids.insert(p.itemNumber, p.uid);
-        store_.selectTable(ContactDatabase::alias());
         for (const int record : contact::personsOncePerNumber(store_)) {
             store_.goToRecord(record);
             const RecordView r = store_.currentRecord();
@@ -301,18 +303,21 @@ private:
             if (mappedNumbers.contains(number))
                 continue;
             const Local& local = locals_[number];
-            const QString uid = ownUid(number);
+            const QString uid = local.mapped.uid.isEmpty() ? ownUid(number) : local.mapped.uid;
             QString href = byUid.value(uid);
             if (href.isEmpty() || claimed.contains(href))
                 href = byTexts.value(textsKey(local.mapped.texts));
             if (!href.isEmpty() && !claimed.contains(href)) {
                 claimed.insert(href);
                 const Fetched& remote = fetched_[href];
-                // Recognised: what differs here is a change of this side.
+                // Recognised: what differs here is a change of this side. A rebuilt state has
+                // no agreed base: a field set on both sides keeps ours, the server's goes to
+                // the note, and a field set on one side only is taken.
                 const PersonState entry{number,
                                         remote.mapped.uid.isEmpty() ? uid : remote.mapped.uid, href,
                                         remote.etag, remote.mapped.texts};
-                merges_.append({entry, remote, merged(entry.base, local, remote, number)});
+                const FieldTexts base = state_.rebuilt ? FieldTexts{} : entry.base;
+                merges_.append({entry, remote, merged(base, local, remote, number)});
                 continue;
             }
             uploads_.append({number, uid, hrefFor(collection, uid), QString(), {}});
@@ -498,15 +503,22 @@ private:
             ++outcome_.deletedThere;
         }
         progress(total, total, QStringLiteral("正在保存"));
-        if (!action.commit())
+        SyncState next = state_;
+        next.persons = entries;
+        // With the local changes: the count of syncs (a database restored to an older copy has
+        // fewer than its state), the account, and every UID that is not this database's own.
+        QHash<int, QString> foreign;
+        for (const PersonState& p : std::as_const(entries))
+            if (p.uid != ownUid(p.itemNumber))
+                foreign.insert(p.itemNumber, p.uid);
+        store.selectTable(ContactDatabase::alias());
+        if (!table_.recordInDatabase(store, next, foreign) || !action.commit())
             return writeFailed();
         outcome_.deletedHere = deletedHere;
         outcome_.down = static_cast<int>(created.size());
         for (const Merge& m : std::as_const(merges_))
             outcome_.down += m.writes.isEmpty() ? 0 : 1;
 
-        SyncState next = state_;
-        next.persons = entries;
         if (!outcome_.deletionsHeld && !skipped_)
             next.cardToken = token_;
         if (!table_.save(next)) {

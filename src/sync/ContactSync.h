@@ -31,6 +31,9 @@ struct SyncControl {
     // deletions planned on this computer and on the server, and how many persons are synced.
     // No answer (or false) deletes nothing on either side.
     std::function<bool(int local, int remote, int persons)> allowDeletions;
+    // Asked when the database is older than its last sync (olderDatabaseQuestion): true
+    // rebuilds the state by UID, no answer (or false) syncs nothing.
+    std::function<bool()> allowRebuild;
     std::function<void(int done, int total, const QString& phase)> progress;
     std::function<bool()> cancelled;
 };

@@ -5,10 +5,30 @@
 
 namespace davsync {
 
+PreparedState prepareState(StateTable& table, const std::function<bool()>& allowRebuild,
+                           const QString& refusal) {
+    if (!table.open())
+        return {std::nullopt, table.failure()};
+    if (table.status() == StateTable::Status::OlderDatabase) {
+        if (!allowRebuild || !allowRebuild()) {
+            table.close();
+            return {std::nullopt, refusal};
+        }
+        table.rebuild();
+    }
+    std::optional<SyncState> state = table.load();
+    if (!state) {
+        table.close();
+        return {std::nullopt, QStringLiteral("同步状态文件无法读取：") + table.path()};
+    }
+    return {state, {}};
+}
+
 RunSummary runSync(ContactDatabase& db, RemoteCollection& book, RemoteCollection* calendar,
                    StateTable& table, SyncState& state, const SyncControl& control,
                    const QDate& today) {
     RunSummary summary;
+    summary.stateRebuilt = state.rebuilt;
     const ContactOutcome contacts = syncContacts(db, book, table, state, control);
     summary.up = contacts.up;
     summary.down = contacts.down;
@@ -45,6 +65,8 @@ QStringList summaryLines(const RunSummary& s) {
                       QStringLiteral("deleted %1").arg(s.deleted),
                       QStringLiteral("conflicts %1").arg(s.conflicts.size()),
                       QStringLiteral("calendar %1").arg(s.calendar)};
+    if (s.stateRebuilt)
+        lines << rebuiltLine();
     for (const Conflict& c : s.conflicts)
         lines << QStringLiteral("冲突：%1（项目编号 %2）：%3：服务器的值 %4")
                      .arg(c.name)

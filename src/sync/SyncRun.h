@@ -25,7 +25,18 @@ struct RunSummary {
     int retry = 0;
     int calendar = 0; // events sent or removed
     QStringList notes;
+    bool stateRebuilt = false; // the state was made anew: said in the lines
 };
+
+// The state of the open database, ready for a sync: opened (carried over, rebuilt where it
+// cannot be used) and, where the database is older than its last sync, rebuilt only when
+// `allowRebuild` says so; else nothing, with `refusal` as the failure.
+struct PreparedState {
+    std::optional<SyncState> state;
+    QString failure;
+};
+PreparedState prepareState(StateTable& table, const std::function<bool()>& allowRebuild,
+                           const QString& refusal);
 
 // `calendar` may be null (no calendar chosen). The state table must be open and `state` the
 // state it holds; on return `state` is what is stored.

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "store/CipherKey.h"
 #include "store/ContactSchema.h"
 #include "store/RecordStore.h"
 #include "store/Sqlite.h"
@@ -80,4 +81,42 @@ TEST(CipherKey, NewFilesTakeMoreRoundsAndOlderFilesStillOpen) {
     EXPECT_TRUE(store.writeField("项目名称", "李四"));
     store.closeTable("x");
     EXPECT_TRUE(engineReads(legacy, "密码", 64000));
+}
+
+// A table under a raw key: encrypted from its first byte (never a plain pair on disk), read by
+// the engine with that key as it is, opened by no password (not even the key's own text), and
+// what the table keeps about itself goes along through a change of key.
+TEST(CipherKey, ARawKeyNeedsNoDerivationAndNoPasswordOpensIt) {
+    const QString path = testfiles::homePath("原始密钥.edb");
+    const QByteArray key = cipherkey::newRawKey();
+    ASSERT_EQ(key.size(), 64);
+    {
+        RecordStore store;
+        ASSERT_TRUE(store.createTableWithKey(path, {{"名称", FieldType::Text, 20}}, key));
+        EXPECT_TRUE(RecordStore::isEncrypted(path));
+        ASSERT_TRUE(store.openTableWithKey(path, "t", key));
+        ASSERT_TRUE(store.addRecord({{"名称", "张三"}}));
+        ASSERT_TRUE(store.writeTableInfo("sync.state_key", "甲"));
+        EXPECT_FALSE(store.writeTableInfo("pair", "另一个")); // the store's own values stay
+    }
+    const QString edt = path.chopped(4) + ".edt";
+    for (const QString& file : {path, edt})
+        EXPECT_TRUE(engineReads(file, "x'" + key + "'", 256000)) << file.toStdString();
+    RecordStore store;
+    EXPECT_FALSE(store.openTable(path, "t"));
+    EXPECT_FALSE(store.openTable(path, "t", QString::fromLatin1(key)));
+    EXPECT_FALSE(store.openTable(path, "t", QString::fromLatin1("x'" + key + "'")));
+    EXPECT_FALSE(store.openTableWithKey(path, "t", cipherkey::newRawKey()));
+    EXPECT_FALSE(store.openTableWithKey(path, "t", "not a key"));
+    ASSERT_TRUE(store.openTableWithKey(path, "t", key));
+    ASSERT_TRUE(store.setPassword("口令"));
+    EXPECT_EQ(store.tableInfo("sync.state_key"), "甲");
+    const QByteArray other = cipherkey::newRawKey();
+    ASSERT_TRUE(store.setRawKey(other));
+    store.closeTable("t");
+    EXPECT_FALSE(store.openTable(path, "t", "口令"));
+    ASSERT_TRUE(store.openTableWithKey(path, "t", other));
+    EXPECT_EQ(store.tableInfo("sync.state_key"), "甲");
+    ASSERT_TRUE(store.goToRecord(1));
+    EXPECT_EQ(store.readText("名称"), "张三");
 }

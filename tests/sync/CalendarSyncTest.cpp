@@ -2,6 +2,7 @@
 #include "SyncFixture.h"
 
 #include "store/OleDate.h"
+#include "store/TableFiles.h"
 #include "sync/CalendarSync.h"
 
 using namespace davsync;
@@ -91,4 +92,18 @@ TEST_F(CalendarSync, ATimeLimitPassingKeepsWhatTheServerConfirmed) {
     const CalendarOutcome rest = send();
     EXPECT_TRUE(rest.ok);
     EXPECT_EQ(calendar.requests - before, rest.written);
+}
+
+// The state lost: every event is sent again to the resource its UID names, replacing what is
+// there; none is doubled.
+TEST_F(CalendarSync, ALostStateDoublesNoEvent) {
+    birthdayPerson(QStringLiteral("阳历"), QDate(1990, 5, 1), false);
+    ASSERT_TRUE(send().ok);
+    const qsizetype total = calendar.resources.size();
+    tablefiles::remove(TablePaths::of(StateTable::pathFor(path)));
+    const CalendarOutcome again = send();
+    EXPECT_TRUE(again.ok) << again.failure.toStdString();
+    EXPECT_EQ(again.written, total);
+    EXPECT_EQ(calendar.resources.size(), total);
+    EXPECT_EQ(send().written, 0);
 }

@@ -34,7 +34,7 @@ TEST_F(ContactSync, FirstSyncSendsEveryPersonOnceAndTheNextSendsNothing) {
     expectCounts(sync(), 3, 0, 0, 0);
     EXPECT_EQ(book.resources.size(), 3);
     EXPECT_EQ(cards(), persons());
-    reopen(); // the state is on disk, under the database's password
+    reopen(); // the state is on disk, under the key the database keeps
     EXPECT_TRUE(RecordStore::isEncrypted(StateTable::pathFor(path)));
     expectCounts(sync(), 0, 0, 0, 0);
     EXPECT_EQ(book.resources.size(), 3);
@@ -308,4 +308,35 @@ TEST_F(ContactSync, ACollectionWithoutTokensIsListedWhole) {
     book.erase(book.hrefOfName(QStringLiteral("张三")));
     expectCounts(sync(true), 0, 0, 1, 0);
     EXPECT_TRUE(persons().isEmpty());
+}
+
+// The state lost after both a person of this database and one made on a phone were edited
+// here: each is found again by its UID (the phone's kept in the database), the edits are sent,
+// the server's older values kept in the notes, and nobody is doubled on either side.
+TEST_F(ContactSync, ALostStateFindsEveryCardByItsUid) {
+    const int own = addPerson(QStringLiteral("张三"), QStringLiteral("13900000001"));
+    book.store(QStringLiteral("/me/book/a.vcf"), card1);
+    expectCounts(sync(), 1, 1, 0, 0);
+    int phone = 0;
+    store.selectTable(ContactDatabase::alias());
+    for (const int record : contact::personsOncePerNumber(store)) {
+        store.goToRecord(record);
+        if (store.readText(contact::name) == QStringLiteral("手机甲"))
+            phone = store.readInt(contact::itemNumber);
+    }
+    ASSERT_GT(phone, 0);
+    set(own, QStringLiteral("移动电话1"), QStringLiteral("13900000009"));
+    set(phone, QStringLiteral("移动电话1"), QStringLiteral("13600000009"));
+    tablefiles::remove(TablePaths::of(StateTable::pathFor(path)));
+    const ContactOutcome o = sync();
+    expectCounts(o, 2, 2, 0, 2);
+    EXPECT_EQ(book.resources.size(), 2);
+    EXPECT_EQ(persons().size(), 2);
+    EXPECT_EQ(get(phone, QStringLiteral("移动电话1")), QStringLiteral("13600000009"));
+    EXPECT_EQ(get(phone, QStringLiteral("常规备注")),
+              conflictLine(QStringLiteral("移动电话1"), QStringLiteral("13600000001")));
+    EXPECT_TRUE(
+        book.resources.value(QStringLiteral("/me/book/a.vcf")).body.contains("UID:phone-1"));
+    EXPECT_EQ(cards(), persons());
+    expectCounts(sync(), 0, 0, 0, 0);
 }

@@ -233,6 +233,57 @@ TEST_F(SyncWindowTest, AMassDeletionIsAskedAndHeldWhenDeclined) {
     EXPECT_TRUE(result(w).contains(QStringLiteral("未得到允许"))) << result(w).toStdString();
 }
 
+// A database put back to a copy made before its last sync: asked about first; 否 syncs nothing,
+// 是 matches both sides again by UID, brings back the person added since, and says so.
+TEST_F(SyncWindowTest, ADatabaseOlderThanItsLastSyncIsAskedAbout) {
+    ASSERT_TRUE(startServer()) << server->log().toStdString();
+    addPersons({QStringLiteral("甲"), QStringLiteral("乙")});
+    const QString edt = QString(path).replace(QStringLiteral(".edb"), QStringLiteral(".edt"));
+    const auto syncOnce = [&](std::optional<bool> answer) {
+        SyncWindow* w = open();
+        EXPECT_NE(w, nullptr);
+        fill(w, QString::fromLatin1(RadicaleServer::password));
+        if (answer)
+            dialogs.questionAnswers.enqueue(*answer);
+        run(w, "开始同步按钮");
+        const QString text = result(w);
+        w->close();
+        return text;
+    };
+    ASSERT_TRUE(syncOnce({}).startsWith(QStringLiteral("up 2\n")));
+    database.close();
+    const QByteArray oldEdb = testfiles::readAll(path), oldEdt = testfiles::readAll(edt);
+    window->openDatabaseFile(path, false);
+    ASSERT_TRUE(database.isOpen());
+    addPersons({QStringLiteral("丙")});
+    ASSERT_TRUE(syncOnce({}).startsWith(QStringLiteral("up 1\n")));
+    database.close();
+    testfiles::writeAll(path, oldEdb);
+    testfiles::writeAll(edt, oldEdt);
+    window->openDatabaseFile(path, false);
+    ASSERT_TRUE(database.isOpen());
+    ASSERT_FALSE(treeTexts().contains(QStringLiteral("丙")));
+
+    const QString declined = syncOnce(false);
+    ASSERT_EQ(dialogs.shown.size(), 2);
+    EXPECT_EQ(dialogs.shown[0].kind, QStringLiteral("question"));
+    EXPECT_TRUE(dialogs.shown[0].text.startsWith(QStringLiteral("数据库比上次同步时旧")))
+        << dialogs.shown[0].text.toStdString();
+    EXPECT_TRUE(declined.startsWith(QStringLiteral("没有同步"))) << declined.toStdString();
+    EXPECT_FALSE(treeTexts().contains(QStringLiteral("丙")));
+
+    const QString rebuilt = syncOnce(true);
+    ASSERT_EQ(dialogs.shown.size(), 2);
+    EXPECT_TRUE(dialogs.shown[0].text.startsWith(QStringLiteral("数据库比上次同步时旧")));
+    EXPECT_TRUE(dialogs.shown[1].text.startsWith(QStringLiteral("同步状态已重建")))
+        << dialogs.shown[1].text.toStdString();
+    EXPECT_TRUE(rebuilt.startsWith(QStringLiteral("up 0\ndown 1\ndeleted 0\n")))
+        << rebuilt.toStdString();
+    EXPECT_TRUE(treeTexts().contains(QStringLiteral("丙")));
+    EXPECT_TRUE(syncOnce({}).startsWith(QStringLiteral("up 0\ndown 0\ndeleted 0\n")));
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
 // A server with a certificate of its own is trusted through the CA file chosen with 浏览….
 TEST_F(SyncWindowTest, TheChosenCaFileLetsATlsServerIn) {
     ASSERT_TRUE(startServer(true)) << server->log().toStdString();
