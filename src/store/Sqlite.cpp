@@ -123,10 +123,12 @@ bool SqlConnection::openUnkeyed(const QString& path, bool create, Access access)
     sqlite3_busy_timeout(db_, busyTimeout());
     // Sorts and temporary tables stay in memory: a temporary file would hold records in the
     // clear, whatever the database's key.
-    sqlite3_exec(db_, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
     // 4 KiB pages like plain files: a quarter of the pages to encrypt and authenticate. Every
     // connection sets it before keying, for the main file and for what it attaches.
-    sqlite3_exec(db_, "PRAGMA cipher_default_page_size = 4096", nullptr, nullptr, nullptr);
+    if (!exec("PRAGMA temp_store=MEMORY") || !exec("PRAGMA cipher_default_page_size = 4096")) {
+        close();
+        return false;
+    }
     return true;
 }
 

@@ -156,6 +156,9 @@ private:
     void permuteRows(const std::vector<int>& order);
     // Applies `f` to every vector that holds one entry per row (columns and row bookkeeping).
     template <typename F> void forEachRowVector(F&& f);
+    // After a rollback: the rows read again from the file; when that or the rollback failed,
+    // the table refuses every later write.
+    void reloadAfterUndo(bool undone);
     void setMemory(int row, int field, const QVariant& value);
     void eraseMemoryRow(int row);
     void bindFixed(SqlStatement& stmt, int index, int row, int field) const;
