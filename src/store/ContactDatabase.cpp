@@ -39,13 +39,18 @@ QString ContactDatabase::undoTablePath() const {
 }
 
 bool ContactDatabase::createUndoTable() {
-    dropUndoTable();
     if (!open_)
         return false;
+    // Made once a run, under the database's key from its first byte: a deleted branch is never
+    // stored in the clear. No later run reads it (dropped at the next open), so nothing of it
+    // is flushed to the disk.
+    if (store_.isOpen(undoAlias())) {
+        store_.selectTable(alias());
+        return true;
+    }
     const QString path = undoTablePath();
-    // The key is set while the table is empty: a deleted branch is never stored in the clear.
-    if (createContactTable(store_, path) && store_.openTable(path, undoAlias()) &&
-        store_.setPassword(password_)) {
+    if (createContactTable(store_, path, password_, RecordStore::Keeping::ThisRunOnly) &&
+        store_.openTable(path, undoAlias(), password_) && store_.keepForThisRunOnly()) {
         store_.selectTable(alias());
         return true;
     }

@@ -208,7 +208,8 @@ bool RecordStore::actionFailed() const {
     return d->actionDepth > 0 && d->actionFailed;
 }
 
-bool RecordStore::createTable(const QString& path, const FieldList& fields) {
+bool RecordStore::createTable(const QString& path, const FieldList& fields, const QString& password,
+                              Keeping keeping) {
     const TablePaths paths = TablePaths::of(path);
     if (fields.isEmpty() || d->isPathOpen(paths))
         return false;
@@ -230,7 +231,10 @@ bool RecordStore::createTable(const QString& path, const FieldList& fields) {
     if (!lock.isHeld())
         return false;
     tablefiles::PairWriter writer;
-    if (!writer.begin(paths, QByteArray(), fields) || !writer.finish())
+    if (!writer.begin(paths, keyOf(password), fields,
+                      keeping == Keeping::Durable ? tablefiles::Flush::ToDisk
+                                                  : tablefiles::Flush::Never) ||
+        !writer.finish())
         return false;
     d->openFailure = OpenFailure::None;
     return true;
@@ -288,6 +292,10 @@ bool RecordStore::openTable(const QString& path, const QString& alias, const QSt
     d->current = table.get();
     d->tables.push_back(Impl::Entry{name, std::move(table)});
     return true;
+}
+
+bool RecordStore::keepForThisRunOnly() {
+    return d->current && d->current->stopFlushing();
 }
 
 bool RecordStore::isReadOnly() const {

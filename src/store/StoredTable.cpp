@@ -1046,6 +1046,11 @@ void StoredTable::permuteRows(const std::vector<int>& order) {
         current = static_cast<int>(it - order.begin());
 }
 
+bool StoredTable::stopFlushing() {
+    return !inTransaction_ && conn_.exec("PRAGMA main.synchronous=OFF") &&
+           conn_.exec("PRAGMA edt.synchronous=OFF");
+}
+
 bool StoredTable::beginWrite() {
     if (readFailed_ || readOnly_ || version_ < 2)
         return false;

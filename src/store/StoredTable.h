@@ -49,6 +49,9 @@ public:
                                              FileLock lock, Refusal* refusal = nullptr,
                                              bool readOnly = false);
     bool isReadOnly() const { return readOnly_; }
+    // Commits from now on are not flushed to the disk (both files), for a work table that no
+    // later run reads.
+    bool stopFlushing();
 
     const TablePaths& paths() const { return paths_; }
     const QByteArray& key() const { return key_; }
