@@ -115,9 +115,9 @@ bool ContactDatabase::createWorkTables(const QString& password) {
             return store_.openTable(path, workAlias(), password);
         clearCutPending();
     }
-    // The key is set while the table is empty: nothing is ever written under another one.
-    return createContactTable(store_, path) && store_.openTable(path, workAlias()) &&
-           store_.setPassword(password);
+    // Made under the key from its first byte: nothing is ever written under another one.
+    return createContactTable(store_, path, password) &&
+           store_.openTable(path, workAlias(), password);
 }
 
 std::vector<int> ContactDatabase::rowsOf(int itemNumber) {
