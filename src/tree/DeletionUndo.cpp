@@ -24,10 +24,10 @@ std::optional<treeedit::Deletion> DeletionUndo::deleteBranch(int a) {
     if (!contact::goToIndex(store, a))
         return std::nullopt;
     const int last = treetable::lastIndexInSubtree(store, a);
-    // The copy is on disk before the deletion. Without a place to keep it the delete still
+    // The copy is written before the deletion. Without a place to keep it the delete still
     // goes on (it was asked for); it just cannot be taken back.
     if (db_.createUndoTable() && store.selectTable(ContactDatabase::undoAlias())) {
-        // The branch kept before replaces the one kept before it, in one commit.
+        // This branch takes the place of the one kept before, in one commit.
         RecordStore::Action keeping(store);
         const bool kept = store.clearTable() &&
                           store.appendFrom(ContactDatabase::alias(),
