@@ -7,6 +7,7 @@
 #include "store/ContactSchema.h"
 #include "store/RecordStore.h"
 #include "store/TableFiles.h"
+#include "tree/DeletionUndo.h"
 #include "tree/SubtreeClipboard.h"
 #include "tree/TreeEditing.h"
 
@@ -185,6 +186,11 @@ int benchStore(QStringList args) {
            }));
     report(QStringLiteral("delete a person near the top of the tree"), measured(runs, [&] {
                written = treeedit::deleteSubtree(db, 3).has_value() && written;
+           }));
+    // As the window deletes: the branch kept first, so that it can be taken back.
+    DeletionUndo undo(db);
+    report(QStringLiteral("delete a person near the top, kept for undo"), measured(runs, [&] {
+               written = undo.deleteBranch(3).has_value() && written;
            }));
     SubtreeClipboard clipboard(db);
     report(QStringLiteral("cut a person near the top and paste it after the first group"),

@@ -41,13 +41,18 @@ QString ContactDatabase::undoTablePath() const {
 }
 
 bool ContactDatabase::createUndoTable() {
-    dropUndoTable();
     if (!open_)
         return false;
+    // Made once a run, under the database's key from its first byte: a deleted branch is never
+    // stored in the clear. No later run reads it (dropped at the next open), so nothing of it
+    // is flushed to the disk.
+    if (store_.isOpen(undoAlias())) {
+        store_.selectTable(alias());
+        return true;
+    }
     const QString path = undoTablePath();
-    // The key is set while the table is empty: a deleted branch is never stored in the clear.
-    if (createContactTable(store_, path) && store_.openTable(path, undoAlias()) &&
-        store_.setPassword(password_)) {
+    if (createContactTable(store_, path, password_, RecordStore::Keeping::ThisRunOnly) &&
+        store_.openTable(path, undoAlias(), password_) && store_.keepForThisRunOnly()) {
         store_.selectTable(alias());
         return true;
     }
@@ -110,9 +115,9 @@ bool ContactDatabase::createWorkTables(const QString& password) {
             return store_.openTable(path, workAlias(), password);
         clearCutPending();
     }
-    // The key is set while the table is empty: nothing is ever written under another one.
-    return createContactTable(store_, path) && store_.openTable(path, workAlias()) &&
-           store_.setPassword(password);
+    // Made under the key from its first byte: nothing is ever written under another one.
+    return createContactTable(store_, path, password) &&
+           store_.openTable(path, workAlias(), password);
 }
 
 std::vector<int> ContactDatabase::rowsOf(int itemNumber) {

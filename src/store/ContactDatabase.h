@@ -45,7 +45,8 @@ public:
     QString sortTablePath() const; // 排序库.edb
     // 撤销库-<id of its path>.edb: the last deleted branch of the open database.
     QString undoTablePath() const;
-    // Opens 撤销库 afresh (empty) under the database's key; false leaves it closed.
+    // Opens 撤销库 under the database's key, made once a run (later deletions reuse it: they
+    // empty it in the write that fills it); false leaves it closed.
     [[nodiscard]] bool createUndoTable();
     // Closes 撤销库 and deletes its files: the deletion can no longer be taken back.
     void dropUndoTable();

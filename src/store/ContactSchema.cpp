@@ -111,8 +111,9 @@ const FieldList& fields() {
 
 } // namespace contact
 
-bool createContactTable(RecordStore& store, const QString& path) {
-    return store.createTable(path, contact::fields());
+bool createContactTable(RecordStore& store, const QString& path, const QString& password,
+                        RecordStore::Keeping keeping) {
+    return store.createTable(path, contact::fields(), password, keeping);
 }
 
 int nextItemNumber(const RecordStore& store) {

@@ -62,8 +62,10 @@ inline bool isGroupIcon(int icon) {
 
 } // namespace contact
 
-// Creates an empty contacts table at `path` (replacing an existing one).
-bool createContactTable(RecordStore& store, const QString& path);
+// Creates an empty contacts table at `path` (replacing an existing one), under `password`.
+bool createContactTable(RecordStore& store, const QString& path,
+                        const QString& password = QString(),
+                        RecordStore::Keeping keeping = RecordStore::Keeping::Durable);
 
 // The greatest 项目编号 of the current table plus 1.
 int nextItemNumber(const RecordStore& store);

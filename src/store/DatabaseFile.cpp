@@ -18,12 +18,15 @@ bool carriesOurFormat(const QString& path) {
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
         SQLITE_OK) {
         sqlite3_stmt* query = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT value FROM info WHERE key = 'format'", -1, &query,
-                               nullptr) == SQLITE_OK &&
-            sqlite3_step(query) == SQLITE_ROW) {
+        const int prepared = sqlite3_prepare_v2(db, "SELECT value FROM info WHERE key = 'format'",
+                                                -1, &query, nullptr);
+        const int rc = prepared == SQLITE_OK ? sqlite3_step(query) : prepared;
+        if (rc == SQLITE_ROW) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
             ours = text && QByteArrayView(text) == "quelmora-table";
         }
+        // A damaged page is no proof of a foreign file: the open says it is damaged.
+        ours = ours || (rc & 0xff) == SQLITE_CORRUPT;
         sqlite3_finalize(query);
     }
     sqlite3_close_v2(db);

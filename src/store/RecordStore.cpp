@@ -209,14 +209,15 @@ bool RecordStore::actionFailed() const {
     return d->actionDepth > 0 && d->actionFailed;
 }
 
-bool RecordStore::createTable(const QString& path, const FieldList& fields) {
-    return createKeyed(path, fields, QByteArray());
+bool RecordStore::createTable(const QString& path, const FieldList& fields, const QString& password,
+                              Keeping keeping) {
+    return createKeyed(path, fields, keyOf(password), keeping);
 }
 
 bool RecordStore::createTableWithKey(const QString& path, const FieldList& fields,
                                      const QByteArray& rawKey) {
     const QByteArray key = cipherkey::engineKeyOfRaw(rawKey);
-    return !key.isEmpty() && createKeyed(path, fields, key);
+    return !key.isEmpty() && createKeyed(path, fields, key, Keeping::Durable);
 }
 
 bool RecordStore::openTableWithKey(const QString& path, const QString& alias,
@@ -229,7 +230,8 @@ bool RecordStore::openTableWithKey(const QString& path, const QString& alias,
     return openKeyed(path, alias, key);
 }
 
-bool RecordStore::createKeyed(const QString& path, const FieldList& fields, const QByteArray& key) {
+bool RecordStore::createKeyed(const QString& path, const FieldList& fields, const QByteArray& key,
+                              Keeping keeping) {
     const TablePaths paths = TablePaths::of(path);
     if (fields.isEmpty() || d->isPathOpen(paths))
         return false;
@@ -251,7 +253,10 @@ bool RecordStore::createKeyed(const QString& path, const FieldList& fields, cons
     if (!lock.isHeld())
         return false;
     tablefiles::PairWriter writer;
-    if (!writer.begin(paths, key, fields) || !writer.finish())
+    if (!writer.begin(paths, key, fields, {},
+                      keeping == Keeping::Durable ? tablefiles::Flush::ToDisk
+                                                  : tablefiles::Flush::Never) ||
+        !writer.finish())
         return false;
     d->openFailure = OpenFailure::None;
     return true;
@@ -313,6 +318,10 @@ bool RecordStore::openKeyed(const QString& path, const QString& alias, const QBy
     d->current = table.get();
     d->tables.push_back(Impl::Entry{name, std::move(table)});
     return true;
+}
+
+bool RecordStore::keepForThisRunOnly() {
+    return d->current && d->current->stopFlushing();
 }
 
 bool RecordStore::isReadOnly() const {

@@ -74,9 +74,15 @@ public:
     // A write of the open action has failed.
     bool actionFailed() const;
 
-    // An empty table without password, replacing an existing pair. False when the fields are
-    // invalid (empty, over 16 bytes or repeated names) or the path is open.
-    [[nodiscard]] bool createTable(const QString& path, const FieldList& fields);
+    // How long a table's writes must last: a work table that no later run reads (it is dropped
+    // when the next run starts) is never flushed to the disk; each commit stays all or nothing.
+    enum class Keeping { Durable, ThisRunOnly };
+    // An empty table, under `password` from its first byte (none: a plain table), replacing an
+    // existing pair. False when the fields are invalid (empty, over 16 bytes or repeated names)
+    // or the path is open.
+    [[nodiscard]] bool createTable(const QString& path, const FieldList& fields,
+                                   const QString& password = QString(),
+                                   Keeping keeping = Keeping::Durable);
     // The same, written under a raw key (cipherkey::newRawKey) from its first byte: the pair
     // is never on disk in the clear, not even empty.
     [[nodiscard]] bool createTableWithKey(const QString& path, const FieldList& fields,
@@ -89,6 +95,8 @@ public:
     bool openTable(const QString& path, const QString& alias = QString(),
                    const QString& password = QString());
     static bool isEncrypted(const QString& path);
+    // The current table's later commits are not flushed to the disk (Keeping::ThisRunOnly).
+    [[nodiscard]] bool keepForThisRunOnly();
     // The current table was opened for reading only: its folder takes no new file (the lock
     // cannot be made there). Every write to it is refused.
     bool isReadOnly() const;
@@ -210,7 +218,8 @@ public:
     [[nodiscard]] bool writeTableInfo(const QString& key, const QString& value);
 
 private:
-    bool createKeyed(const QString& path, const FieldList& fields, const QByteArray& key);
+    bool createKeyed(const QString& path, const FieldList& fields, const QByteArray& key,
+                     Keeping keeping);
     bool openKeyed(const QString& path, const QString& alias, const QByteArray& key);
     bool rekey(const QByteArray& key);
 

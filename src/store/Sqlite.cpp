@@ -17,7 +17,8 @@ SqlStatement::~SqlStatement() {
     sqlite3_finalize(stmt_);
 }
 
-SqlStatement::SqlStatement(SqlStatement&& other) noexcept : stmt_(other.stmt_) {
+SqlStatement::SqlStatement(SqlStatement&& other) noexcept
+    : stmt_(other.stmt_), bindFailure_(other.bindFailure_) {
     other.stmt_ = nullptr;
 }
 
@@ -25,37 +26,47 @@ SqlStatement& SqlStatement::operator=(SqlStatement&& other) noexcept {
     if (this != &other) {
         sqlite3_finalize(stmt_);
         stmt_ = other.stmt_;
+        bindFailure_ = other.bindFailure_;
         other.stmt_ = nullptr;
     }
     return *this;
 }
 
 void SqlStatement::bindNull(int index) {
-    sqlite3_bind_null(stmt_, index);
+    noteBind(sqlite3_bind_null(stmt_, index));
 }
 void SqlStatement::bindInt(int index, qint64 value) {
-    sqlite3_bind_int64(stmt_, index, value);
+    noteBind(sqlite3_bind_int64(stmt_, index, value));
 }
 void SqlStatement::bindDouble(int index, double value) {
-    sqlite3_bind_double(stmt_, index, value);
+    noteBind(sqlite3_bind_double(stmt_, index, value));
 }
 void SqlStatement::bindText(int index, QStringView text) {
-    sqlite3_bind_text16(stmt_, index, text.utf16(), static_cast<int>(text.size() * 2),
-                        SQLITE_TRANSIENT);
+    noteBind(sqlite3_bind_text16(stmt_, index, text.utf16(), static_cast<int>(text.size() * 2),
+                                 SQLITE_TRANSIENT));
 }
 void SqlStatement::bindBlob(int index, const QByteArray& bytes) {
-    sqlite3_bind_blob(stmt_, index, bytes.constData(), static_cast<int>(bytes.size()),
-                      SQLITE_TRANSIENT);
+    noteBind(sqlite3_bind_blob(stmt_, index, bytes.constData(), static_cast<int>(bytes.size()),
+                               SQLITE_TRANSIENT));
 }
 void SqlStatement::bindValue(int index, sqlite3_value* value) {
-    sqlite3_bind_value(stmt_, index, value);
+    noteBind(sqlite3_bind_value(stmt_, index, value));
+}
+
+void SqlStatement::noteBind(int rc) {
+    if (rc != SQLITE_OK && bindFailure_ == SQLITE_OK)
+        bindFailure_ = rc;
 }
 
 int SqlStatement::step() {
+    // A value that could not be bound (too large, say) would be written as NULL.
+    if (bindFailure_ != SQLITE_OK)
+        return bindFailure_;
     return stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE;
 }
 
 void SqlStatement::reset() {
+    bindFailure_ = SQLITE_OK;
     if (stmt_) {
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
@@ -128,10 +139,12 @@ bool SqlConnection::openUnkeyed(const QString& path, bool create, Access access)
     sqlite3_busy_timeout(db_, busyTimeout());
     // Sorts and temporary tables stay in memory: a temporary file would hold records in the
     // clear, whatever the database's key.
-    sqlite3_exec(db_, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
     // 4 KiB pages like plain files: a quarter of the pages to encrypt and authenticate. Every
     // connection sets it before keying, for the main file and for what it attaches.
-    sqlite3_exec(db_, "PRAGMA cipher_default_page_size = 4096", nullptr, nullptr, nullptr);
+    if (!exec("PRAGMA temp_store=MEMORY") || !exec("PRAGMA cipher_default_page_size = 4096")) {
+        close();
+        return false;
+    }
     return true;
 }
 
@@ -201,12 +214,13 @@ bool SqlConnection::attach(const QString& path, const char* schema, const QByteA
         if (!stmt.isValid())
             return false;
         const QByteArray utf8Path = path.toUtf8();
-        sqlite3_bind_text(stmt.handle(), 1, utf8Path.constData(), static_cast<int>(utf8Path.size()),
-                          SQLITE_TRANSIENT);
         // A zero-length blob, not NULL: NULL would make SQLCipher reuse the main key.
-        sqlite3_bind_blob(stmt.handle(), 2, raw.isEmpty() ? "" : raw.constData(),
-                          static_cast<int>(raw.size()), SQLITE_TRANSIENT);
-        return stmt.step() == SQLITE_DONE;
+        return sqlite3_bind_text(stmt.handle(), 1, utf8Path.constData(),
+                                 static_cast<int>(utf8Path.size()),
+                                 SQLITE_TRANSIENT) == SQLITE_OK &&
+               sqlite3_bind_blob(stmt.handle(), 2, raw.isEmpty() ? "" : raw.constData(),
+                                 static_cast<int>(raw.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
+               stmt.step() == SQLITE_DONE;
     };
     if (key.isEmpty())
         return attachWith(QByteArray());

@@ -32,7 +32,8 @@ public:
     void bindBlob(int index, const QByteArray& bytes);
     void bindValue(int index, sqlite3_value* value);
 
-    // SQLITE_ROW, SQLITE_DONE or an error code.
+    // SQLITE_ROW, SQLITE_DONE or an error code (also that of a bind that failed since the last
+    // reset: nothing is stepped then).
     int step();
     // Ready for the next use: reset and bindings cleared.
     void reset();
@@ -51,7 +52,10 @@ public:
     sqlite3_value* columnValue(int column) const { return sqlite3_column_value(stmt_, column); }
 
 private:
+    void noteBind(int rc);
+
     sqlite3_stmt* stmt_ = nullptr;
+    int bindFailure_ = SQLITE_OK;
 };
 
 class SqlConnection {

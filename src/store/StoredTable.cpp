@@ -95,6 +95,30 @@ template <typename T> void permute(std::vector<T>& values, const Cycles& cycles)
     }
 }
 
+// Every row of a table read once, so that SQLite checks each record's header and overflow chain:
+// a plain file has no page checksums, and quick_check passes a page whose records are broken.
+enum class WholeRead { Read, NoSuchTable, Failed };
+WholeRead readWhole(SqlConnection& conn, const QString& sql) {
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const int prepared = sqlite3_prepare_v2(conn.handle(), utf8.constData(), -1, &stmt, nullptr);
+    if (prepared != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return (prepared & 0xff) == SQLITE_ERROR ? WholeRead::NoSuchTable : WholeRead::Failed;
+    }
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE ? WholeRead::Read : WholeRead::Failed;
+}
+
+bool hasPlainHeader(const QString& path) {
+    QFile file(path);
+    static const QByteArray plainHeader("SQLite format 3\0", 16);
+    return file.open(QIODevice::ReadOnly) && file.read(16) == plainHeader;
+}
+
 bool passesQuickCheck(SqlConnection& conn, const char* schema) {
     SqlStatement check(conn.handle(),
                        QStringLiteral("PRAGMA %1.quick_check").arg(QLatin1String(schema)));
@@ -188,6 +212,17 @@ std::unique_ptr<StoredTable> StoredTable::openPair(const TablePaths& paths, cons
     if (!conn.open(paths.edb, false, key,
                    readOnly ? SqlConnection::Access::ReadOnly : SqlConnection::Access::ReadWrite))
         return nullptr;
+    // A plain file's pages carry no checksum: every row is read at open (the records by the
+    // load), and a row SQLite cannot read refuses the pair as damaged, as a page that fails
+    // its checksum under a key does. A foreign file without our tables is not damaged.
+    const bool plain = key.isEmpty() && hasPlainHeader(paths.edb);
+    auto unreadableRows = [&](const char* schema, const char* table) {
+        return plain && readWhole(conn, QStringLiteral("SELECT * FROM %1.%2")
+                                            .arg(QLatin1String(schema), QLatin1String(table))) ==
+                            WholeRead::Failed;
+    };
+    if (unreadableRows("main", "info"))
+        return refuse(Refusal::Kind::Damaged);
 
     // Our format, our pair: a foreign SQLite file or a mismatched companion is refused.
     auto infoOf = [&](const char* schema, const char* key) {
@@ -203,10 +238,12 @@ std::unique_ptr<StoredTable> StoredTable::openPair(const TablePaths& paths, cons
         return nullptr;
     table->version_ = version;
     // A damaged structure is refused before anything is read into memory or written back.
-    if (!passesQuickCheck(conn, "main"))
+    if (!passesQuickCheck(conn, "main") || unreadableRows("main", "fields"))
         return refuse(Refusal::Kind::Damaged);
     if (!conn.attach(paths.edt, "edt", key))
-        return nullptr;
+        return plain && hasPlainHeader(paths.edt) ? refuse(Refusal::Kind::Damaged) : nullptr;
+    if (unreadableRows("edt", "info"))
+        return refuse(Refusal::Kind::Damaged);
     if (infoOf("edt", "format") != QStringLiteral("quelmora-table") ||
         infoOf("edt", "part") != QStringLiteral("edt"))
         return nullptr;
@@ -226,6 +263,9 @@ std::unique_ptr<StoredTable> StoredTable::openPair(const TablePaths& paths, cons
     // fails its checksum under a key) would come back as an empty value and be saved so.
     if (!passesQuickCheck(conn, "edt"))
         return refuse(Refusal::Kind::Damaged);
+    for (const char* longs : version >= 2 ? std::vector{"memos", "blobs"} : std::vector{"longs"})
+        if (unreadableRows("edt", longs))
+            return refuse(Refusal::Kind::Damaged);
 
     SqlStatement q(
         conn.handle(),
@@ -233,10 +273,13 @@ std::unique_ptr<StoredTable> StoredTable::openPair(const TablePaths& paths, cons
             ? QStringLiteral("SELECT pos, name, type, width, role FROM fields ORDER BY pos")
             : QStringLiteral("SELECT pos, name, type, width, 0 FROM fields ORDER BY pos"));
     int longSlots = 0;
-    while (q.step() == SQLITE_ROW) {
+    int rc;
+    // A step that fails ends the list too early: a field list cut short would be written back
+    // so, with every later field's values lost.
+    while ((rc = q.step()) == SQLITE_ROW) {
         const int type = static_cast<int>(q.columnInt(2));
         if (q.columnInt(0) != table->fields_.size() + 1 || type < 1 || type > 7)
-            return nullptr;
+            return refuse(Refusal::Kind::Damaged);
         FieldSpec definition{q.columnText(1), static_cast<FieldType>(type),
                              static_cast<int>(q.columnInt(3))};
         const qint64 role = q.columnInt(4);
@@ -264,6 +307,8 @@ std::unique_ptr<StoredTable> StoredTable::openPair(const TablePaths& paths, cons
         table->fields_.append(definition);
         table->columns_.push_back(std::move(column));
     }
+    if (rc != SQLITE_DONE)
+        return refuse(Refusal::Kind::Damaged);
     if (table->fields_.isEmpty() || longSlots > 64)
         return nullptr;
     if (!table->load())
@@ -359,7 +404,9 @@ bool StoredTable::load() {
     std::size_t expected = 0;
     {
         SqlStatement highest(conn_.handle(), QStringLiteral("SELECT max(seq) FROM records"));
-        if (highest.step() == SQLITE_ROW && highest.columnInt(0) >= 0) {
+        if (highest.step() != SQLITE_ROW)
+            return false;
+        if (highest.columnInt(0) >= 0) {
             const qint64 rows =
                 std::min<qint64>(highest.columnInt(0) + 1, QFileInfo(paths_.edb).size() / 16);
             expected = static_cast<std::size_t>(rows + rows / 8);
@@ -999,6 +1046,11 @@ void StoredTable::permuteRows(const std::vector<int>& order) {
         current = static_cast<int>(it - order.begin());
 }
 
+bool StoredTable::stopFlushing() {
+    return !inTransaction_ && conn_.exec("PRAGMA main.synchronous=OFF") &&
+           conn_.exec("PRAGMA edt.synchronous=OFF");
+}
+
 bool StoredTable::beginWrite() {
     if (readFailed_ || readOnly_ || version_ < 2)
         return false;
@@ -1023,10 +1075,19 @@ bool StoredTable::savepoint() {
 bool StoredTable::releaseSavepoint(bool keep) {
     if (keep && conn_.exec("RELEASE step"))
         return true;
-    conn_.exec("ROLLBACK TO step");
-    conn_.exec("RELEASE step");
-    load();
+    const bool undone = conn_.exec("ROLLBACK TO step") && conn_.exec("RELEASE step");
+    reloadAfterUndo(undone);
     return false;
+}
+
+void StoredTable::reloadAfterUndo(bool undone) {
+    // Rows in memory that may differ from the file are never written back: the table takes no
+    // more writes until it is opened again.
+    // A failed statement may have ended the whole transaction already: then the file is at
+    // its last commit, as a rollback would have left it.
+    undone = undone || sqlite3_get_autocommit(conn_.handle()) != 0;
+    if (!load() || !undone)
+        readFailed_ = true;
 }
 
 void StoredTable::rollback() {
@@ -1034,8 +1095,7 @@ void StoredTable::rollback() {
         return;
     inTransaction_ = false;
     edtWritten_ = false;
-    conn_.exec("ROLLBACK");
-    load();
+    reloadAfterUndo(conn_.exec("ROLLBACK"));
 }
 
 bool StoredTable::commit() {
@@ -1060,8 +1120,7 @@ bool StoredTable::commit() {
         generation_ = next;
         return true;
     }
-    conn_.exec("ROLLBACK");
-    load();
+    reloadAfterUndo(conn_.exec("ROLLBACK"));
     return false;
 }
 

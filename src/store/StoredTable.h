@@ -49,6 +49,9 @@ public:
                                              FileLock lock, Refusal* refusal = nullptr,
                                              bool readOnly = false);
     bool isReadOnly() const { return readOnly_; }
+    // Commits from now on are not flushed to the disk (both files), for a work table that no
+    // later run reads.
+    bool stopFlushing();
 
     const TablePaths& paths() const { return paths_; }
     const QByteArray& key() const { return key_; }
@@ -161,6 +164,9 @@ private:
     void permuteRows(const std::vector<int>& order);
     // Applies `f` to every vector that holds one entry per row (columns and row bookkeeping).
     template <typename F> void forEachRowVector(F&& f);
+    // After a rollback: the rows read again from the file; when that or the rollback failed,
+    // the table refuses every later write.
+    void reloadAfterUndo(bool undone);
     void setMemory(int row, int field, const QVariant& value);
     void eraseMemoryRow(int row);
     void bindFixed(SqlStatement& stmt, int index, int row, int field) const;

@@ -220,8 +220,12 @@ Recovery recover(const TablePaths& paths, const QByteArray& key, QString* inTheW
     return Recovery::Done;
 }
 
-bool replaceWith(const TablePaths& target, const TablePaths& staging, const QString& pairId) {
+bool replaceWith(const TablePaths& target, const TablePaths& staging, const QString& pairId,
+                 Flush flush) {
     const QString dir = QFileInfo(target.edb).absolutePath();
+    const auto syncFile = [flush](const QString& path) {
+        return flush == Flush::Never || tablefiles::syncFile(path);
+    };
     if (!syncFile(staging.edb) || !syncFile(staging.edt))
         return false;
     // A second name for the old .edt, to put it back should the .edb refuse to be replaced.
@@ -295,9 +299,10 @@ PairWriter::~PairWriter() {
 }
 
 bool PairWriter::begin(const TablePaths& target, const QByteArray& key, const FieldList& fields,
-                       const QList<std::pair<QString, QString>>& carried) {
+                       const QList<std::pair<QString, QString>>& carried, Flush flush) {
     abandon();
     target_ = target;
+    flush_ = flush;
     staging_ = target.staging();
     if (recover(target, key) != Recovery::Done)
         return false;
@@ -324,8 +329,11 @@ bool PairWriter::begin(const TablePaths& target, const QByteArray& key, const Fi
         }
     }
 
+    // One transaction per file, without a journal: nothing refers to a staged file before
+    // replaceWith has flushed it and named it in its marker, and one cut short is deleted.
     auto prepareFile = [&](SqlConnection& conn, const QString& path, const char* part) {
-        if (!conn.open(path, true, key) || !conn.exec(schemaSql))
+        if (!conn.open(path, true, key) || !conn.exec("PRAGMA journal_mode=OFF") ||
+            !conn.exec("PRAGMA synchronous=OFF") || !conn.exec("BEGIN") || !conn.exec(schemaSql))
             return false;
         SqlStatement info(conn.handle(), QStringLiteral("INSERT INTO info VALUES(?, ?)"));
         const std::pair<const char*, QString> rows[] = {
@@ -350,7 +358,7 @@ bool PairWriter::begin(const TablePaths& target, const QByteArray& key, const Fi
                 if (info.step() != SQLITE_DONE)
                     return false;
             }
-        return conn.exec("BEGIN");
+        return true;
     };
     if (!prepareFile(edb_, staging_.edb, "edb") || !prepareFile(edt_, staging_.edt, "edt")) {
         abandon();
@@ -428,7 +436,7 @@ bool PairWriter::moveIntoPlace() {
         return false;
     active_ = false;
     staged_ = false;
-    if (!replaceWith(target_, staging_, pairId_)) {
+    if (!replaceWith(target_, staging_, pairId_, flush_)) {
         // Once the marker stands, a part may be moved already: the next open finishes it.
         if (!QFile::exists(target_.swapMarker()))
             remove(staging_);

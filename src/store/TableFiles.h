@@ -53,9 +53,14 @@ enum class Recovery {
 // the staged files are dropped. `inTheWay` names the side file that is not a regular file.
 Recovery recover(const TablePaths& paths, const QByteArray& key, QString* inTheWay = nullptr);
 
+// Whether the writes of a pair are flushed to the disk. A work table that no later run reads
+// (dropped when the next run starts) needs no flush: kills leave the page cache intact.
+enum class Flush { ToDisk, Never };
+
 // Moves a fully written staging pair over `target`: marker (naming the new pair's id), both
 // renames, marker removed.
-bool replaceWith(const TablePaths& target, const TablePaths& staging, const QString& pairId);
+bool replaceWith(const TablePaths& target, const TablePaths& staging, const QString& pairId,
+                 Flush flush = Flush::ToDisk);
 
 // After both files were opened (and any hot journal rolled back), the master journals a
 // killed writer left beside the pair are no longer needed: removed.
@@ -103,7 +108,8 @@ public:
     ~PairWriter();
     // `carried`: values of the .edb's `info` table kept from the pair this one replaces.
     bool begin(const TablePaths& target, const QByteArray& key, const FieldList& fields,
-               const QList<std::pair<QString, QString>>& carried = {});
+               const QList<std::pair<QString, QString>>& carried = {},
+               Flush flush = Flush::ToDisk);
     // Inserts one row; `fixed` binds the fixed fields (1-based statement parameters in field
     // order after the leading ones), `memos` and `blobs` the row's seq and then the memo or
     // bytes fields in field order.
@@ -133,6 +139,7 @@ private:
     SqlStatement memoInsert_;
     SqlStatement blobInsert_;
     QString pairId_;
+    Flush flush_ = Flush::ToDisk;
     bool active_ = false;
     bool staged_ = false;
 };

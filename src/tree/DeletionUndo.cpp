@@ -24,15 +24,18 @@ std::optional<treeedit::Deletion> DeletionUndo::deleteBranch(int a) {
     if (!contact::goToIndex(store, a))
         return std::nullopt;
     const int last = treetable::lastIndexInSubtree(store, a);
-    // The copy is on disk before the deletion. Without a place to keep it the delete still
+    // The copy is written before the deletion. Without a place to keep it the delete still
     // goes on (it was asked for); it just cannot be taken back.
     if (db_.createUndoTable() && store.selectTable(ContactDatabase::undoAlias())) {
+        // This branch takes the place of the one kept before, in one commit.
         RecordStore::Action keeping(store);
-        const bool kept = store.appendFrom(ContactDatabase::alias(), [a,
-                                                                      last](const RecordView& r) {
-            const int index = r.integer(contact::itemIndex);
-            return index >= a && index <= last;
-        }) && keeping.commit();
+        const bool kept = store.clearTable() &&
+                          store.appendFrom(ContactDatabase::alias(),
+                                           [a, last](const RecordView& r) {
+                                               const int index = r.integer(contact::itemIndex);
+                                               return index >= a && index <= last;
+                                           }) &&
+                          keeping.commit();
         if (!kept)
             db_.dropUndoTable();
     }
@@ -106,5 +109,10 @@ std::optional<DeletionUndo::Restored> DeletionUndo::undo() {
 }
 
 void DeletionUndo::forget() {
-    db_.dropUndoTable();
+    RecordStore& store = db_.store();
+    // The table stays for the next deletion of this run; only the branch it keeps goes.
+    if (store.selectTable(ContactDatabase::undoAlias()) && store.recordCount() > 0 &&
+        !store.clearTable())
+        db_.dropUndoTable();
+    store.selectTable(ContactDatabase::alias());
 }

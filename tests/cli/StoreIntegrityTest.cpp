@@ -5,6 +5,7 @@
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
 #include "store/RecordStore.h"
+#include "store/Sqlite.h"
 #include "store/TableFiles.h"
 #include "support/TestFiles.h"
 #include "tree/TreeEditing.h"
@@ -369,6 +370,113 @@ TEST(DamagedFiles, AreRefusedUntouched) {
             EXPECT_TRUE(run.err.contains("已损坏")) << run.err.toStdString();
         }
         EXPECT_EQ(testfiles::digest(flipped) + testfiles::digest(part), flippedBefore) << flip.name;
+    }
+}
+
+namespace {
+
+// SQLite's variable-length integer at `at`; `at` moves past it.
+quint64 readVarint(const QByteArray& bytes, qsizetype& at) {
+    quint64 value = 0;
+    for (int i = 0; i < 9; ++i) {
+        const auto byte = static_cast<quint8>(bytes[at++]);
+        if (i == 8)
+            return (value << 8) | byte;
+        value = (value << 7) | (byte & 0x7f);
+        if (!(byte & 0x80))
+            break;
+    }
+    return value;
+}
+
+// Makes one record of `table` unreadable while the b-tree stays sound: a text column's length
+// in the record header is one byte off, so the record's fields no longer add up to its size.
+// SQLite's quick_check passes the page, a read of the record fails. `cell` picks the record on
+// the table's first leaf page (the middle one when there are fewer).
+void breakOneRecord(const QString& path, const char* table, int cell) {
+    SqlConnection conn;
+    ASSERT_TRUE(conn.open(path, false, QByteArray()));
+    SqlStatement size(conn.handle(), "PRAGMA page_size");
+    ASSERT_EQ(size.step(), SQLITE_ROW);
+    const qsizetype pageSize = size.columnInt(0);
+    SqlStatement root(conn.handle(), "SELECT rootpage FROM sqlite_master WHERE name = ?1");
+    root.bindText(1, QString::fromLatin1(table));
+    ASSERT_EQ(root.step(), SQLITE_ROW);
+    qint64 page = root.columnInt(0);
+    conn.close();
+
+    QByteArray bytes = testfiles::readAll(path);
+    auto u16 = [&](qsizetype at) {
+        return (static_cast<quint8>(bytes[at]) << 8) | static_cast<quint8>(bytes[at + 1]);
+    };
+    qsizetype start = 0;
+    for (;;) { // down the leftmost children to a leaf
+        start = (page - 1) * pageSize + (page == 1 ? 100 : 0);
+        ASSERT_LT(start, bytes.size());
+        if (bytes[start] == 0x0d)
+            break;
+        ASSERT_EQ(bytes[start], 0x05) << table;
+        const qsizetype firstCell = (page - 1) * pageSize + u16(start + 12);
+        page = (static_cast<qint64>(u16(firstCell)) << 16) | u16(firstCell + 2);
+    }
+    const int cells = u16(start + 3);
+    ASSERT_GT(cells, 0) << table;
+    const int chosen = cell < cells ? cell : cells / 2;
+    qsizetype at = (page - 1) * pageSize + u16(start + 8 + 2 * chosen);
+    readVarint(bytes, at); // payload size
+    readVarint(bytes, at); // row id
+    const qsizetype header = at;
+    const qsizetype headerEnd = header + static_cast<qsizetype>(readVarint(bytes, at));
+    while (at < headerEnd) {
+        const quint64 type = readVarint(bytes, at);
+        if (type >= 13 && type % 2 == 1) { // a text: its length goes one byte up or down
+            bytes[at - 1] = static_cast<char>(bytes[at - 1] ^ 0x02);
+            testfiles::writeAll(path, bytes);
+            ASSERT_TRUE(conn.open(path, false, QByteArray()));
+            SqlStatement check(conn.handle(), "PRAGMA quick_check");
+            ASSERT_EQ(check.step(), SQLITE_ROW);
+            EXPECT_EQ(check.columnText(0), "ok") << table; // the page itself looks sound
+            return;
+        }
+    }
+    FAIL() << "no text in the record of " << table;
+}
+
+} // namespace
+
+// A plain file has no page checksums: a record SQLite cannot read (the field list cut short
+// at its 70th field, a record, a note) refuses the database as damaged, as a failed checksum
+// refuses an encrypted one; it was read as the end of the list, and the next save wrote the
+// loss back. Nothing reads or writes it then.
+TEST(DamagedFiles, APlainRecordSqliteCannotReadIsRefusedUntouched) {
+    struct Case {
+        const char* table;
+        const char* part;
+        int cell;
+    };
+    for (const Case& c : {Case{"fields", ".edb", 69}, Case{"records", ".edb", 5},
+                          Case{"memos", ".edt", 5}, Case{"info", ".edt", 0}}) {
+        SCOPED_TRACE(c.table);
+        const QString path = testfiles::homePath(QStringLiteral("坏页-%1.edb").arg(c.table));
+        ASSERT_EQ(runCli({"sample", path, "300"}).exitCode, 0);
+        const QString part = path.chopped(4) + QLatin1String(c.part);
+        breakOneRecord(part, c.table, c.cell);
+        const QString edt = path.chopped(4) + ".edt";
+        const QByteArray before = testfiles::digest(path) + testfiles::digest(edt);
+        {
+            RecordStore store;
+            EXPECT_FALSE(store.openTable(path));
+            EXPECT_EQ(store.lastOpenFailure(), RecordStore::OpenFailure::Damaged);
+        }
+        for (const QStringList& args :
+             {QStringList{"dump", path}, QStringList{"add", path, "1", "male", "新人"},
+              QStringList{"tree", path}}) {
+            const CliRun run = runCli(args);
+            EXPECT_EQ(run.exitCode, 1) << args.first().toStdString();
+            EXPECT_TRUE(run.out.isEmpty()) << args.first().toStdString();
+            EXPECT_TRUE(run.err.contains("已损坏")) << run.err.toStdString();
+        }
+        EXPECT_EQ(testfiles::digest(path) + testfiles::digest(edt), before);
     }
 }
 

@@ -62,6 +62,33 @@ TEST(RecordStorePassword, SetChangeAndRemove) {
     EXPECT_EQ(store.readText("备注"), secretNote);
 }
 
+// A table made under a password is encrypted from its first byte, both files (a work table
+// that is never flushed too): nothing of it is ever written in the clear.
+TEST(RecordStorePassword, ATableCreatedUnderAPasswordIsEncryptedFromTheStart) {
+    for (const RecordStore::Keeping keeping :
+         {RecordStore::Keeping::Durable, RecordStore::Keeping::ThisRunOnly}) {
+        SCOPED_TRACE(static_cast<int>(keeping));
+        RecordStore store;
+        const QString path = testfiles::homePath("keyed.edb");
+        ASSERT_TRUE(store.createTable(path, smallFields(), "口令", keeping));
+        const TablePaths paths = TablePaths::of(path);
+        for (const QString& file : {paths.edb, paths.edt})
+            EXPECT_NE(testfiles::readAll(file).left(6), QByteArray("SQLite")) << file.toStdString();
+        EXPECT_FALSE(store.openTable(path, "t"));
+        EXPECT_FALSE(store.openTable(path, "t", "错误"));
+        ASSERT_TRUE(store.openTable(path, "t", "口令"));
+        if (keeping == RecordStore::Keeping::ThisRunOnly) {
+            ASSERT_TRUE(store.keepForThisRunOnly());
+        }
+        ASSERT_TRUE(store.addRecord({{"名称", secretName}, {"备注", secretNote}}));
+        store.closeAllTables();
+        EXPECT_FALSE(containsText(pairBytes(path), secretName));
+        EXPECT_FALSE(containsText(pairBytes(path), secretNote));
+        ASSERT_TRUE(store.openTable(path, "t", "口令"));
+        EXPECT_EQ(store.readText("备注"), secretNote);
+    }
+}
+
 TEST(RecordStorePassword, SortAndCopyKeepThePasswordState) {
     RecordStore store;
     const QString path = makeSecretTable(store);

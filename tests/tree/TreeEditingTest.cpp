@@ -12,6 +12,7 @@
 #include <QFile>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -163,6 +164,36 @@ TEST_F(TreeEditing, ADeletedBranchIsPutBackAtItsPlace) {
     EXPECT_TRUE(QFile::exists(kept));
     db.close();
     EXPECT_FALSE(QFile::exists(kept));
+}
+
+// The kept branch's table is made once a run: a later deletion (after a forgotten one too)
+// empties and refills the same files, and takes back only its own branch.
+TEST_F(TreeEditing, LaterDeletionsReuseTheUndoTable) {
+    ASSERT_TRUE(db.setPassword("口令"));
+    DeletionUndo undo(db);
+    auto inode = [&] {
+        struct stat info {};
+        return ::stat(QFile::encodeName(db.undoTablePath()).constData(), &info) == 0 ? info.st_ino
+                                                                                     : ino_t(0);
+    };
+    ASSERT_TRUE(undo.deleteBranch(4).has_value()); // 李四 and 小张
+    const ino_t made = inode();
+    ASSERT_NE(made, ino_t(0));
+    undo.forget();
+    EXPECT_FALSE(undo.canUndo());
+    const QStringList withoutLi = tree();
+    ASSERT_TRUE(undo.deleteBranch(3).has_value()); // 张三 alone
+    EXPECT_EQ(inode(), made);
+    EXPECT_TRUE(RecordStore::isEncrypted(db.undoTablePath()));
+    const auto restored = undo.undo();
+    ASSERT_TRUE(restored.has_value());
+    EXPECT_EQ(restored->first, 3);
+    EXPECT_EQ(restored->count, 1);
+    const QStringList after = tree(); // 朋友 shows its restored child: its icon is opened
+    ASSERT_EQ(after.size(), withoutLi.size());
+    EXPECT_EQ(after[3], withoutLi[3]);
+    EXPECT_FALSE(after.join(u'\n').contains(QStringLiteral("李四")));
+    EXPECT_EQ(treeedit::checkInvariants(db), "");
 }
 
 TEST_F(TreeEditing, DeletingInAnOpenedGroupClosesIt) {
