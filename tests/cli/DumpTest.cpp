@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CliRun.h"
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
 #include "store/RecordStore.h"
+#include "support/CliRun.h"
 #include "support/TestFiles.h"
 #include "tree/TreeEditing.h"
 

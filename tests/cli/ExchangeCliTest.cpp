@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CliRun.h"
 #include "platform/TextCodec.h"
+#include "support/CliRun.h"
 #include "support/TestFiles.h"
 
 #include <QDir>

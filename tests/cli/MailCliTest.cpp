@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "../mail/SmtpTestServer.h"
-#include "CliRun.h"
 #include "platform/ProgramDirectory.h"
 #include "store/SettingsStore.h"
+#include "support/CliRun.h"
 #include "support/TestFiles.h"
 
 #include <QRegularExpression>

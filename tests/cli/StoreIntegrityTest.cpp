@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CliRun.h"
 #include "platform/FileLock.h"
 #include "platform/ProgramDirectory.h"
 #include "store/ContactDatabase.h"
@@ -7,6 +6,7 @@
 #include "store/RecordStore.h"
 #include "store/Sqlite.h"
 #include "store/TableFiles.h"
+#include "support/CliRun.h"
 #include "support/TestFiles.h"
 #include "tree/TreeEditing.h"
 #include "tree/TreeTable.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CliRun.h"
 #include "store/Sqlite.h"
 #include "store/TableFiles.h"
+#include "support/CliRun.h"
 #include "support/TestFiles.h"
 
 #include <QDir>

@@ -3,6 +3,7 @@
 #include "platform/ProgramDirectory.h"
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
+#include "support/CliRun.h"
 #include "support/TestFiles.h"
 #include "sync/DavCollection.h"
 #include "tree/TreeEditing.h"
@@ -13,21 +14,9 @@
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// The real quelmora-cli; a first sync of a thousand persons takes a while on a busy machine.
+// The real quelmora-cli; a sync of many persons takes a while on a busy machine.
 CliRun cli(const QStringList& args, const QByteArray& input = {}) {
-    QProcess p;
-    p.start(QStringLiteral(CLI_PATH), args);
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(600000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return runCli(args, input, 600000);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "store/RecordStore.h"
 #include "store/SyncStatePath.h"
 #include "store/TableFiles.h"
+#include "support/CliRun.h"
 #include "support/TestFiles.h"
 #include "sync/DavCollection.h"
 #include "sync/MappedCard.h"
@@ -20,20 +21,9 @@
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
+// The real quelmora-cli; a sync of many persons takes a while on a busy machine.
 CliRun cli(const QStringList& args, const QByteArray& input = {}) {
-    QProcess p;
-    p.start(QStringLiteral(CLI_PATH), args);
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(600000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return runCli(args, input, 600000);
 }
 
 const QString zeroSummary = QStringLiteral("up 0\ndown 0\ndeleted 0\nconflicts 0\ncalendar 0\n");

@@ -12,12 +12,14 @@ struct CliRun {
     QString err;
 };
 
-inline CliRun runCli(const QStringList& args, const QByteArray& input = QByteArray()) {
+// The target that includes this defines CLI_PATH, the built tool's path.
+inline CliRun runCli(const QStringList& args, const QByteArray& input = QByteArray(),
+                     int timeoutMs = 60000) {
     QProcess p;
     p.start(QStringLiteral(CLI_PATH), args);
     p.write(input);
     p.closeWriteChannel();
-    p.waitForFinished(60000);
+    p.waitForFinished(timeoutMs);
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
 }
