@@ -21,25 +21,9 @@ export QUELMORA_HOME="$WORK/home"
 mkdir -p "$QUELMORA_HOME"
 PORT=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 PASSWORD=bench-Passwort-1
-printf 'alice:%s\n' "$PASSWORD" >"$WORK/users"
 printf '%s\n' "$PASSWORD" >"$WORK/password"
-cat >"$WORK/config" <<CONF
-[server]
-hosts = 127.0.0.1:$PORT
-[auth]
-type = htpasswd
-htpasswd_filename = $WORK/users
-htpasswd_encryption = plain
-delay = 0
-[storage]
-filesystem_folder = $WORK/collections
-[rights]
-type = owner_only
-[web]
-type = none
-[logging]
-level = warning
-CONF
+. "$(dirname "$0")"/radicale-config.sh
+radicale_config "$WORK" "$PORT" "$PASSWORD"
 BOOK="$WORK/collections/collection-root/alice/book"
 if [ "$SEED" = 1 ]; then
     # The cards as this program writes them (sample persons, exported as 3.0 like a sync to

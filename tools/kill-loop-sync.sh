@@ -16,25 +16,9 @@ export QUELMORA_HOME="$work/home"
 mkdir -p "$QUELMORA_HOME"
 port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 secret=kill-Passwort-1
-printf 'alice:%s\n' "$secret" >"$work/users"
 printf '%s\n' "$secret" >"$work/server-password"
-cat >"$work/config" <<CONF
-[server]
-hosts = 127.0.0.1:$port
-[auth]
-type = htpasswd
-htpasswd_filename = $work/users
-htpasswd_encryption = plain
-delay = 0
-[storage]
-filesystem_folder = $work/collections
-[rights]
-type = owner_only
-[web]
-type = none
-[logging]
-level = warning
-CONF
+. "$(dirname "${BASH_SOURCE[0]}")"/radicale-config.sh
+radicale_config "$work" "$port" "$secret"
 /usr/bin/python3 -m radicale --config "$work/config" 2>"$work/radicale.log" &
 server=$!
 trap 'kill $server 2>/dev/null; wait $server 2>/dev/null; rm -rf "$work"' EXIT
