@@ -20,6 +20,9 @@
 // .edt on demand, and every change written through to both files. Position and parent fields
 // are the exception: they are stored relative to the order and written at commit, only for
 // the rows whose stored form changed (see tablefiles).
+// Its parts live in files of their own: the checks and upgrade at open (TableVerification.cpp),
+// the stored form of the position fields (PositionCodec.cpp), the reorder (TableOrder.cpp) and
+// the memo scan (MemoScan.cpp).
 class StoredTable {
 public:
     using Assignment = std::pair<int, QVariant>; // field index (0-based), converted value
