@@ -3,7 +3,7 @@
 
 #include "app/AboutWindow.h"
 #include "app/ChooseActionWindow.h"
-#include "app/LoadingWindow.h"
+#include "app/DatabaseSession.h"
 #include "app/NewPasswordWindow.h"
 #include "app/ScreenFit.h"
 #include "app/SettingsPage.h"
@@ -32,7 +32,6 @@
 #include "search/SearchPage.h"
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
-#include "store/DatabaseFile.h"
 #include "store/RecordStore.h"
 #include "store/SettingsStore.h"
 #include "tree/ContactTreeController.h"
@@ -40,11 +39,9 @@
 #include "tree/ContactTreeView.h"
 #include "tree/DuplicatesWindow.h"
 #include "tree/SelectionTreeView.h"
-#include "tree/TreeEditing.h"
 #include "tree/TreeTable.h"
 #include "ui/AppIcons.h"
 #include "ui/ShownPerson.h"
-#include "ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -69,7 +66,6 @@
 
 namespace {
 
-const QString databaseFilter = QStringLiteral("数据库文件（*.edb 、*.edt）|*.edb");
 const QString helpFileName = QStringLiteral("Quelmora使用帮助.html");
 
 // The icon file manager entries name (see decorateDataFolder); a picture that cannot be written
@@ -82,42 +78,13 @@ void writeProgramPicture(const QString& path) {
         privatefiles::writeFile(path, png);
 }
 
-QString withSeparator(const QString& directory) {
-    const QString native = QDir::toNativeSeparators(directory);
-    return native.endsWith(QDir::separator()) ? native : native + QDir::separator();
-}
-
-bool sameFile(const QString& a, const QString& b) {
-    const QString canonical = QFileInfo(a).canonicalFilePath();
-    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
-}
-
-// A database command under way: a file handed over meanwhile waits until the last one ended.
-class CommandScope {
-public:
-    CommandScope(int& depth, MainWindow* window, void (MainWindow::*after)())
-        : depth_(depth), window_(window), after_(after) {
-        ++depth_;
-    }
-    ~CommandScope() {
-        if (--depth_ == 0)
-            QMetaObject::invokeMethod(window_, after_, Qt::QueuedConnection);
-    }
-    CommandScope(const CommandScope&) = delete;
-    CommandScope& operator=(const CommandScope&) = delete;
-
-private:
-    int& depth_;
-    MainWindow* window_;
-    void (MainWindow::*after_)();
-};
-
 } // namespace
 
 MainWindow::MainWindow(RecordStore& store, ContactDatabase& database, SettingsStore& settings,
                        QWidget* parent)
     : QWidget(parent), store_(store), database_(database), settings_(settings),
-      shown_(new ShownPerson(this)) {
+      shown_(new ShownPerson(this)),
+      session_(new DatabaseSession(store, database, settings, *this, this)) {
     Q_INIT_RESOURCE(resources);
     setObjectName(QStringLiteral("MainWindow"));
     setWindowIcon(appicons::programIcon());
@@ -164,7 +131,7 @@ void MainWindow::buildKeys() {
     QAction* save = keys.add(QStringLiteral("快捷键保存"), QKeySequence(Qt::CTRL | Qt::Key_S),
                              [this] { editor_->toggleEdit(); });
     QAction* escape = keys.add(QStringLiteral("快捷键取消"), QKeySequence(Qt::Key_Escape),
-                               [this] { settleEdits(); });
+                               [this] { session_->settleEdits(); });
     QAction* edit = keys.add(QStringLiteral("快捷键开始修改"), QKeySequence(Qt::CTRL | Qt::Key_E),
                              [this] { editor_->toggleEdit(); });
     auto follow = [save, escape, edit](bool editing) {
@@ -441,10 +408,6 @@ void MainWindow::onEditingChanged(bool editing) {
     tree_->setStyleSheet(editing ? QString() : QStringLiteral("QTreeView { background: white; }"));
 }
 
-QStringList MainWindow::defaultGroups() const {
-    return treetable::defaultGroupList(settings_.groups());
-}
-
 void MainWindow::buildTray() {
     trayMenu_ = new QMenu(this);
     trayMenu_->setObjectName(QStringLiteral("托盘"));
@@ -469,7 +432,7 @@ bool MainWindow::start() {
     const QRect available = screen ? screen->availableGeometry() : QRect();
     if (screen && !screenfit::fits(minimumSize(), available) && !screenfit::askToRunOnSmallScreen())
         return false;
-    if (exited_)
+    if (session_->hasEnded())
         return false; // a signal ended the program while it asked
     const QDir home(database_.programDirectory());
     if (!QFile::exists(home.filePath(QStringLiteral("quelmora.png"))))
@@ -495,10 +458,7 @@ bool MainWindow::start() {
     if (settings_.showChooseAction())
         openChooseAction();
     fillRecentMenu();
-    started_ = true;
-    // A file handed over while start-up still asked waits for the event loop.
-    if (!receivedFiles_.isEmpty())
-        QMetaObject::invokeMethod(this, &MainWindow::takeReceivedFile, Qt::QueuedConnection);
+    session_->acceptFiles();
     return true;
 }
 
@@ -619,33 +579,21 @@ void MainWindow::showOptionalPage(PageId page) {
 }
 
 void MainWindow::importContacts(importrules::Source source) {
-    if (!database_.isOpen()) {
-        openChooseAction();
-        return;
-    }
-    if (!settleEdits())
+    if (!session_->readyForCommand())
         return;
     if (::importContacts(database_, source, this) >= 0)
         treeController_->buildTree();
 }
 
 void MainWindow::importVcard() {
-    if (!database_.isOpen()) {
-        openChooseAction();
-        return;
-    }
-    if (!settleEdits())
+    if (!session_->readyForCommand())
         return;
     if (importVcardFile(database_, this) >= 0)
         treeController_->buildTree();
 }
 
 void MainWindow::exportCalendar() {
-    if (!database_.isOpen()) {
-        openChooseAction();
-        return;
-    }
-    if (!settleEdits())
+    if (!session_->readyForCommand())
         return;
     ::exportCalendar(database_);
 }
@@ -685,14 +633,48 @@ void MainWindow::openChooseAction() {
     chooseAction_->raise();
 }
 
-void MainWindow::prepareDatabaseDialog(QString& directory) {
-    directory = database_.defaultDirectory();
-    if (directory.isEmpty())
-        directory = QDir(shell().documentsFolder()).filePath(QStringLiteral("Quelmora"));
-    setStatus(0, QStringLiteral(" 默认目录：") + withSeparator(directory));
+bool MainWindow::isEditing() const {
+    return shown_->editing();
 }
 
-void MainWindow::resetAfterClose() {
+bool MainWindow::editsChanged() const {
+    return editor_->isChanged();
+}
+
+void MainWindow::discardEdits() {
+    editor_->cancelEdit();
+}
+
+void MainWindow::saveEdits() {
+    editor_->toggleEdit();
+}
+
+bool MainWindow::hideChooser() {
+    const bool wasOpen = chooseAction_ && chooseAction_->isVisible();
+    if (chooseAction_)
+        chooseAction_->hide();
+    return wasOpen;
+}
+
+void MainWindow::showChooserAgain() {
+    if (chooseAction_)
+        chooseAction_->show();
+}
+
+void MainWindow::closeChooser() {
+    delete chooseAction_.data();
+}
+
+void MainWindow::databaseChosen(const QString& shownPath) {
+    settingsPage_->setDatabasePath(shownPath);
+}
+
+void MainWindow::databaseCreated() {
+    newPassword_ = new NewPasswordWindow(database_, this);
+    newPassword_->show();
+}
+
+void MainWindow::closingDatabase() {
     // The offer to protect the previous database must not reach the next one, nor the level
     // window its persons.
     if (newPassword_)
@@ -707,7 +689,9 @@ void MainWindow::resetAfterClose() {
     // What its clipboard holds may be pasted into the next database.
     if (database_.isOpen())
         treeController_->carryClipboard();
-    database_.close();
+}
+
+void MainWindow::databaseClosed() {
     applyTitle(settings_.title()); // without the read-only mark
     clearRecordPages();
     shown_->setPath(QString());
@@ -719,64 +703,6 @@ void MainWindow::resetAfterClose() {
     tree_->show();
     selectionTree_->hide();
     settingsPage_->setPasswordCovered(true);
-}
-
-bool MainWindow::settleEdits() {
-    if (!database_.isOpen() || !shown_->editing())
-        return true;
-    // Nothing was changed: there is nothing to save or lose, editing just ends.
-    if (!editor_->isChanged()) {
-        editor_->cancelEdit();
-        return true;
-    }
-    // 取消 stays in the edit: nothing is saved, nothing thrown away, nothing closed.
-    switch (
-        dialogs().askYesNoCancel(QStringLiteral("是否保存对当前资料的修改？"), questionCaption())) {
-    case Dialogs::Answer::Cancel:
-        return false;
-    case Dialogs::Answer::No:
-        editor_->cancelEdit();
-        return true;
-    case Dialogs::Answer::Yes:
-        break;
-    }
-    editor_->toggleEdit();
-    return !shown_->editing();
-}
-
-QString MainWindow::askDatabasePath(bool forNew) {
-    if (!settleEdits())
-        return QString();
-    QString directory;
-    prepareDatabaseDialog(directory);
-    chooseWasOpen_ = chooseAction_ && chooseAction_->isVisible();
-    if (chooseAction_)
-        chooseAction_->hide();
-    QString path = forNew ? dialogs().saveFileName(QStringLiteral("新建人际数据库"), directory,
-                                                   QString(), databaseFilter)
-                          : dialogs().openFileName(QStringLiteral("打开人际数据库"), directory,
-                                                   databaseFilter);
-    if (path.isEmpty()) {
-        finishDatabaseCommand(false);
-        return path;
-    }
-    if (forNew && !path.endsWith(QStringLiteral(".edb"), Qt::CaseInsensitive))
-        path += QStringLiteral(".edb");
-    resetAfterClose();
-    settingsPage_->setDatabasePath(QDir::toNativeSeparators(path));
-    return path;
-}
-
-void MainWindow::finishDatabaseCommand(bool opened) {
-    if (exited_)
-        return; // a signal ended the program while the command asked
-    if (!opened) {
-        if (chooseWasOpen_ && chooseAction_)
-            chooseAction_->show();
-        return;
-    }
-    delete chooseAction_.data();
-    afterDatabaseOpened();
 }
 
 void MainWindow::fillRecentMenu() {
@@ -799,136 +725,20 @@ void MainWindow::fillRecentMenu() {
     recentMenu_->menuAction()->setEnabled(!present.isEmpty());
 }
 
-void MainWindow::rememberDatabase(const QString& path) {
-    const QStringList recent =
-        SettingsStore::withRecent(settings_.recentDatabases(), QFileInfo(path).absoluteFilePath());
-    // A convenience only: a SET.INI that cannot be written is said without a question in the way.
-    if (!settings_.setRecentDatabases(recent))
-        setStatus(0, unsavedSettingsMessage(settings_));
-}
-
 void MainWindow::newDatabase() {
-    const CommandScope command(commandDepth_, this, &MainWindow::takeReceivedFile);
-    const QString path = askDatabasePath(true);
-    if (path.isEmpty())
-        return;
-    const bool created = treeedit::createDatabase(database_, path, defaultGroups());
-    if (!created && database_.lastFailureWasInUse())
-        dialogs().showMessage(database_.openFailureMessage(path), infoCaption());
-    finishDatabaseCommand(created);
-    if (created) {
-        rememberDatabase(path);
-        newPassword_ = new NewPasswordWindow(database_, this);
-        newPassword_->show();
-    }
+    session_->newDatabase();
 }
 
 void MainWindow::openDatabase() {
-    const CommandScope command(commandDepth_, this, &MainWindow::takeReceivedFile);
-    const QString path = askDatabasePath(false);
-    if (!path.isEmpty())
-        openChosenDatabase(path);
+    session_->openDatabase();
 }
 
 void MainWindow::openDatabaseFile(const QString& path, bool askToReplace) {
-    const CommandScope command(commandDepth_, this, &MainWindow::takeReceivedFile);
-    const QString file = QFileInfo(path).absoluteFilePath();
-    const QString shown = QDir::toNativeSeparators(file);
-    switch (databasefile::kindOf(file)) {
-    case databasefile::Kind::Missing:
-        dialogs().showMessage(QStringLiteral("找不到数据库文件：%1").arg(shown), infoCaption());
-        return;
-    case databasefile::Kind::Foreign:
-        dialogs().showMessage(
-            QStringLiteral("这个文件不是 Quelmora 人际数据库（或已损坏），没有打开，"
-                           "文件未作任何改动：%1")
-                .arg(shown),
-            infoCaption());
-        return;
-    case databasefile::Kind::Plain:
-    case databasefile::Kind::Encrypted:
-        break;
-    }
-    if (askToReplace && database_.isOpen()) {
-        // Asked for again: the window already shows it.
-        if (sameFile(database_.path(), file))
-            return;
-        if (!dialogs().askQuestion(QStringLiteral("已打开人际数据库：%1\n"
-                                                  "是否关闭它，改为打开：%2？")
-                                       .arg(QDir::toNativeSeparators(database_.path()), shown),
-                                   questionCaption(), Dialogs::Buttons::YesNo))
-            return;
-    }
-    if (!settleEdits())
-        return;
-    chooseWasOpen_ = chooseAction_ && chooseAction_->isVisible();
-    if (chooseAction_)
-        chooseAction_->hide();
-    resetAfterClose();
-    settingsPage_->setDatabasePath(shown);
-    openChosenDatabase(file);
-}
-
-void MainWindow::openChosenDatabase(const QString& path) {
-    // Another process's database is refused before any password is asked for.
-    if (RecordStore::isInUse(path)) {
-        dialogs().showMessage(ContactDatabase::inUseMessage(path), infoCaption());
-        finishDatabaseCommand(false);
-        return;
-    }
-    auto* loading = new LoadingWindow(this);
-    loading->show();
-    const bool encrypted = RecordStore::isEncrypted(path);
-    bool opened = false;
-    for (;;) {
-        const QString password = encrypted ? store_.promptPassword() : QString();
-        if (encrypted && password.isEmpty())
-            break; // the prompt was cancelled
-        {
-            WaitCursor wait;
-            opened = treeedit::openDatabase(database_, path, password, defaultGroups());
-        }
-        if (opened || !encrypted || database_.lastFailureHasReason())
-            break;
-        // A wrong password is said, and the prompt comes again.
-        dialogs().showMessage(QStringLiteral("密码错误，数据库没有打开。"), infoCaption());
-    }
-    // A file in use, damaged or otherwise refused is named with the reason.
-    if (!opened && database_.lastFailureHasReason())
-        dialogs().showMessage(database_.openFailureMessage(path), infoCaption());
-    finishDatabaseCommand(opened);
-    loading->close();
-    if (opened)
-        rememberDatabase(path);
+    session_->openDatabaseFile(path, askToReplace);
 }
 
 void MainWindow::receiveFile(const QString& path) {
-    receivedFiles_ << path;
-    takeReceivedFile();
-}
-
-void MainWindow::takeReceivedFile() {
-    if (receivedFiles_.isEmpty() || exited_ || !started_ || commandDepth_ > 0)
-        return;
-    // A question or menu still open belongs to something under way: the file waits for it.
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-        connect(modal, &QObject::destroyed, this, &MainWindow::takeReceivedFile,
-                Qt::QueuedConnection);
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            connect(dialog, &QDialog::finished, this, &MainWindow::takeReceivedFile,
-                    Qt::QueuedConnection);
-        return;
-    }
-    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-        connect(menu, &QMenu::aboutToHide, this, &MainWindow::takeReceivedFile,
-                Qt::QueuedConnection);
-        return;
-    }
-    const QString path = receivedFiles_.takeFirst();
-    if (comeForward())
-        openDatabaseFile(path, true);
-    else
-        receivedFiles_.clear(); // without the password nothing is opened
+    session_->receiveFile(path);
 }
 
 QString MainWindow::workTableFailure() const {
@@ -936,7 +746,7 @@ QString MainWindow::workTableFailure() const {
         .arg(QDir::toNativeSeparators(database_.programDirectory()));
 }
 
-void MainWindow::afterDatabaseOpened() {
+void MainWindow::databaseOpened() {
     // A new clipboard for this database, under its key: nothing of another database (or of
     // this one in the clear) is ever pasted here.
     const bool clipboardReady = database_.createWorkTables(database_.password());
@@ -971,7 +781,7 @@ void MainWindow::showRecord(int position) {
 
 void MainWindow::showPersonByNumber(int itemNumber) {
     // Another person replaces the shown one: its edits are settled first.
-    if (!database_.isOpen() || !settleEdits())
+    if (!session_->mayReplaceShown())
         return;
     const std::vector<int> positions = database_.positionsOf(itemNumber);
     const int position = positions.empty() ? 0 : positions.front();
@@ -984,17 +794,13 @@ DuplicatesWindow* MainWindow::duplicatesWindow() const {
 }
 
 void MainWindow::openDuplicatesWindow() {
-    if (!database_.isOpen()) {
-        openChooseAction();
-        return;
-    }
     // A merge rewrites the shown person: its edits are settled first.
-    if (!settleEdits())
+    if (!session_->readyForCommand())
         return;
     if (!duplicatesWindow_) {
         duplicatesWindow_ = new DuplicatesWindow(database_, this);
         duplicatesWindow_->setWindowFlag(Qt::Window);
-        duplicatesWindow_->setBeforeMerge([this] { return settleEdits(); });
+        duplicatesWindow_->setBeforeMerge([this] { return session_->settleEdits(); });
         connect(duplicatesWindow_, &DuplicatesWindow::merged, this, [this](int itemNumber) {
             treeController_->buildTree();
             showPersonByNumber(itemNumber);
@@ -1006,12 +812,8 @@ void MainWindow::openDuplicatesWindow() {
 }
 
 void MainWindow::openSyncWindow() {
-    if (!database_.isOpen()) {
-        openChooseAction();
-        return;
-    }
     // A sync may rewrite the shown person: its edits are settled first.
-    if (!settleEdits())
+    if (!session_->readyForCommand())
         return;
     auto* window = new SyncWindow(database_, settings_, this);
     window->setWindowFlag(Qt::Window);
@@ -1071,7 +873,7 @@ void MainWindow::showTodayReminders() {
 }
 
 void MainWindow::showFromSearch(int position) {
-    if (!database_.isOpen() || !settleEdits())
+    if (!session_->mayReplaceShown())
         return;
     treeController_->revealPosition(position);
     tabs_->setCurrentIndex(pageIndex(PageId::General));
@@ -1115,12 +917,7 @@ void MainWindow::hideToTray() {
 }
 
 void MainWindow::restoreFromTray() {
-    // Asked also for a database without a password, where an empty entry passes: whoever finds
-    // the window hidden confirms before it shows the records.
-    bool passes = true;
-    if (database_.isOpen())
-        passes = store_.promptPassword() == database_.password();
-    if (passes) {
+    if (session_->unlock()) {
         showMaximized();
         tray_->hide();
         inTray_ = false;
@@ -1163,12 +960,11 @@ void MainWindow::showAbout() {
 void MainWindow::exitCleanup() {
     // A quit asked for outside the event loop (a signal during a start-up question) is lost:
     // every later exit path asks again, so that the process always ends.
-    if (exited_) {
+    if (session_->hasEnded()) {
         QCoreApplication::quit();
         return;
     }
-    exited_ = true;
-    database_.shutdown();
+    session_->end();
     if (tray_)
         tray_->hide();
     if (chooseAction_)
@@ -1177,7 +973,7 @@ void MainWindow::exitCleanup() {
 }
 
 void MainWindow::exitProgram() {
-    if (!settleEdits() || !mailFrame_->mayExit())
+    if (!session_->settleEdits() || !mailFrame_->mayExit())
         return;
     exitCleanup();
     close();
@@ -1188,7 +984,7 @@ void MainWindow::exitFromTray() {
 }
 
 void MainWindow::exitOnSignal() {
-    receivedFiles_.clear();
+    session_->dropReceivedFiles();
     closeOpenDialogs();
     // A running pass ends after its current mail before the program goes.
     mailFrame_->stopForExit();
@@ -1212,7 +1008,7 @@ void MainWindow::closeOpenDialogs() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (!exited_ && (!settleEdits() || !mailFrame_->mayExit())) {
+    if (!session_->hasEnded() && (!session_->settleEdits() || !mailFrame_->mayExit())) {
         event->ignore();
         return;
     }

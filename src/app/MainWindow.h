@@ -4,6 +4,7 @@
 #include "ui/Page.h"
 
 #include "app/ChooseActionWindow.h"
+#include "app/DatabaseSession.h"
 #include "exchange/ImportRules.h"
 #include "reminders/ReminderWindow.h"
 
@@ -43,8 +44,8 @@ class ToolsPage;
 
 // The program's only main window: menus, toolbar, the contact tree, the eleven pages, the
 // status bar and the tray icon. It composes the pages and routes between them; it knows none
-// of their controls.
-class MainWindow : public QWidget {
+// of their controls. The open database and its commands are the DatabaseSession's.
+class MainWindow : public QWidget, private SessionWindow {
     Q_OBJECT
 public:
     MainWindow(RecordStore& store, ContactDatabase& database, SettingsStore& settings,
@@ -135,12 +136,8 @@ private:
     void buildMenus();
     // 最近打开: the remembered databases that still exist, the others forgotten.
     void fillRecentMenu();
-    void rememberDatabase(const QString& path);
-    void takeReceivedFile();
     // Restores from the tray (or the hidden state); false when the password was not given.
-    bool comeForward();
-    // The open step of 打开 for a chosen file, after the previous database was closed.
-    void openChosenDatabase(const QString& path);
+    bool comeForward() override;
     // Closes every dialog and menu still waiting for an answer, as if it was cancelled.
     void closeOpenDialogs();
     void buildTree();
@@ -158,28 +155,32 @@ private:
     // 树型框2 in the place of 树型框1 (filled for the mail frame or the export page), or back.
     void showSelectionTree(bool shown);
     void openChooseAction();
-    void prepareDatabaseDialog(QString& directory);
-    void resetAfterClose();
-    // The new/open dialog with ChooseActionWindow out of the way; empty when cancelled.
-    QString askDatabasePath(bool forNew);
-    // Before anything that would drop the edits of the shown person: asks whether to save them
-    // when anything was changed (an unchanged edit just ends). Yes saves, No discards; either
-    // way the window is back in view mode. False when the save
-    // failed (said already): the edits stay and the caller stops.
-    bool settleEdits();
     void buildKeys();
-    // After a create or open: ChooseActionWindow closes on success, comes back on failure.
-    void finishDatabaseCommand(bool opened);
-    void afterDatabaseOpened();
     QString workTableFailure() const;
-    void setStatus(int part, const QString& text);
     void exitCleanup();
-    QStringList defaultGroups() const;
+
+    // The window's side of the database session.
+    bool isEditing() const override;
+    bool editsChanged() const override;
+    void discardEdits() override;
+    void saveEdits() override;
+    void offerChooser() override { openChooseAction(); }
+    bool hideChooser() override;
+    void showChooserAgain() override;
+    void closeChooser() override;
+    void closingDatabase() override;
+    void databaseClosed() override;
+    void databaseChosen(const QString& shownPath) override;
+    void databaseOpened() override;
+    void databaseCreated() override;
+    void setStatus(int part, const QString& text) override;
+    QWidget* loadingParent() override { return this; }
 
     RecordStore& store_;
     ContactDatabase& database_;
     SettingsStore& settings_;
     ShownPerson* shown_;
+    DatabaseSession* session_;
 
     QLabel* skin_;
     QToolBar* menuBar_;
@@ -217,9 +218,4 @@ private:
     bool hidden_[pageCount] = {};
     bool pagesFolded_ = false;
     bool inTray_ = false;
-    bool exited_ = false;
-    bool chooseWasOpen_ = false;
-    bool started_ = false;
-    int commandDepth_ = 0; // a database command is under way (its dialogs may run event loops)
-    QStringList receivedFiles_;
 };
