@@ -76,10 +76,19 @@ SessionOutcome SyncSession::run(const Account& wanted, const std::shared_ptr<Dav
         table_.close();
         return outcome;
     }
+    // No collection chosen on the stored server (the command line names none, the window's
+    // choice was cleared): the stored ones, not the first found, which may be other ones.
+    Account chosen = wanted;
+    if (chosen.url == state_->account.url) {
+        if (chosen.addressBook.isEmpty())
+            chosen.addressBook = state_->account.addressBook;
+        if (chosen.calendar.isEmpty())
+            chosen.calendar = state_->account.calendar;
+    }
     if (control.progress)
         control.progress(0, 1, QStringLiteral("正在连接服务器"));
     Remote<DavAccountCollections> collections =
-        openCollections(http, QUrl(wanted.addressBook), QUrl(wanted.calendar));
+        openCollections(http, QUrl(chosen.addressBook), QUrl(chosen.calendar));
     if (!collections.ok()) {
         table_.close();
         const RemoteError::Kind kind = collections.error.kind;
@@ -96,7 +105,7 @@ SessionOutcome SyncSession::run(const Account& wanted, const std::shared_ptr<Dav
     SyncState& state = *state_;
     // The key that makes this database's UIDs its own stays whatever the user typed.
     const QString key = state.account.databaseKey;
-    state.account = wanted;
+    state.account = chosen;
     state.account.databaseKey = key;
     state.account.addressBook = book.url();
     state.account.calendar = calendar ? calendar->url() : QString();

@@ -62,9 +62,9 @@ public:
     // Why the open state may not sync with `wanted` (refusedChange); empty when it may.
     QString refused(const Account& wanted) const;
 
-    // The sync with `wanted` (its address book and calendar may be empty: the first ones
-    // found) through `http`. The account is stored with the state only when it went through;
-    // the state is closed on return.
+    // The sync with `wanted` through `http`. An address book or calendar left empty is the
+    // stored one on the stored server, else the first one found. The account is stored with the
+    // state only when it went through; the state is closed on return.
     SessionOutcome run(const Account& wanted, const std::shared_ptr<DavHttp>& http,
                        const SyncControl& control, const QDate& today);
 

@@ -73,10 +73,10 @@ protected:
 // Once persons were synced, another server or another address book is refused by the same rule
 // for the window and the command line, before anything is sent; the stored one still syncs.
 TEST_F(SyncSessionTest, RefusesAnotherAddressBookOnceAnyoneWasSynced) {
-    const davsync::SessionOutcome first = sync(account(QStringLiteral("/alice/book/")));
+    const davsync::SessionOutcome first = sync(account(QStringLiteral("/alice/other/")));
     ASSERT_TRUE(first.failure.isEmpty()) << first.failure.toStdString();
     EXPECT_EQ(first.summary.up, 2);
-    EXPECT_EQ(first.account.addressBook, server().url(QStringLiteral("/alice/book/")).toString());
+    EXPECT_EQ(first.account.addressBook, server().url(QStringLiteral("/alice/other/")).toString());
 
     const QByteArray before = testfiles::digest(path);
     davsync::Account otherServer = account({});
@@ -86,7 +86,7 @@ TEST_F(SyncSessionTest, RefusesAnotherAddressBookOnceAnyoneWasSynced) {
         davsync::Account wanted;
         const char* said;
     } cases[] = {
-        {"another address book", account(QStringLiteral("/alice/other/")), "已经与通讯簿"},
+        {"another address book", account(QStringLiteral("/alice/book/")), "已经与通讯簿"},
         {"another server", otherServer, "已经与另一个服务器同步过"},
     };
     for (const Case& c : cases) {
@@ -102,22 +102,19 @@ TEST_F(SyncSessionTest, RefusesAnotherAddressBookOnceAnyoneWasSynced) {
         EXPECT_TRUE(refused.failure.contains(QString::fromUtf8(c.said)))
             << c.name << ": " << refused.failure.toStdString();
     }
-    EXPECT_EQ(cardsIn(QStringLiteral("/alice/other/")), 0);
+    EXPECT_EQ(cardsIn(QStringLiteral("/alice/book/")), 0);
     EXPECT_EQ(testfiles::digest(path), before);
 
-    // No address book named (as the command line gives none): the stored one is taken.
-    davsync::SyncSession session(db);
-    ASSERT_TRUE(session.open([] { return false; }, {}));
-    const davsync::Account stored = session.stored();
-    EXPECT_EQ(stored.addressBook, server().url(QStringLiteral("/alice/book/")).toString());
-    const davsync::SessionOutcome again =
-        session.run(stored,
-                    davsync::connectionFor(stored, QString::fromLatin1(RadicaleServer::password),
-                                           std::chrono::seconds(60)),
-                    {}, QDate(2026, 5, 1));
+    // No address book named (the command line names none, the window's choice was cleared):
+    // the stored one is taken, not the first one found.
+    const davsync::SessionOutcome again = sync(account({}));
     ASSERT_TRUE(again.failure.isEmpty()) << again.failure.toStdString();
+    EXPECT_EQ(again.account.addressBook.toStdString(),
+              server().url(QStringLiteral("/alice/other/")).toString().toStdString());
     EXPECT_EQ(again.summary.up + again.summary.down + again.summary.deleted, 0);
-    EXPECT_EQ(cardsIn(QStringLiteral("/alice/book/")), 2);
+    EXPECT_FALSE(again.summary.deletionsHeld);
+    EXPECT_EQ(cardsIn(QStringLiteral("/alice/other/")), 2);
+    EXPECT_EQ(cardsIn(QStringLiteral("/alice/book/")), 0);
 }
 
 } // namespace
