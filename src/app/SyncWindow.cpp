@@ -359,9 +359,9 @@ void SyncWindow::sync() {
                 return question->wait();
             };
             davsync::SyncSession session(db_);
-            if (session.open(control.allowRebuild, davsync::olderDatabaseDeclined()))
+            if (session.open(control.allowRebuild, davsync::olderDatabaseDeclined())) {
                 outcome_ = session.run(running_, http_, control, Clock::today());
-            else {
+            } else {
                 outcome_.emplace();
                 outcome_->failure = session.failure();
             }
