@@ -188,7 +188,7 @@ void SyncWindow::build() {
 }
 
 void SyncWindow::loadAccount() {
-    const syncjob::StoredAccount stored = syncjob::storedAccount(db_);
+    const davsync::StoredAccount stored = davsync::storedAccount(db_);
     if (!stored.account) {
         result_->setPlainText(stored.failure);
         return;
@@ -202,7 +202,7 @@ void SyncWindow::loadAccount() {
         if (!url.isEmpty())
             box->addItem(QUrl(url).path(), url);
     if (!a.url.isEmpty() && !a.user.isEmpty()) {
-        const std::optional<QString> kept = vault().read(syncjob::vaultKey(a.url, a.user));
+        const std::optional<QString> kept = vault().read(davsync::vaultKey(a.url, a.user));
         if (kept)
             password_->setText(*kept);
         keyringNote_->setText(noKeyring);
@@ -240,7 +240,7 @@ std::optional<davsync::Account> SyncWindow::filledAccount() {
 }
 
 void SyncWindow::keepPassword(const davsync::Account& account, const QString& password) {
-    const bool inKeyring = vault().write(syncjob::vaultKey(account.url, account.user), password);
+    const bool inKeyring = vault().write(davsync::vaultKey(account.url, account.user), password);
     keyringNote_->setText(noKeyring);
     keyringNote_->setVisible(!inKeyring);
 }
@@ -265,9 +265,7 @@ void SyncWindow::start(std::function<void()> work, const QString& phase) {
     outcome_.reset();
     question_->reset();
     cancelled_ = std::make_shared<std::atomic_bool>(false);
-    http_ = std::make_shared<davsync::DavHttp>(
-        davsync::DavAccount{QUrl(running_.url), running_.user, runPassword_, running_.caFile});
-    http_->setTimeLimit(std::chrono::minutes(timeout_->value()));
+    http_ = davsync::connectionFor(running_, runPassword_, std::chrono::minutes(timeout_->value()));
     progress_->setRange(0, 0); // busy until the first step reports
     phase_->setText(phase);
     result_->clear();
@@ -277,26 +275,27 @@ void SyncWindow::start(std::function<void()> work, const QString& phase) {
     thread_->start();
 }
 
-void SyncWindow::find() {
+bool SyncWindow::takeAccount() {
     if (running())
-        return;
+        return false;
     const std::optional<davsync::Account> account = filledAccount();
     if (!account)
-        return;
+        return false;
     running_ = *account;
     runPassword_ = password_->text();
+    return true;
+}
+
+void SyncWindow::find() {
+    if (!takeAccount())
+        return;
     start([this] { found_ = davsync::discover(*http_, QUrl(running_.url)); },
           QStringLiteral("正在查找通讯簿和日历"));
 }
 
 void SyncWindow::sync() {
-    if (running())
+    if (!takeAccount())
         return;
-    const std::optional<davsync::Account> account = filledAccount();
-    if (!account)
-        return;
-    running_ = *account;
-    runPassword_ = password_->text();
     start(
         [this] {
             davsync::SyncControl control;
@@ -359,7 +358,13 @@ void SyncWindow::sync() {
                     Qt::QueuedConnection);
                 return question->wait();
             };
-            outcome_ = syncjob::run(db_, http_, running_, control, Clock::today());
+            davsync::SyncSession session(db_);
+            if (session.open(control.allowRebuild, davsync::olderDatabaseDeclined())) {
+                outcome_ = session.run(running_, http_, control, Clock::today());
+            } else {
+                outcome_.emplace();
+                outcome_->failure = session.failure();
+            }
         },
         QStringLiteral("正在同步"));
 }
@@ -427,7 +432,7 @@ void SyncWindow::showDiscovered(const davsync::Discovered& found) {
         dialogs().showMessage(QStringLiteral("服务器上没有找到通讯簿。"), infoCaption());
 }
 
-void SyncWindow::showOutcome(const syncjob::Outcome& outcome, bool stopped) {
+void SyncWindow::showOutcome(const davsync::SessionOutcome& outcome, bool stopped) {
     if (outcome.connected)
         keepPassword(running_, runPassword_);
     const bool ok = outcome.failure.isEmpty();

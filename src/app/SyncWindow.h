@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/SyncJob.h"
+#include "sync/Discovery.h"
+#include "sync/SyncSession.h"
 
 #include <QDialog>
 #include <atomic>
@@ -57,11 +58,13 @@ private:
     std::optional<davsync::Account> filledAccount();
     std::optional<QString> password(const davsync::Account& account);
     void keepPassword(const davsync::Account& account, const QString& password);
+    // The account as filled in and its password for the run, or nothing (said already).
+    bool takeAccount();
     void start(std::function<void()> work, const QString& phase);
     void stopAndWait();
     void workEnded();
     void showDiscovered(const davsync::Discovered& found);
-    void showOutcome(const syncjob::Outcome& outcome, bool stopped);
+    void showOutcome(const davsync::SessionOutcome& outcome, bool stopped);
     void setBusy(bool busy);
     void browseCaFile();
 
@@ -90,5 +93,5 @@ private:
     davsync::Account running_; // the account of the run under way
     QString runPassword_;
     std::optional<davsync::Remote<davsync::Discovered>> found_;
-    std::optional<syncjob::Outcome> outcome_;
+    std::optional<davsync::SessionOutcome> outcome_;
 };

@@ -3,8 +3,7 @@
 #include "cli/OpenAsProgram.h"
 #include "cli/SyncProgress.h"
 #include "platform/Clock.h"
-#include "sync/Discovery.h"
-#include "sync/SyncRun.h"
+#include "sync/SyncSession.h"
 
 #include <QFileInfo>
 
@@ -56,27 +55,21 @@ int syncDatabase(QStringList args) {
     DatabaseSession session;
     if (const int code = session.open(args, 1, usage))
         return code;
-    davsync::StateTable table(session.store, session.db.path(), session.db.password());
-    davsync::PreparedState prepared = davsync::prepareState(
-        table, [rebuildState] { return rebuildState; }, davsync::olderDatabaseRefusal());
-    std::optional<davsync::SyncState>& state = prepared.state;
-    if (!state) {
-        err(prepared.failure);
+    davsync::SyncSession sync(session.db);
+    if (!sync.open([rebuildState] { return rebuildState; }, davsync::olderDatabaseRefusal())) {
+        err(sync.failure());
         return 1;
     }
-    davsync::Account& account = state->account;
-    if (url && !account.url.isEmpty() && *url != account.url &&
-        (!state->persons.isEmpty() || state->rebuilt)) {
-        // The state belongs to the other server: merging with it would take its persons for
-        // deleted ones.
-        err(QStringLiteral("这个数据库已经与另一个服务器同步过（%1），不能改为与 %2 同步。")
-                .arg(account.url, *url));
-        return 1;
-    }
+    davsync::Account account = sync.stored();
     if (url && *url != account.url) {
         account.url = *url;
         account.addressBook.clear();
         account.calendar.clear();
+    }
+    // Said before the options are checked: the stored account stays the database's.
+    if (const QString refused = sync.refused(account); !refused.isEmpty()) {
+        err(refused);
+        return 1;
     }
     if (user)
         account.user = *user;
@@ -92,42 +85,28 @@ int syncDatabase(QStringList args) {
         return 1;
     }
 
-    auto http = std::make_shared<davsync::DavHttp>(
-        davsync::DavAccount{QUrl(account.url), account.user, *password, account.caFile});
-    http->setTimeLimit(std::chrono::seconds(timeout));
-    davsync::Remote<davsync::DavAccountCollections> collections =
-        davsync::openCollections(http, QUrl(account.addressBook), QUrl(account.calendar));
-    if (!collections.ok()) {
-        err(collections.error.kind == davsync::RemoteError::Kind::TimedOut
-                ? collections.error.message + QStringLiteral("，本机数据没有改变。")
-                : QStringLiteral("无法连接同步服务器：") + collections.error.message);
-        return 1;
-    }
-    davsync::RemoteCollection& book = *collections.value->addressBook;
-    davsync::RemoteCollection* calendar = collections.value->calendar.get();
-    account.addressBook = book.url();
-    account.calendar = calendar ? calendar->url() : QString();
-
     davsync::SyncControl control;
     control.allowDeletions = [allowDeletions](int, int, int) {
         return allowDeletions;
     };
-    davsync::RunSummary summary;
+    davsync::SessionOutcome outcome;
     {
         SyncProgress progress(stderr); // ends its line before the summary
         control.progress = [&progress](int done, int total, const QString& phase) {
             progress(done, total, phase);
         };
-        summary =
-            davsync::runSync(session.db, book, calendar, table, *state, control, Clock::today());
+        outcome = sync.run(
+            account, davsync::connectionFor(account, *password, std::chrono::seconds(timeout)),
+            control, Clock::today());
     }
-    for (const QString& line : davsync::summaryLines(summary))
-        out(line);
-    if (!summary.ok) {
-        err(summary.failure);
+    if (outcome.connected)
+        for (const QString& line : davsync::summaryLines(outcome.summary))
+            out(line);
+    if (!outcome.failure.isEmpty()) {
+        err(outcome.failure);
         return 1;
     }
-    return summary.deletionsHeld ? 3 : 0;
+    return outcome.summary.deletionsHeld ? 3 : 0;
 }
 
 } // namespace cli

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RadicaleServer.h"
 
-#include "app/SyncJob.h"
 #include "app/SyncWindow.h"
 #include "mail/PasswordVault.h"
 #include "platform/ProgramDirectory.h"
@@ -12,6 +11,7 @@
 #include "support/PlaintextScan.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestFiles.h"
+#include "sync/SyncSession.h"
 #include "tree/TreeEditing.h"
 
 #include <QLabel>
@@ -80,7 +80,7 @@ protected:
 TEST_F(SyncKeyring, KeptInTheKeyring) {
     syncOnce(password, true);
     PasswordVault vault(SyncWindow::keyringService());
-    EXPECT_EQ(vault.read(syncjob::vaultKey(url(), QString::fromLatin1(RadicaleServer::user))),
+    EXPECT_EQ(vault.read(davsync::vaultKey(url(), QString::fromLatin1(RadicaleServer::user))),
               std::optional<QString>(password));
     EXPECT_TRUE(vault.keyringAnswered());
     // The next window finds it there.

@@ -2,9 +2,9 @@
 #include "RadicaleServer.h"
 #include "WindowFixture.h"
 
-#include "app/SyncJob.h"
 #include "app/SyncWindow.h"
 #include "store/ContactSchema.h"
+#include "sync/SyncSession.h"
 #include "tree/TreeEditing.h"
 
 #include <QComboBox>
@@ -134,7 +134,7 @@ TEST_F(SyncWindowTest, FindsTheAddressBookSyncsUpAndBringsNewPersonsIntoTheTree)
     EXPECT_TRUE(dialogs.shown.isEmpty());
 
     // The account is the database's: kept with its sync state, shared with the command line.
-    const syncjob::StoredAccount stored = syncjob::storedAccount(database);
+    const davsync::StoredAccount stored = davsync::storedAccount(database);
     ASSERT_TRUE(stored.account.has_value()) << stored.failure.toStdString();
     EXPECT_EQ(stored.account->url, server->url("/alice/").toString());
     EXPECT_EQ(stored.account->user, QString::fromLatin1(RadicaleServer::user));
@@ -192,7 +192,7 @@ TEST_P(SyncWindowFailure, IsSaidAndChangesNothing) {
     EXPECT_EQ(testfiles::digest(path) + testfiles::digest(QString(path).replace(
                                             QStringLiteral(".edb"), QStringLiteral(".edt"))),
               before);
-    const syncjob::StoredAccount stored = syncjob::storedAccount(database);
+    const davsync::StoredAccount stored = davsync::storedAccount(database);
     ASSERT_TRUE(stored.account.has_value());
     EXPECT_TRUE(stored.account->url.isEmpty());
 }
@@ -299,7 +299,7 @@ TEST_F(SyncWindowTest, TheChosenCaFileLetsATlsServerIn) {
     EXPECT_EQ(in<QLineEdit>(w, "证书文件编辑框")->text(), server->caFile());
     run(w, "开始同步按钮");
     EXPECT_TRUE(result(w).startsWith(QStringLiteral("up 2\n"))) << result(w).toStdString();
-    const syncjob::StoredAccount stored = syncjob::storedAccount(database);
+    const davsync::StoredAccount stored = davsync::storedAccount(database);
     ASSERT_TRUE(stored.account.has_value());
     EXPECT_EQ(stored.account->caFile, server->caFile());
 }
@@ -401,7 +401,7 @@ TEST(SyncAccountChange, IsRefusedOnlyOnceAnyoneWasSynced) {
         davsync::Account wanted = stored;
         wanted.url = QString::fromUtf8(c.url);
         wanted.addressBook = QString::fromUtf8(c.book);
-        EXPECT_EQ(!syncjob::refusedChange(stored, c.anyoneSynced, wanted).isEmpty(), c.refused)
+        EXPECT_EQ(!davsync::refusedChange(stored, c.anyoneSynced, wanted).isEmpty(), c.refused)
             << c.url << " " << c.book;
     }
 }
