@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up Quelmora on Debian 12: installs the missing Debian packages, configures and builds,
-# then starts the program ("start"), runs every test ("test") or makes the Debian package
-# ("package": build/quelmora_VERSION_ARCH.deb, checked with lintian).
+# then starts the program ("start": only the program is built, no tests), runs every test
+# ("test") or makes the Debian package ("package": build/quelmora_VERSION_ARCH.deb, checked
+# with lintian).
 # This is the only place that installs anything.
 set -euo pipefail
 
@@ -38,7 +39,7 @@ for p in "${packages[@]}"; do
     fi
 done
 if ((${#missing[@]})); then
-    echo "Installing: ${missing[*]}"
+    echo "Installing the Debian packages it needs: ${missing[*]}"
     sudo_cmd=()
     if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
     export DEBIAN_FRONTEND=noninteractive
@@ -58,11 +59,20 @@ if [ "${QUELMORA_SANITIZE:-}" = "1" ]; then
     export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1
 fi
+echo "Configuring the build in $build"
 cmake -S "$here" -B "$build" -G Ninja -DQUELMORA_WERROR="$werror" "${sanitize[@]}" >/dev/null
-cmake --build "$build"
+if [ "$mode" = start ]; then
+    # The program and the libraries it links; the tests wait for "test".
+    echo "Building the program (the first build takes a few minutes)"
+    cmake --build "$build" --target quelmora
+else
+    echo "Building the program, its tools and its tests (the first build takes a few minutes)"
+    cmake --build "$build"
+fi
 
 case "$mode" in
     start)
+        echo "Starting $build/src/app/quelmora"
         exec "$build/src/app/quelmora"
         ;;
     test)
