@@ -5,6 +5,7 @@
 #include "app/NewPasswordWindow.h"
 #include "app/SingleInstance.h"
 #include "store/ContactSchema.h"
+#include "support/Settle.h"
 #include "tree/SelectionTreeView.h"
 #include "tree/TreeEditing.h"
 
@@ -247,11 +248,8 @@ TEST_F(MainWindowStart, ASecondStartCannotBypassThePassword) {
         const qsizetype asked = dialogs.shown.size();
         SingleInstance second(programDirectory());
         EXPECT_FALSE(second.claim());
-        for (int i = 0; i < 200 && dialogs.shown.size() == asked; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(5);
-        }
-        EXPECT_GT(dialogs.shown.size(), asked); // the password was asked for
+        // the password was asked for
+        EXPECT_TRUE(settle::until([&] { return dialogs.shown.size() > asked; }));
     };
     for (const std::optional<QString>& answer :
          {std::optional<QString>(), std::optional<QString>("错的")}) {
@@ -363,10 +361,7 @@ TEST(SingleInstance, ASecondStartBringsTheFirstForward) {
     QObject::connect(&first, &SingleInstance::activationRequested, [&] { ++activations; });
     SingleInstance second(programDirectory());
     EXPECT_FALSE(second.claim());
-    for (int i = 0; i < 200 && activations == 0; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
+    EXPECT_TRUE(settle::until([&] { return activations > 0; }));
     EXPECT_EQ(activations, 1);
 }
 
@@ -386,14 +381,14 @@ TEST(SingleInstance, ARequestLongerThanTheLimitIsDropped) {
         ASSERT_TRUE(client.waitForConnected(2000));
         client.write("open " + path.toUtf8().toBase64() + '\n');
         ASSERT_TRUE(client.waitForBytesWritten(2000));
-        for (int i = 0; i < 200 && client.state() != QLocalSocket::UnconnectedState; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            client.waitForDisconnected(5);
-        }
-        EXPECT_EQ(client.state(), QLocalSocket::UnconnectedState); // one request a connection
+        // one request a connection
+        EXPECT_TRUE(settle::until([&] {
+            client.waitForDisconnected(1);
+            return client.state() == QLocalSocket::UnconnectedState;
+        }));
     }
-    for (int i = 0; i < 50 && handed.isEmpty(); ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(settle::until([&] { return !handed.isEmpty(); }));
+    QCoreApplication::processEvents(); // a second request, if any, would follow the first
     EXPECT_EQ(handed, QStringList({shortPath}));
 }
 
