@@ -9,47 +9,48 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../src"
 
-rank() {
-    case "$1" in
-        platform) echo 0 ;;
-        store) echo 1 ;;
-        ui) echo 2 ;;
-        tree) echo 3 ;;
-        editor) echo 4 ;;
-        planning | customers | reminders | search | mail | exchange | printing | reference) echo 5 ;;
-        sync) echo 6 ;;
-        app) echo 7 ;;
-        bench) echo 8 ;;
-        *) echo -1 ;;
-    esac
-}
-
-allowed() { # folder of the including file, folder of the included file
-    local from=$1 to=$2
-    [ "$from" = "$to" ] && return 0
-    case "$from" in
-        cli) [ "$(rank "$to")" -ge 0 ] && [ "$(rank "$to")" -ne 2 ] && [ "$to" != app ] && return 0 ;;
-        bench) [ "$to" = cli ] && return 0 ;; # the sample database and the raw scan it measures against
-        sync) [ "$to" = ui ] && return 1 ;;
-    esac
-    local a b
-    a=$(rank "$from")
-    b=$(rank "$to")
-    [ "$a" -ge 0 ] && [ "$b" -ge 0 ] && [ "$b" -lt "$a" ]
-}
-
+# One pass: grep lists every include of a folder's header, awk judges them all.
+folders=$(find . -mindepth 1 -maxdepth 1 -type d -printf '%f\n')
 status=0
-while IFS= read -r -d '' file; do
-    from=${file#./}
-    from=${from%%/*}
-    while IFS= read -r line; do
-        number=${line%%:*}
-        to=$(sed -E 's/^[0-9]+:#include "([^/"]+)\/.*/\1/' <<<"$line")
-        [ -d "$to" ] || continue
-        if ! allowed "$from" "$to"; then
-            echo "src/${file#./}:$number: $from must not include $to (layers point down only)" >&2
-            status=1
-        fi
-    done < <(grep -n -E '^#include "[^/"]+/' "$file" || true)
-done < <(find . -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.inc' \) -print0)
+find . -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.inc' \) -print0 |
+    { xargs -0 grep -n -H -E '^#include "[^/"]+/' || true; } |
+    awk -v folders="$folders" '
+    function rank(f) {
+        if (f == "platform") return 0
+        if (f == "store") return 1
+        if (f == "ui") return 2
+        if (f == "tree") return 3
+        if (f == "editor") return 4
+        if (f ~ /^(planning|customers|reminders|search|mail|exchange|printing|reference)$/) return 5
+        if (f == "sync") return 6
+        if (f == "app") return 7
+        if (f == "bench") return 8
+        return -1
+    }
+    function allowed(from, to) {
+        if (from == to) return 1
+        if (from == "cli" && rank(to) >= 0 && rank(to) != 2 && to != "app") return 1
+        if (from == "bench" && to == "cli") return 1 # the sample database and the raw scan it measures against
+        if (from == "sync" && to == "ui") return 0
+        return rank(from) >= 0 && rank(to) >= 0 && rank(to) < rank(from)
+    }
+    BEGIN {
+        n = split(folders, list, "\n")
+        for (i = 1; i <= n; i++) folder[list[i]] = 1
+        status = 0
+    }
+    {
+        # ./FOLDER/FILE:LINE:#include "TO/..."
+        file = $0; sub(/:[0-9]+:#include .*/, "", file)
+        rest = substr($0, length(file) + 2)
+        number = rest; sub(/:.*/, "", number)
+        to = rest; sub(/^[0-9]+:#include "/, "", to); sub(/\/.*/, "", to)
+        if (!(to in folder)) next
+        from = substr(file, 3); sub(/\/.*/, "", from)
+        if (!allowed(from, to)) {
+            printf "src/%s:%s: %s must not include %s (layers point down only)\n", substr(file, 3), number, from, to > "/dev/stderr"
+            status = 1
+        }
+    }
+    END { exit status }' || status=$?
 exit $status

@@ -26,12 +26,16 @@ for fuzzer in "$build"/fuzz_*; do
     name="$(basename "$fuzzer")"
     corpus="$build/corpus/$name"
     mkdir -p "$corpus"
+    # The committed seeds are read beside the working corpus; new finds go to the working one.
+    seeds=()
+    [ -d "$here/tests/fuzz/corpus/$name" ] && seeds=("$here/tests/fuzz/corpus/$name")
     echo "fuzz: $name for ${seconds}s"
     # A finding is written beside the corpus and ends the run with a failure.
     "$fuzzer" -max_total_time="$seconds" -print_final_stats=0 -artifact_prefix="$build/$name-" \
-        "$corpus" 2>"$build/$name.log" || {
+        "$corpus" "${seeds[@]}" 2>"$build/$name.log" || {
         tail -n 40 "$build/$name.log"
         exit 1
     }
     grep -E "^#[0-9]+ *DONE" "$build/$name.log" || tail -n 1 "$build/$name.log"
+    grep -oE "cov: [0-9]+" "$build/$name.log" | tail -n 1 || true
 done

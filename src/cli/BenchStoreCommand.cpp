@@ -189,9 +189,8 @@ int benchStore(QStringList args) {
            }));
     // As the window deletes: the branch kept first, so that it can be taken back.
     DeletionUndo undo(db);
-    report(QStringLiteral("delete a person near the top, kept for undo"), measured(runs, [&] {
-               written = undo.deleteBranch(3).has_value() && written;
-           }));
+    report(QStringLiteral("delete a person near the top, kept for undo"),
+           measured(runs, [&] { written = undo.deleteBranch(3).has_value() && written; }));
     SubtreeClipboard clipboard(db);
     report(QStringLiteral("cut a person near the top and paste it after the first group"),
            measured(runs, [&] {

@@ -40,6 +40,8 @@ public:
     void openCurrentFileWith();
 
     bool isLoading() const { return loading_; }
+    // No thumbnail is being made: a stopped load's worker has seen the stop and ended.
+    bool isWorkerIdle() const { return worker_.activeThreadCount() == 0; }
     QStringList shownPaths() const { return paths_; }
     QMenu* operationsMenu() const { return menu_; }
 

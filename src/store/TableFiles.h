@@ -108,8 +108,7 @@ public:
     ~PairWriter();
     // `carried`: values of the .edb's `info` table kept from the pair this one replaces.
     bool begin(const TablePaths& target, const QByteArray& key, const FieldList& fields,
-               const QList<std::pair<QString, QString>>& carried = {},
-               Flush flush = Flush::ToDisk);
+               const QList<std::pair<QString, QString>>& carried = {}, Flush flush = Flush::ToDisk);
     // Inserts one row; `fixed` binds the fixed fields (1-based statement parameters in field
     // order after the leading ones), `memos` and `blobs` the row's seq and then the memo or
     // bytes fields in field order.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ProgramDirectory.h"
+#include "support/Settle.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -26,10 +27,10 @@ TEST(ExitSignals, TermAndHangUpEndTheProgramLikeItsExit) {
         program.setProcessEnvironment(environment);
         program.start(QStringLiteral(APP_PATH), {});
         ASSERT_TRUE(program.waitForStarted());
-        for (int i = 0; i < 200 && !QFile::exists(workTable); ++i)
-            QThread::msleep(50);
-        ASSERT_TRUE(QFile::exists(workTable)) << "the program did not start";
-        QThread::msleep(300); // into its event loop
+        // The signal is caught from before the work table is made, and carried out in the
+        // event loop: it may come at once.
+        ASSERT_TRUE(settle::until([&] { return QFile::exists(workTable); }))
+            << "the program did not start";
         ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), signal), 0);
         ASSERT_TRUE(program.waitForFinished(20000)) << signal;
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << signal;

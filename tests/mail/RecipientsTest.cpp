@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mail/Recipients.h"
 
+#include "mail/AddressCheck.h"
+
 #include "platform/ProgramDirectory.h"
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
@@ -42,6 +44,9 @@ TEST(TypedAddress, NormalisedAndRead) {
         {"a@b@c.com", nullptr, nullptr},
         {"张三<\"zs\"@qq.com>", nullptr, nullptr},
         {"zs@qq..com", nullptr, nullptr},
+        // A list typed as one address stays refused: the server would read several recipients.
+        {"a@b.com,c@d.com", nullptr, nullptr},
+        {"张三<a@b.com;c@d.com>", nullptr, nullptr},
     };
     for (const Case& c : cases) {
         const std::optional<Recipient> r = parseTypedAddress(QString::fromUtf8(c.typed));
@@ -53,6 +58,28 @@ TEST(TypedAddress, NormalisedAndRead) {
         EXPECT_EQ(r->name, QString::fromUtf8(c.name)) << c.typed;
         EXPECT_EQ(r->address, QString::fromUtf8(c.address)) << c.typed;
     }
+}
+
+// One address and nothing more: a comma or semicolon would make the header a list, and any of
+// these characters would change what the server reads.
+TEST(PlainAddress, OneAddressOnly) {
+    const struct {
+        const char* address;
+        bool plain;
+    } cases[] = {
+        {"zs@qq.com", true},        {"zhang.san+work@mail.example.com", true},
+        {"a@b.com,c@d.com", false}, {"a@b.com;c@d.com", false},
+        {"a,b@c.com", false},       {"a;b@c.com", false},
+        {"a@b.com,c", false},       {"a@b.com;", false},
+        {"a b@c.com", false},       {"a:b@c.com", false},
+        {"a@b.com>", false},        {"<a@b.com", false},
+        {"a\\b@c.com", false},      {"a@-b.com", false},
+        {"a@b-.com", false},        {"a@b.com.", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isPlainAddress(QString::fromUtf8(c.address)), c.plain) << c.address;
+    EXPECT_TRUE(isPlainAddress(QString(64, u'a') + QStringLiteral("@") + QString(189, u'b')));
+    EXPECT_FALSE(isPlainAddress(QString(64, u'a') + QStringLiteral("@") + QString(190, u'b')));
 }
 
 // 朋友 (2) holds 甲 (3) with 乙 (4) under him, a sub-group 同学 (5) with 丙 (6); 同事 follows.

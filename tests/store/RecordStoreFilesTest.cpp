@@ -177,6 +177,70 @@ TEST(RecordStoreFiles, BadFilesFailToOpenAndStayUnchanged) {
     EXPECT_TRUE(store.openTable(good)); // the original is fine
 }
 
+// Both files of one table, but from different saves (one put back from a copy): the memos
+// would silently be old, so the pair is refused, the older file named and nothing written.
+// A companion of another table is refused as foreign. A save that left the .edt alone (a new
+// record without long values) makes its copies interchangeable.
+TEST(RecordStoreFiles, HalvesOfDifferentSavesAreRefused) {
+    enum class Restored { Edt, Edb, EdtAfterAnAdd, ForeignEdt };
+    const struct {
+        const char* name;
+        Restored restored;
+        RecordStore::OpenFailure failure;
+    } cases[] = {
+        {"older edt", Restored::Edt, RecordStore::OpenFailure::MismatchedHalves},
+        {"older edb", Restored::Edb, RecordStore::OpenFailure::MismatchedHalves},
+        {"edt copy from before an add", Restored::EdtAfterAnAdd, RecordStore::OpenFailure::None},
+        {"edt of another table", Restored::ForeignEdt, RecordStore::OpenFailure::ForeignCompanion},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordStore store;
+        const QString path =
+            makeSmallTable(store, QStringLiteral("halves-%1.edb").arg(c.name), {"甲"});
+        ASSERT_FALSE(path.isEmpty());
+        ASSERT_TRUE(store.goToRecord(1));
+        ASSERT_TRUE(store.writeFields({{"备注", QStringLiteral("旧的备注")}}));
+        store.closeAllTables();
+        const TablePaths paths = TablePaths::of(path);
+        const QString copied = c.restored == Restored::Edb ? paths.edb : paths.edt;
+        QByteArray copy = testfiles::readAll(copied);
+        ASSERT_TRUE(store.openTable(path, "小表"));
+        if (c.restored == Restored::EdtAfterAnAdd) {
+            ASSERT_TRUE(store.addBlankRecord());
+            ASSERT_TRUE(store.writeFields({{"名称", QStringLiteral("乙")}}));
+        } else {
+            ASSERT_TRUE(store.goToRecord(1));
+            ASSERT_TRUE(store.writeFields({{"备注", QStringLiteral("新的备注")}}));
+        }
+        store.closeAllTables();
+        if (c.restored == Restored::ForeignEdt) {
+            RecordStore other;
+            const QString foreign =
+                makeSmallTable(other, QStringLiteral("halves-other-%1.edb").arg(c.name), {"甲"});
+            other.closeAllTables();
+            copy = testfiles::readAll(TablePaths::of(foreign).edt);
+        }
+        testfiles::writeAll(copied, copy);
+        const QByteArray before = testfiles::digest(paths.edb) + testfiles::digest(paths.edt);
+        const bool opened = store.openTable(path, "小表");
+        EXPECT_EQ(store.lastOpenFailure(), c.failure);
+        if (c.failure == RecordStore::OpenFailure::None) {
+            ASSERT_TRUE(opened);
+            EXPECT_EQ(column(store, "名称"), QStringList({"甲", "乙"}));
+            ASSERT_TRUE(store.goToRecord(1));
+            EXPECT_EQ(store.readText("备注"), QStringLiteral("旧的备注"));
+            store.closeAllTables();
+            continue;
+        }
+        EXPECT_FALSE(opened);
+        if (c.failure == RecordStore::OpenFailure::MismatchedHalves) {
+            EXPECT_EQ(store.lastSideFileInTheWay(), copied);
+        }
+        EXPECT_EQ(testfiles::digest(paths.edb) + testfiles::digest(paths.edt), before);
+    }
+}
+
 QString pairIdOf(const QString& edb, const QByteArray& key = QByteArray()) {
     SqlConnection conn;
     if (!conn.open(edb, false, key))

@@ -78,6 +78,7 @@ TEST_P(Merge, BothSidesEndAlike) {
     EXPECT_EQ(get(n, QStringLiteral("个人电邮1")), c.email);
     EXPECT_EQ(get(n, QStringLiteral("常规备注")), c.noteLine);
     if (c.conflicts > 0) {
+        ASSERT_FALSE(o.conflicts.empty());
         EXPECT_EQ(o.conflicts.front().field, QStringLiteral("移动电话1"));
         EXPECT_EQ(o.conflicts.front().name, QStringLiteral("张三"));
     }

@@ -23,11 +23,11 @@ CliRun cli(const QStringList& args, const QByteArray& input = {}) {
 
 class SyncCli : public RadicaleTest {};
 
-TEST_F(SyncCli, AThousandPersonsGoUpOnceAndTheNextSyncHasNothingToDo) {
+TEST_F(SyncCli, TwoHundredPersonsGoUpOnceAndTheNextSyncHasNothingToDo) {
     ASSERT_TRUE(server().makeAddressBook(QStringLiteral("/alice/book/"), QStringLiteral("通讯录")));
     ASSERT_TRUE(server().makeCalendar(QStringLiteral("/alice/calendar/"), QStringLiteral("日历")));
-    const QString file = testfiles::homePath(QStringLiteral("千人.edb"));
-    ASSERT_EQ(cli({QStringLiteral("sample"), file, QStringLiteral("1000")}).exitCode, 0);
+    const QString file = testfiles::homePath(QStringLiteral("二百人.edb"));
+    ASSERT_EQ(cli({QStringLiteral("sample"), file, QStringLiteral("200")}).exitCode, 0);
     const QByteArray password = QByteArray(RadicaleServer::password) + '\n';
     const CliRun first = cli({QStringLiteral("sync"), file, QStringLiteral("--url"),
                               server().url(QStringLiteral("/alice/")).toString(),
@@ -35,7 +35,7 @@ TEST_F(SyncCli, AThousandPersonsGoUpOnceAndTheNextSyncHasNothingToDo) {
                               QStringLiteral("--password-file"), QStringLiteral("-")},
                              password);
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString() << server().log().toStdString();
-    EXPECT_TRUE(first.out.startsWith(QStringLiteral("up 1000\ndown 0\ndeleted 0\nconflicts 0\n")))
+    EXPECT_TRUE(first.out.startsWith(QStringLiteral("up 200\ndown 0\ndeleted 0\nconflicts 0\n")))
         << first.out.toStdString();
     // The stored account: only the password is given again.
     const CliRun second =

@@ -5,6 +5,7 @@
 #include "app/NewPasswordWindow.h"
 #include "app/SingleInstance.h"
 #include "store/ContactSchema.h"
+#include "support/Settle.h"
 #include "tree/SelectionTreeView.h"
 #include "tree/TreeEditing.h"
 
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
@@ -247,11 +249,8 @@ TEST_F(MainWindowStart, ASecondStartCannotBypassThePassword) {
         const qsizetype asked = dialogs.shown.size();
         SingleInstance second(programDirectory());
         EXPECT_FALSE(second.claim());
-        for (int i = 0; i < 200 && dialogs.shown.size() == asked; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(5);
-        }
-        EXPECT_GT(dialogs.shown.size(), asked); // the password was asked for
+        // the password was asked for
+        EXPECT_TRUE(settle::until([&] { return dialogs.shown.size() > asked; }));
     };
     for (const std::optional<QString>& answer :
          {std::optional<QString>(), std::optional<QString>("错的")}) {
@@ -342,18 +341,54 @@ TEST_F(MainWindowStart, MinimumSizeAndFolding) {
     // Below the smallest usable size the window stops shrinking; the pages scroll inside it.
     window->resize(500, 300);
     EXPECT_EQ(window->size(), screenfit::minimumWindowSize());
-    window->resize(1100, 800);
+    // On a 1024×768 screen the tree, the pages and the fold button lie whole inside the window,
+    // between the tool bar and the status bar, the tree beside the pages.
+    window->resize(1024, 768);
+    ASSERT_EQ(window->size(), QSize(1024, 768));
     QWidget* pages = window->tabs();
-    EXPECT_EQ(pages->geometry(), QRect(250, 66, 1100 - 258, 800 - 102));
-    EXPECT_EQ(window->tree()->width(), 236);
+    QWidget* tree = window->tree();
+    auto* fold = window->findChild<QPushButton*>("开合按钮");
+    auto* status = window->findChild<QStatusBar*>("状态条1");
+    ASSERT_NE(fold, nullptr);
+    ASSERT_NE(status, nullptr);
+    auto inWindow = [&](const QWidget* w) {
+        return QRect(w->mapTo(window.get(), QPoint()), w->size());
+    };
+    const QRect area = window->rect();
+    for (const QWidget* w : {pages, static_cast<QWidget*>(tree), static_cast<QWidget*>(fold),
+                             static_cast<QWidget*>(status)}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_FALSE(w->size().isEmpty());
+        EXPECT_TRUE(area.contains(inWindow(w)));
+    }
+    const QRect treeAt = inWindow(tree), pagesAt = inWindow(pages), foldAt = inWindow(fold);
+    EXPECT_LT(treeAt.right(), pagesAt.left());
+    EXPECT_GT(foldAt.left(), treeAt.right());
+    EXPECT_LE(foldAt.left(), pagesAt.left());
+    EXPECT_GT(pagesAt.width(), treeAt.width());
+    const int statusTop = inWindow(status).top();
+    EXPECT_LE(pagesAt.bottom(), statusTop);
+    EXPECT_LE(treeAt.bottom(), statusTop);
+    // A larger window gives its room to the pages; the tree keeps its width.
+    window->resize(1100, 800);
+    EXPECT_EQ(inWindow(pages).size(), pagesAt.size() + QSize(1100 - 1024, 800 - 768));
+    EXPECT_EQ(inWindow(tree).width(), treeAt.width());
+    window->resize(1024, 768);
+    // Folded, the tree takes the pages' room and the button goes to the right edge.
     window->toggleFold();
     EXPECT_TRUE(window->pagesFolded());
     EXPECT_FALSE(pages->isVisible());
-    EXPECT_EQ(window->tree()->width(), 1100 - 14);
-    EXPECT_EQ(window->findChild<QPushButton*>("开合按钮")->x(), 1100 - 16);
+    EXPECT_TRUE(area.contains(inWindow(tree)));
+    EXPECT_TRUE(area.contains(inWindow(fold)));
+    EXPECT_EQ(inWindow(tree).left(), treeAt.left());
+    EXPECT_GT(inWindow(tree).right(), pagesAt.center().x());
+    EXPECT_GT(inWindow(fold).left(), pagesAt.center().x());
     window->toggleFold();
     EXPECT_TRUE(pages->isVisible());
-    EXPECT_EQ(window->tree()->width(), 236);
+    EXPECT_EQ(inWindow(tree), treeAt);
+    EXPECT_EQ(inWindow(pages), pagesAt);
+    EXPECT_EQ(inWindow(fold), foldAt);
 }
 
 TEST(SingleInstance, ASecondStartBringsTheFirstForward) {
@@ -363,10 +398,7 @@ TEST(SingleInstance, ASecondStartBringsTheFirstForward) {
     QObject::connect(&first, &SingleInstance::activationRequested, [&] { ++activations; });
     SingleInstance second(programDirectory());
     EXPECT_FALSE(second.claim());
-    for (int i = 0; i < 200 && activations == 0; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
+    EXPECT_TRUE(settle::until([&] { return activations > 0; }));
     EXPECT_EQ(activations, 1);
 }
 
@@ -386,14 +418,14 @@ TEST(SingleInstance, ARequestLongerThanTheLimitIsDropped) {
         ASSERT_TRUE(client.waitForConnected(2000));
         client.write("open " + path.toUtf8().toBase64() + '\n');
         ASSERT_TRUE(client.waitForBytesWritten(2000));
-        for (int i = 0; i < 200 && client.state() != QLocalSocket::UnconnectedState; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            client.waitForDisconnected(5);
-        }
-        EXPECT_EQ(client.state(), QLocalSocket::UnconnectedState); // one request a connection
+        // one request a connection
+        EXPECT_TRUE(settle::until([&] {
+            client.waitForDisconnected(1);
+            return client.state() == QLocalSocket::UnconnectedState;
+        }));
     }
-    for (int i = 0; i < 50 && handed.isEmpty(); ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(settle::until([&] { return !handed.isEmpty(); }));
+    QCoreApplication::processEvents(); // a second request, if any, would follow the first
     EXPECT_EQ(handed, QStringList({shortPath}));
 }
 

@@ -5,6 +5,7 @@
 #include "editor/RelatedFilesPage.h"
 #include "store/ContactSchema.h"
 #include "store/ListText.h"
+#include "support/Settle.h"
 #include "tree/SubtreeClipboard.h"
 #include "tree/TreeEditing.h"
 
@@ -47,7 +48,7 @@ protected:
     }
     void openPage() {
         window->tabs()->setCurrentIndex(3);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isLoading(); }));
+        ASSERT_TRUE(settle::until([this] { return !page->isLoading(); }));
     }
     QString picture(const QString& name, const QColor& colour, QSize size = {40, 30}) {
         QImage image(size, QImage::Format_RGB32);
@@ -112,7 +113,7 @@ TEST_F(RelatedFilesPageTest, AddAndRemovePicturesWritesTheListToEveryItemOfThePe
     window->findChild<QPushButton*>("添加资料文件按钮")->click();
     EXPECT_EQ(dialogs.shown.last().text, "添加图片资料：");
     EXPECT_EQ(storedForBoth("图片资料"), QStringList(2, red + "◆" + blue));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return list->count() == 2 && !page->isLoading(); }));
+    ASSERT_TRUE(settle::until([this] { return list->count() == 2 && !page->isLoading(); }));
     EXPECT_EQ(rowTexts(), QStringList({"红.png", "蓝 图.jpg"}));
     const QImage thumb = list->item(0)->icon().pixmap(64, 64).toImage();
     EXPECT_EQ(thumb.size(), QSize(64, 64));
@@ -120,13 +121,13 @@ TEST_F(RelatedFilesPageTest, AddAndRemovePicturesWritesTheListToEveryItemOfThePe
     // The copy of 张三 elsewhere in the tree: same person, page 3 stays and reloads.
     show(2);
     ASSERT_EQ(window->tabs()->currentIndex(), 3);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isLoading(); }));
+    ASSERT_TRUE(settle::until([this] { return !page->isLoading(); }));
     EXPECT_EQ(rowTexts(), QStringList({"红.png", "蓝 图.jpg"}));
 
     // A missing file still gets its row; the duplicate stays.
     dialogs.multiFileAnswers.enqueue({missing, red});
     window->findChild<QPushButton*>("添加资料文件按钮")->click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return list->count() == 4 && !page->isLoading(); }));
+    ASSERT_TRUE(settle::until([this] { return list->count() == 4 && !page->isLoading(); }));
     EXPECT_EQ(rowTexts(), QStringList({"红.png", "蓝 图.jpg", "已删除.jpg", "红.png"}));
 
     selectRows({0, 2}); // several rows at once, no question
@@ -212,7 +213,7 @@ TEST_F(RelatedFilesPageTest, AFileNoProgramOpensOffersToChooseOne) {
     auto* kinds = window->findChild<QComboBox*>("相关资料组合框");
     kinds->setCurrentIndex(relatedfiles::Others);
     emit kinds->activated(relatedfiles::Others);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isLoading(); }));
+    ASSERT_TRUE(settle::until([this] { return !page->isLoading(); }));
     ASSERT_EQ(rowTexts(), QStringList({"测量 数据.qzx", "说明.txt", "不在了.txt"}));
 
     const QString program = executable("测量工具");
@@ -263,12 +264,14 @@ TEST_F(RelatedFilesPageTest, ShowingAnotherPersonStopsALongThumbnailLoad) {
 
     window->tabs()->setCurrentIndex(3);
     ASSERT_TRUE(page->isLoading());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return list->count() > 0; }));
+    ASSERT_TRUE(settle::until([this] { return list->count() > 0; }));
     EXPECT_TRUE(window->findChild<QLabel*>("等候透明标签")->isVisibleTo(list));
     show(6); // 李四
     EXPECT_FALSE(page->isLoading());
     const int built = list->count();
-    QTest::qWait(300);
+    // What the stopped worker made before it saw the stop comes in and is left out.
+    ASSERT_TRUE(settle::until([this] { return page->isWorkerIdle(); }));
+    QCoreApplication::processEvents();
     EXPECT_EQ(list->count(), built); // the list stays partly built
     EXPECT_LT(built, many.size());
     EXPECT_FALSE(window->findChild<QLabel*>("等候透明标签")->isVisibleTo(list));

@@ -9,6 +9,7 @@
 #include "tree/TreeEditing.h"
 #include "tree/TreeTable.h"
 
+#include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
@@ -564,6 +565,83 @@ TEST_F(TreeModelInPlaceTest, PasteCutDeleteAndGroupsLeaveTheModelAsTheTableSaysI
     trigger(window->itemMenu(), {"删除此项及子项"});
     expectSameAsReloaded();
     EXPECT_GT(model()->count(), 10);
+}
+
+// What QAbstractItemModelTester reports about the tree model while it is watched.
+class ModelComplaints {
+public:
+    ModelComplaints() {
+        complaints_ = &found_;
+        previous_ = qInstallMessageHandler(&ModelComplaints::handle);
+    }
+    ~ModelComplaints() {
+        qInstallMessageHandler(previous_);
+        complaints_ = nullptr;
+    }
+    const QStringList& found() const { return found_; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (complaints_ && context.category && qstrcmp(context.category, "qt.modeltest") == 0 &&
+            type != QtDebugMsg)
+            complaints_->append(text);
+        else if (previous_)
+            previous_(type, context, text);
+    }
+    static inline QStringList* complaints_ = nullptr;
+    static inline QtMessageHandler previous_ = nullptr;
+    QStringList found_;
+};
+
+// Every edit through the window tells the views what changed as Qt's item views need it:
+// inserted, removed and moved rows where they are, parents and row counts consistent, data
+// in range. Adds, groups, copies, moves, deletes, the undo, expand and collapse, a rebuild.
+TEST_F(TreeModelInPlaceTest, EveryEditKeepsTheModelConsistentForItsViews) {
+    ModelComplaints complaints;
+    QAbstractItemModelTester tester(model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+    select(2); // 朋友
+    trigger(window->itemMenu(), {"添加子级项目", "男性"});
+    typeLabel("甲");
+    select(3);
+    trigger(window->itemMenu(), {"添加子级项目", "女性"});
+    typeLabel("乙");
+    select(2);
+    trigger(window->itemMenu(), {"添加子级项目", "分组"});
+    typeLabel("小组");
+    tree()->setExpanded(model()->indexAt(2), false);
+    tree()->setExpanded(model()->indexAt(2), true);
+    tree()->setExpanded(model()->indexAt(3), false);
+    const struct {
+        const char* copy;
+        int from;
+        const char* paste;
+        int to;
+    } steps[] = {
+        {"复制此项及子项", 3, "粘贴到此项前", 1},
+        {"剪切此项及子项", 1, "粘贴到子项", 5},
+        {"剪切此项及子项", 2, "粘贴到此项后", 0},
+        {"复制此项及子项", 1, "粘贴到子项", 0},
+    };
+    for (const auto& step : steps) {
+        select(step.from);
+        trigger(window->itemMenu(), {QString::fromUtf8(step.copy)});
+        select(step.to);
+        trigger(window->itemMenu(), {QString::fromUtf8(step.paste)});
+    }
+    select(model()->count() - 1);
+    dialogs.questionAnswers.enqueue(true);
+    trigger(window->itemMenu(), {"删除此项及子项"});
+    select(2);
+    dialogs.questionAnswers.enqueue(true);
+    trigger(window->itemMenu(), {"删除此项及子项"});
+    const int afterDelete = model()->count();
+    trigger(window->itemMenu(), {"撤销删除"});
+    EXPECT_GT(model()->count(), afterDelete); // the branch is back
+    for (int k = 0; k < model()->count(); ++k)
+        tree()->setExpanded(model()->indexAt(k), k % 2 == 0);
+    expectSameAsReloaded(); // a rebuild is a reset
+    EXPECT_EQ(complaints.found(), QStringList());
 }
 
 // A paste with nothing copied changes nothing, in the table or the tree, and says why.
