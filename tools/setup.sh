@@ -24,10 +24,10 @@ packages=(
     fonts-noto-cjk fonts-arphic-uming adwaita-icon-theme
 )
 
-# The checks of the desktop files, the CardDAV/CalDAV server the sync is tested against (tests)
-# and the package's tools (dpkg-shlibdeps, lintian).
+# The format check, the checks of the desktop files, the CardDAV/CalDAV server the sync is tested
+# against (tests) and the package's tools (dpkg-shlibdeps, lintian).
 case "$mode" in
-    test) packages+=(desktop-file-utils appstream shared-mime-info libglib2.0-bin
+    test) packages+=(clang-format desktop-file-utils appstream shared-mime-info libglib2.0-bin
         radicale python3-caldav) ;;
     package) packages+=(desktop-file-utils appstream shared-mime-info dpkg-dev file lintian) ;;
 esac
