@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "customers/OrderList.h"
 
+#include "customers/EntryList.h"
 #include "store/ListText.h"
 #include "store/OleDate.h"
 
@@ -10,17 +11,8 @@ namespace orders {
 
 namespace {
 
-constexpr int orderFields = 8;
-constexpr int itemFields = 7;
-
-QString orderText(const QString& typed) {
-    return listtext::withoutTrailingSpaces(typed)
-        .replace(listtext::fieldMark, u'▇')
-        .replace(listtext::entryMark, u'⊚');
-}
-
 QString itemTextOf(const QString& typed) {
-    return orderText(typed)
+    return entrylist::storableText(typed)
         .replace(listtext::itemFieldMark, u'▢')
         .replace(listtext::itemMark, u'◉');
 }
@@ -32,47 +24,26 @@ bool within(int position, qsizetype size) {
 } // namespace
 
 QList<OrderEntry> parseOrderList(QStringView text) {
-    QList<OrderEntry> orders;
-    for (const QStringList& fields : listtext::splitEntries(text, orderFields)) {
-        OrderEntry order;
-        for (int i = 0; i < orderFields; ++i)
-            order.fields[static_cast<std::size_t>(i)] = fields.value(i);
-        orders << order;
-    }
-    return orders;
+    return entrylist::parse<OrderEntry>(text);
 }
 
 QString formatOrderList(const QList<OrderEntry>& orders) {
-    QList<QStringList> rows;
-    for (const OrderEntry& order : orders)
-        rows << QStringList(order.fields.begin(), order.fields.end());
-    return listtext::joinEntries(rows);
+    return entrylist::format(orders);
 }
 
 QList<OrderItem> parseOrderItems(QStringView text) {
-    QList<OrderItem> items;
-    for (const QStringList& fields :
-         listtext::splitEntries(text, itemFields, listtext::itemFieldMark, listtext::itemMark)) {
-        OrderItem item;
-        for (int i = 0; i < itemFields; ++i)
-            item.fields[static_cast<std::size_t>(i)] = fields.value(i);
-        items << item;
-    }
-    return items;
+    return entrylist::parse<OrderItem>(text, listtext::itemFieldMark, listtext::itemMark);
 }
 
 QString formatOrderItems(const QList<OrderItem>& items) {
-    QList<QStringList> rows;
-    for (const OrderItem& item : items)
-        rows << QStringList(item.fields.begin(), item.fields.end());
-    return listtext::joinEntries(rows, listtext::itemFieldMark, listtext::itemMark);
+    return entrylist::format(items, listtext::itemFieldMark, listtext::itemMark);
 }
 
 OrderEntry buildOrder(const std::array<QString, 7>& typed, const QDate& date,
                       const QString& itemText) {
     OrderEntry order;
     for (std::size_t i = 0; i < typed.size(); ++i)
-        order.fields[i] = orderText(typed[i]);
+        order.fields[i] = entrylist::storableText(typed[i]);
     order.fields[2] = dateText(date);
     order.fields[7] = itemText;
     return order;

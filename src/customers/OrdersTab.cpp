@@ -2,6 +2,7 @@
 #include "customers/OrdersTab.h"
 
 #include "customers/EditGate.h"
+#include "customers/EntryList.h"
 #include "customers/MarkedList.h"
 #include "platform/Clock.h"
 #include "store/OleDate.h"
@@ -281,9 +282,7 @@ void OrdersTab::setEditing(bool editing) {
 
 void OrdersTab::showList() {
     listButtons_[static_cast<std::size_t>(lists_.shown())]->setChecked(true);
-    QList<QStringList> rows;
-    for (const OrderEntry& o : lists_.shownList())
-        rows << QStringList(o.fields.begin(), o.fields.begin() + 7);
+    const QList<QStringList> rows = entrylist::leadingFields(lists_.shownList(), 7);
     fillMarkedList(orders_, rows, lists_.shownPosition());
     editPages_->setTabVisible(itemsPage, !rows.isEmpty());
     showOrder(lists_.currentOrder());
@@ -300,10 +299,9 @@ void OrdersTab::showOrder(const OrderEntry* order) {
 }
 
 void OrdersTab::showItems() {
-    QList<QStringList> rows;
-    for (const OrderItem& item : lists_.items())
-        rows << QStringList(item.fields.begin(), item.fields.end());
-    fillMarkedList(items_, rows, lists_.itemPosition());
+    fillMarkedList(items_,
+                   entrylist::leadingFields(lists_.items(), entrylist::fieldCount<OrderItem>),
+                   lists_.itemPosition());
     const int k = lists_.itemPosition();
     showItem(k >= 1 && k <= lists_.items().size() ? &lists_.items()[k - 1] : nullptr);
 }

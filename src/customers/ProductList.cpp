@@ -1,46 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "customers/ProductList.h"
 
+#include "customers/EntryList.h"
 #include "store/ListText.h"
 
 namespace products {
 
 namespace {
 
-constexpr int fieldCount = 8;
 constexpr std::size_t pathField = 6;
 
 } // namespace
 
 QList<ProductEntry> parseProductList(QStringView text) {
-    QList<ProductEntry> entries;
-    for (const QStringList& fields : listtext::splitEntries(text, fieldCount)) {
-        ProductEntry entry;
-        for (int i = 0; i < fieldCount; ++i)
-            entry.fields[static_cast<std::size_t>(i)] = fields.value(i);
-        entries << entry;
-    }
-    return entries;
+    return entrylist::parse<ProductEntry>(text);
 }
 
 QString formatProductList(const QList<ProductEntry>& entries) {
-    QList<QStringList> rows;
-    for (const ProductEntry& entry : entries)
-        rows << QStringList(entry.fields.begin(), entry.fields.end());
-    return listtext::joinEntries(rows);
+    return entrylist::format(entries);
 }
 
 ProductEntry buildProduct(const std::array<QString, 8>& typed) {
     ProductEntry entry;
-    for (std::size_t i = 0; i < typed.size(); ++i) {
-        if (i == pathField) {
-            entry.fields[i] = typed[i];
-            continue;
-        }
-        QString text = listtext::withoutTrailingSpaces(typed[i]);
-        entry.fields[i] =
-            text.replace(listtext::fieldMark, u'▇').replace(listtext::entryMark, u'⊚');
-    }
+    for (std::size_t i = 0; i < typed.size(); ++i)
+        entry.fields[i] = i == pathField ? typed[i] : entrylist::storableText(typed[i]);
     return entry;
 }
 

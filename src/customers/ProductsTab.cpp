@@ -2,6 +2,7 @@
 #include "customers/ProductsTab.h"
 
 #include "customers/EditGate.h"
+#include "customers/EntryList.h"
 #include "customers/MarkedList.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
@@ -207,11 +208,8 @@ void ProductsTab::setEditing(bool editing) {
 void ProductsTab::showList() {
     const int shown = lists_.shown();
     kindButtons_[static_cast<std::size_t>(shown)]->setChecked(true);
-    QList<QStringList> rows;
-    for (const ProductEntry& p : lists_.shownList())
-        rows << QStringList(p.fields.begin(), p.fields.begin() + 6);
     const int position = lists_.shownPosition();
-    fillMarkedList(list_, rows, position);
+    fillMarkedList(list_, entrylist::leadingFields(lists_.shownList(), 6), position);
     const QList<ProductEntry>& list = lists_.shownList();
     showProduct(position >= 1 && position <= list.size() ? &list[position - 1] : nullptr);
 }
