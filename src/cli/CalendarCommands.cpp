@@ -24,10 +24,8 @@ QString databaseKey(const ContactDatabase& db) {
 
 // Output may not go over the open database or a file that cannot be written.
 bool outputRefused(const cli::DatabaseSession& session, const QString& path) {
-    if (session.db.ownsFile(path)) {
-        cli::err(ContactDatabase::ownFileMessage(path));
+    if (session.ownsOutput(path))
         return true;
-    }
     if (const QString refused = wholefile::refusal(path); !refused.isEmpty()) {
         cli::err(wholefile::failure(path, refused));
         return true;
@@ -76,10 +74,8 @@ int exportVcard(QStringList args) {
         }
     }
     const std::optional<QString> scopeText = takeOption(args, QStringLiteral("--scope"));
-    if (!scopeText) {
-        err(QStringLiteral("用法: quelmora-cli ") + usage);
-        return usageError;
-    }
+    if (!scopeText)
+        return wrongUsage(usage);
     QString error;
     const std::optional<std::vector<scopelist::Range>> ranges =
         scopelist::parse(*scopeText, &error);

@@ -45,6 +45,13 @@ bool takeFlag(QStringList& args, const QString& option) {
     return args.removeAll(option) > 0;
 }
 
+int wrongUsage(const QString& usage, const QString& why) {
+    if (!why.isEmpty())
+        err(why);
+    err(QStringLiteral("用法: quelmora-cli ") + usage);
+    return 2;
+}
+
 bool takeToday(QStringList& args) {
     const std::optional<QString> text = takeOption(args, QStringLiteral("--today"));
     if (!text)

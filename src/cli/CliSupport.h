@@ -26,6 +26,10 @@ std::optional<QString> takeOption(QStringList& args, const QString& option);
 // Whether the flag `option` is in args (removed from args).
 bool takeFlag(QStringList& args, const QString& option);
 
+// Says how the command is written, after `why` when given: the exit code of a command line
+// that was wrong.
+int wrongUsage(const QString& usage, const QString& why = {});
+
 // Takes --today YYYY-MM-DD and fixes the program's clock on that day; false (said) for a
 // value that is no date.
 bool takeToday(QStringList& args);

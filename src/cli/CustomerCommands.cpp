@@ -21,11 +21,9 @@ namespace cli {
 // The shown person as a customer, parsed: categories, evaluation, products, orders and items.
 int customer(QStringList args) {
     DatabaseSession session;
-    if (const int code =
-            session.open(args, 2, QStringLiteral("customer FILE INDEX [--password-file F|-]")))
+    if (const int code = session.openPerson(
+            args, 2, QStringLiteral("customer FILE INDEX [--password-file F|-]")))
         return code;
-    if (session.personAt(args[1]) == 0)
-        return failure;
     const RecordView record = session.store.currentRecord();
 
     const QString categories = record.text(QStringLiteral("客户类别"));

@@ -40,10 +40,8 @@ int findDuplicates(QStringList args) {
 int mergePersons(QStringList args) {
     const QString usage = QStringLiteral("merge FILE N1 N2… [--password-file F|-]");
     const std::optional<QString> passwordFile = takeOption(args, QStringLiteral("--password-file"));
-    if (args.size() < 3) {
-        err(QStringLiteral("用法: quelmora-cli ") + usage);
-        return usageError;
-    }
+    if (args.size() < 3)
+        return wrongUsage(usage);
     std::vector<int> numbers;
     for (const QString& text : args.mid(1)) {
         bool ok = false;
@@ -83,10 +81,8 @@ int copyTo(QStringList args) {
         {QStringLiteral("child"), SubtreeClipboard::Mode::Child}};
     QStringList argsA = args;
     std::optional<QString> passwordA = takeOption(argsA, QStringLiteral("--password-file"));
-    if (argsA.size() != 5 || !modes.contains(argsA[4])) {
-        err(QStringLiteral("用法: quelmora-cli ") + usage);
-        return usageError;
-    }
+    if (argsA.size() != 5 || !modes.contains(argsA[4]))
+        return wrongUsage(usage);
     QStringList argsB = {argsA[2], argsA[3], argsA[4]};
     if (passwordB)
         argsB << QStringLiteral("--password-file") << *passwordB;

@@ -78,6 +78,12 @@ int EditSession::open(QStringList& args, int argumentCount, const QString& usage
     return 0;
 }
 
+int EditSession::openAt(QStringList& args, int argumentCount, const QString& usage, int& index) {
+    if (const int code = open(args, argumentCount, usage))
+        return code;
+    return validIndex(args[1], index) ? 0 : usageError;
+}
+
 bool EditSession::validIndex(const QString& text, int& index, int lowest, int limit) {
     bool ok = false;
     index = text.toInt(&ok);

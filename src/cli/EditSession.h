@@ -25,6 +25,8 @@ public:
     EditSession();
     // 0 when the database is open, else the exit code (the reason printed).
     int open(QStringList& args, int argumentCount, const QString& usage);
+    // Open, with args[1] an item index (`index`); a usage error when it is none.
+    int openAt(QStringList& args, int argumentCount, const QString& usage, int& index);
     // An item position below `limit` (the item count when none is given).
     bool validIndex(const QString& text, int& index, int lowest = 0, int limit = -1);
 

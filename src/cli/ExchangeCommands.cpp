@@ -78,22 +78,16 @@ int exportTo(QStringList args, const QString& usage, const Writer& write) {
     if (!cli::takeToday(args))
         return usageError;
     std::vector<contactexport::Item> items;
-    if (!takeItems(args, items)) {
-        cli::err(QStringLiteral("用法: quelmora-cli ") + usage);
-        return usageError;
-    }
+    if (!takeItems(args, items))
+        return cli::wrongUsage(usage);
     const std::optional<std::vector<scopelist::Range>> ranges = takeScope(args);
-    if (!ranges) {
-        cli::err(QStringLiteral("用法: quelmora-cli ") + usage);
-        return usageError;
-    }
+    if (!ranges)
+        return cli::wrongUsage(usage);
     cli::DatabaseSession session;
     if (const int code = session.open(args, 2, usage))
         return code;
-    if (session.db.ownsFile(args[1])) {
-        cli::err(ContactDatabase::ownFileMessage(args[1]));
+    if (session.ownsOutput(args[1]))
         return 1;
-    }
     // Nothing is read for a file that could not be written anyway.
     if (const QString refused = wholefile::refusal(args[1]); !refused.isEmpty()) {
         cli::err(wholefile::failure(args[1], refused));
@@ -127,10 +121,8 @@ bool writeWorkbook(const QString& path, const std::vector<QStringList>& rows, QS
 namespace cli {
 
 int importCsv(QStringList args) {
-    if (!takeToday(args))
-        return usageError;
     DatabaseSession session;
-    if (const int code = session.open(
+    if (const int code = session.openOnToday(
             args, 2,
             QStringLiteral("import-csv FILE CSV [--today YYYY-MM-DD] [--password-file F|-]")))
         return code;
@@ -145,10 +137,8 @@ int importCsv(QStringList args) {
 }
 
 int importXls(QStringList args) {
-    if (!takeToday(args))
-        return usageError;
     DatabaseSession session;
-    if (const int code = session.open(
+    if (const int code = session.openOnToday(
             args, 2,
             QStringLiteral("import-xls FILE XLS|XLSX [--today YYYY-MM-DD] [--password-file F|-]")))
         return code;

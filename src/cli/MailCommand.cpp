@@ -44,10 +44,7 @@ void catchStopSignals() {
 }
 
 int usageFailure(const QString& why = QString()) {
-    if (!why.isEmpty())
-        cli::err(why);
-    cli::err(QStringLiteral("用法: quelmora-cli ") + usage);
-    return usageError;
+    return cli::wrongUsage(usage, why);
 }
 
 // The text of a file in UTF-8, GB18030 or UTF-16, as the importers read them.

@@ -16,10 +16,8 @@ int openAsProgram(ContactDatabase& db, QStringList& args, int argumentCount, con
     const std::optional<QString> given = takePassword(args);
     if (!given)
         return 2;
-    if (args.size() != argumentCount) {
-        err(QStringLiteral("用法: quelmora-cli ") + usage);
-        return 2;
-    }
+    if (args.size() != argumentCount)
+        return wrongUsage(usage);
     const QStringList groups =
         treetable::defaultGroupList(SettingsStore(programDirectory()).groups());
     if (!treeedit::openDatabase(db, args.first(), *given, groups)) {
@@ -39,6 +37,26 @@ DatabaseSession::~DatabaseSession() {
 
 int DatabaseSession::open(QStringList& args, int argumentCount, const QString& usage) {
     return openAsProgram(db, args, argumentCount, usage);
+}
+
+int DatabaseSession::openOnToday(QStringList& args, int argumentCount, const QString& usage) {
+    if (!takeToday(args))
+        return 2;
+    return open(args, argumentCount, usage);
+}
+
+int DatabaseSession::openPerson(QStringList& args, int argumentCount, const QString& usage) {
+    if (const int code = open(args, argumentCount, usage))
+        return code;
+    person = personAt(args[1]);
+    return person == 0 ? 1 : 0;
+}
+
+bool DatabaseSession::ownsOutput(const QString& path) const {
+    if (!db.ownsFile(path))
+        return false;
+    err(ContactDatabase::ownFileMessage(path));
+    return true;
 }
 
 int DatabaseSession::personAt(const QString& text) {

@@ -23,11 +23,18 @@ public:
 
     // 0 when open, else the exit code.
     int open(QStringList& args, int argumentCount, const QString& usage);
+    // --today taken first (the clock fixed on that day), then open.
+    int openOnToday(QStringList& args, int argumentCount, const QString& usage);
+    // Open, with the person at tree position args[1] current and its 项目编号 in `person`.
+    int openPerson(QStringList& args, int argumentCount, const QString& usage);
+    // Whether `path` is the database's own file (said so): no output goes there.
+    bool ownsOutput(const QString& path) const;
     // The person at tree position `text`: its 项目编号 with the record current, else 0 (said).
     int personAt(const QString& text);
 
     RecordStore store;
     ContactDatabase db;
+    int person = 0;
 };
 
 } // namespace cli

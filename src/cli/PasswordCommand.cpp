@@ -14,10 +14,8 @@ int changePassword(QStringList args) {
     const QString usage = QStringLiteral("password FILE [--password-file F|-] --new-password-file "
                                          "F|-   改数据库密码（空文件为不设密码）");
     const std::optional<QString> newFile = takeOption(args, QStringLiteral("--new-password-file"));
-    if (!newFile) {
-        err(QStringLiteral("用法: quelmora-cli ") + usage);
-        return 2;
-    }
+    if (!newFile)
+        return wrongUsage(usage);
     QStringList rest = args;
     if (*newFile == QStringLiteral("-") &&
         takeOption(rest, QStringLiteral("--password-file")) == QStringLiteral("-")) {

@@ -31,10 +31,8 @@ std::optional<int> statusOf(const QString& text) {
 namespace cli {
 
 int reminderLists(QStringList args) {
-    if (!takeToday(args))
-        return usageError;
     DatabaseSession session;
-    if (const int code = session.open(
+    if (const int code = session.openOnToday(
             args, 1, QStringLiteral("reminders FILE [--today YYYY-MM-DD] [--password-file F|-]")))
         return code;
     const reminders::TodayReminders found = reminders::scanToday(session.store, Clock::today());
@@ -54,10 +52,8 @@ int reminderLists(QStringList args) {
 int planLists(QStringList args) {
     DatabaseSession session;
     if (const int code =
-            session.open(args, 2, QStringLiteral("plans FILE INDEX [--password-file F|-]")))
+            session.openPerson(args, 2, QStringLiteral("plans FILE INDEX [--password-file F|-]")))
         return code;
-    if (session.personAt(args[1]) == 0)
-        return failure;
     const RecordView record = session.store.currentRecord();
     for (const auto& [name, field] : {std::pair{QStringLiteral("current"), currentField},
                                       {QStringLiteral("history"), historyField}})
@@ -75,14 +71,12 @@ int addPlan(QStringList args) {
     const bool anniversary = takeFlag(args, QStringLiteral("--anniversary"));
     const bool history = takeFlag(args, QStringLiteral("--history"));
     DatabaseSession session;
-    if (const int code = session.open(
+    if (const int code = session.openPerson(
             args, 9,
             QStringLiteral("add-plan FILE INDEX DATE SUBJECT CONTENT STRATEGY ADVANCE DELAY "
                            "STATUS [--anniversary] [--history] [--password-file F|-]")))
         return code;
-    const int number = session.personAt(args[1]);
-    if (number == 0)
-        return failure;
+    const int number = session.person;
     plans::PlanFields fields;
     fields.date = QDate::fromString(args[2], Qt::ISODate);
     if (!fields.date.isValid())

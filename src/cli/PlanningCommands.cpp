@@ -85,13 +85,11 @@ namespace cli {
 // Writes one field into every record of the person at a tree position, as a save would.
 int setField(QStringList args) {
     cli::DatabaseSession session;
-    if (const int code = session.open(args, 4,
-                                      QStringLiteral("set FILE INDEX FIELD VALUE "
-                                                     "[--password-file F|-]")))
+    if (const int code = session.openPerson(args, 4,
+                                            QStringLiteral("set FILE INDEX FIELD VALUE "
+                                                           "[--password-file F|-]")))
         return code;
-    const int number = session.personAt(args[1]);
-    if (number == 0)
-        return failure;
+    const int number = session.person;
     const QString field = args[2];
     const FieldList fields = session.store.fields();
     const auto definition = std::find_if(fields.begin(), fields.end(),
@@ -116,11 +114,9 @@ int setField(QStringList args) {
 
 int evaluate(QStringList args) {
     cli::DatabaseSession session;
-    if (const int code =
-            session.open(args, 2, QStringLiteral("evaluate FILE INDEX [--password-file F|-]")))
+    if (const int code = session.openPerson(
+            args, 2, QStringLiteral("evaluate FILE INDEX [--password-file F|-]")))
         return code;
-    if (session.personAt(args[1]) == 0)
-        return failure;
     const levels::Values values = levels::valuesOf(session.store.currentRecord());
     const int energy = ownRatings(session.store).value_or(OwnRatings{}).energy();
     const levels::Evaluation e = levels::evaluateRelation(values, energy);

@@ -30,16 +30,12 @@ std::variant<std::pair<QString, QString>, int> openPerson(QStringList& args, con
                                                           cli::DatabaseSession& session) {
     const std::optional<QString> chosen = cli::takeOption(args, choice);
     const std::optional<QString> pdf = cli::takeOption(args, QStringLiteral("--pdf"));
-    if (!chosen || !pdf) {
-        cli::err(QStringLiteral("用法: quelmora-cli ") + usage);
-        return usageError;
-    }
+    if (!chosen || !pdf)
+        return cli::wrongUsage(usage);
     if (const int code = session.open(args, 2, usage))
         return code;
-    if (session.db.ownsFile(*pdf)) {
-        cli::err(ContactDatabase::ownFileMessage(*pdf));
+    if (session.ownsOutput(*pdf))
         return 1;
-    }
     if (session.personAt(args[1]) == 0)
         return 1;
     return std::pair(*chosen, *pdf);

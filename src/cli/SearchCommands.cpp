@@ -62,12 +62,10 @@ bool dumpAsText(RecordStore& store, const QString& path) {
 namespace cli {
 
 int searchContacts(QStringList args) {
-    if (!takeToday(args))
-        return usageError;
     DatabaseSession session;
     const QString usage =
         QStringLiteral("search FILE SCOPE KEYWORD [--today YYYY-MM-DD] [--password-file F|-]");
-    if (const int code = session.open(args, 3, usage))
+    if (const int code = session.openOnToday(args, 3, usage))
         return code;
     const std::optional<search::Scope> scope = scopeNamed(args[1]);
     if (!scope) {

@@ -19,10 +19,7 @@ const QString usage = QStringLiteral(
 constexpr int defaultTimeoutSeconds = 10 * 60;
 
 int usageFailure(const QString& why = {}) {
-    if (!why.isEmpty())
-        err(why);
-    err(QStringLiteral("用法: quelmora-cli ") + usage);
-    return 2;
+    return wrongUsage(usage, why);
 }
 
 } // namespace

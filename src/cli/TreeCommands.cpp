@@ -40,10 +40,8 @@ int pasteCommand(QStringList args, bool cut) {
     int from = 0, to = 0;
     if (!s.validIndex(args[1], from))
         return usageError;
-    if (!modes.contains(args[3])) {
-        cli::err(QStringLiteral("用法: quelmora-cli ") + usage);
-        return usageError;
-    }
+    if (!modes.contains(args[3]))
+        return cli::wrongUsage(usage);
     SubtreeClipboard clipboard(s.db);
     // For a cut the target counts in the tree as it stands after the cut.
     const int branch = treetable::lastIndexInSubtree(s.store, from) - from + 1;
@@ -103,11 +101,9 @@ int addItem(QStringList args) {
 
 int renameItem(QStringList args) {
     EditSession s;
-    if (const int status = s.open(args, 3, QStringLiteral("rename FILE INDEX NAME")))
-        return status;
     int index = 0;
-    if (!s.validIndex(args[1], index))
-        return usageError;
+    if (const int status = s.openAt(args, 3, QStringLiteral("rename FILE INDEX NAME"), index))
+        return status;
     if (!treeedit::renameItem(s.db, index, args[2]))
         return failed(QStringLiteral("重命名"), s.db.path());
     return 0;
@@ -115,11 +111,9 @@ int renameItem(QStringList args) {
 
 int deleteItem(QStringList args) {
     EditSession s;
-    if (const int status = s.open(args, 2, QStringLiteral("delete FILE INDEX")))
-        return status;
     int index = 0;
-    if (!s.validIndex(args[1], index))
-        return usageError;
+    if (const int status = s.openAt(args, 2, QStringLiteral("delete FILE INDEX"), index))
+        return status;
     if (!treeedit::deleteSubtree(s.db, index))
         return failed(QStringLiteral("删除"), s.db.path());
     return 0;
