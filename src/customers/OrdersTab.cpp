@@ -54,7 +54,7 @@ void addPairs(QGridLayout* grid, const QList<std::pair<QString, QWidget*>>& pair
 
 } // namespace
 
-OrdersTab::OrdersTab(EditGate& gate, QWidget* parent) : QWidget(parent), gate_(gate) {
+OrdersTab::OrdersTab(EditGate& gate, QWidget* parent) : ListTab(gate, parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(5);
@@ -167,13 +167,11 @@ OrdersTab::OrdersTab(EditGate& gate, QWidget* parent) : QWidget(parent), gate_(g
     const char16_t* const captions[] = {u"新增", u"修改", u"删除"};
     auto* itemActions = new QHBoxLayout;
     itemActions->addStretch(1);
-    for (int i = 0; i < 6; ++i) {
-        auto* b = new QPushButton(QString::fromUtf16(captions[i % 3]), buttonSpecs[i].second);
-        b->setObjectName(QString::fromUtf16(buttonSpecs[i].first));
-        b->setEnabled(false);
-        (i < 3 ? summaryActions : itemActions)->addWidget(b);
-        buttons_[static_cast<std::size_t>(i)] = b;
-    }
+    for (int i = 0; i < 6; ++i)
+        (i < 3 ? summaryActions : itemActions)
+            ->addWidget(editButton(QString::fromUtf16(captions[i % 3]),
+                                   QString::fromUtf16(buttonSpecs[i].first),
+                                   buttonSpecs[i].second));
     itemGrid->addLayout(itemActions, 2, 2, 1, 4);
 
     connect(buttons_[0], &QPushButton::clicked, this, [this] {
@@ -251,15 +249,6 @@ void OrdersTab::load(const RecordView& record, bool otherPerson) {
     showList();
 }
 
-void OrdersTab::commit() {
-    lists_.commit();
-}
-
-void OrdersTab::revert() {
-    lists_.revert();
-    showList();
-}
-
 QList<Assignment> OrdersTab::encode() const {
     const std::array<QString, 2> texts = lists_.encode();
     return {Assignment(orders::fieldOf(orders::Open), QVariant(texts[0])),
@@ -271,13 +260,6 @@ void OrdersTab::clear() {
     listButtons_[orders::Open]->setChecked(true);
     setStatus(orders::Open);
     showList();
-}
-
-void OrdersTab::setEditing(bool editing) {
-    if (editing)
-        lists_.keepPositions();
-    for (QPushButton* b : buttons_)
-        b->setEnabled(editing);
 }
 
 void OrdersTab::showList() {

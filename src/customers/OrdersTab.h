@@ -1,40 +1,34 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "customers/ListTab.h"
 #include "customers/OrderList.h"
 #include "store/RecordStore.h"
 
-#include <QWidget>
 #include <array>
 
-class EditGate;
 class QDateEdit;
 class QLineEdit;
-class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTreeWidget;
 
 // Tab 订单信息: the open and closed orders of the shown person, one list shown at a time, the
 // items of its current order, and the two edit pages (order, items).
-class OrdersTab : public QWidget {
+class OrdersTab : public ListTab<orders::OrderLists> {
     Q_OBJECT
 public:
     OrdersTab(EditGate& gate, QWidget* parent = nullptr);
 
     void load(const RecordView& record, bool otherPerson);
-    void commit();
-    void revert();
     QList<Assignment> encode() const;
     void clear();
-    void setEditing(bool editing);
-    const orders::OrderLists& lists() const { return lists_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void showList();
+    void showList() override;
     void showOrder(const orders::OrderEntry* order);
     void showItems();
     void showItem(const orders::OrderItem* item);
@@ -45,8 +39,6 @@ private:
     orders::OrderEntry typedOrder() const;
     orders::OrderItem typedItem() const;
 
-    EditGate& gate_;
-    orders::OrderLists lists_;
     std::array<QRadioButton*, 2> listButtons_{};
     std::array<QRadioButton*, 2> statusButtons_{};
     QTreeWidget* orders_;
@@ -56,5 +48,4 @@ private:
     std::array<QLineEdit*, 6> orderBoxes_{}; // fields 1, 2, 4, 5, 6, 7
     QDateEdit* date_;
     std::array<QLineEdit*, 7> itemBoxes_{};
-    std::array<QPushButton*, 6> buttons_{};
 };

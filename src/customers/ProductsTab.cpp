@@ -32,7 +32,7 @@ const char16_t* const kindNames[] = {u"需求", u"经销", u"供货"};
 
 } // namespace
 
-ProductsTab::ProductsTab(EditGate& gate, QWidget* parent) : QWidget(parent), gate_(gate) {
+ProductsTab::ProductsTab(EditGate& gate, QWidget* parent) : ListTab(gate, parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(6);
@@ -120,13 +120,9 @@ ProductsTab::ProductsTab(EditGate& gate, QWidget* parent) : QWidget(parent), gat
     actions->addStretch(1);
     const std::pair<const char16_t*, const char16_t*> buttons[] = {
         {u"新增", u"商品新增按钮"}, {u"修改", u"商品修改按钮"}, {u"删除", u"商品删除按钮"}};
-    for (int i = 0; i < 3; ++i) {
-        auto* b = new QPushButton(QString::fromUtf16(buttons[i].first), editor);
-        b->setObjectName(QString::fromUtf16(buttons[i].second));
-        b->setEnabled(false);
-        actions->addWidget(b);
-        buttons_[static_cast<std::size_t>(i)] = b;
-    }
+    for (const auto& [caption, name] : buttons)
+        actions->addWidget(
+            editButton(QString::fromUtf16(caption), QString::fromUtf16(name), editor));
     grid->addLayout(actions, 4, 0, 1, 7);
     column->addWidget(editor);
 
@@ -174,15 +170,6 @@ void ProductsTab::load(const RecordView& record, bool otherPerson) {
     showList();
 }
 
-void ProductsTab::commit() {
-    lists_.commit();
-}
-
-void ProductsTab::revert() {
-    lists_.revert();
-    showList();
-}
-
 QList<Assignment> ProductsTab::encode() const {
     const std::array<QString, products::kindCount> texts = lists_.encode();
     QList<Assignment> values;
@@ -198,10 +185,7 @@ void ProductsTab::clear() {
 }
 
 void ProductsTab::setEditing(bool editing) {
-    if (editing)
-        lists_.keepPositions();
-    for (QPushButton* b : buttons_)
-        b->setEnabled(editing);
+    ListTab::setEditing(editing);
     updatePictureCaption();
 }
 

@@ -1,39 +1,34 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "customers/ListTab.h"
 #include "customers/ProductList.h"
 #include "store/RecordStore.h"
 
-#include <QWidget>
 #include <array>
 
-class EditGate;
 class PictureBox;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 class QRadioButton;
 class QTreeWidget;
 
 // Tab 商品信息: the three product lists of the shown person, one shown at a time, with the
 // current product in the edit controls.
-class ProductsTab : public QWidget {
+class ProductsTab : public ListTab<products::ProductLists> {
     Q_OBJECT
 public:
     ProductsTab(EditGate& gate, QWidget* parent = nullptr);
 
     void load(const RecordView& record, bool otherPerson);
-    void commit();
-    void revert();
     QList<Assignment> encode() const;
     void clear();
-    void setEditing(bool editing);
-    const products::ProductLists& lists() const { return lists_; }
+    void setEditing(bool editing) override;
     QString picturePath() const { return picturePath_; }
 
 private:
-    void showList();
+    void showList() override;
     void showProduct(const products::ProductEntry* product);
     void setPicture(const QString& path);
     void rowPicked();
@@ -42,8 +37,6 @@ private:
     void pictureButtonClicked();
     void updatePictureCaption();
 
-    EditGate& gate_;
-    products::ProductLists lists_;
     std::array<QRadioButton*, products::kindCount> kindButtons_{};
     QTreeWidget* list_;
     std::array<QLineEdit*, 6> boxes_{};
@@ -51,6 +44,5 @@ private:
     QComboBox* kindBox_;
     PictureBox* picture_;
     QPushButton* pictureButton_;
-    std::array<QPushButton*, 3> buttons_{};
     QString picturePath_;
 };
