@@ -17,10 +17,6 @@ QString itemTextOf(const QString& typed) {
         .replace(listtext::itemMark, u'◉');
 }
 
-bool within(int position, qsizetype size) {
-    return position >= 1 && position <= size;
-}
-
 } // namespace
 
 QList<OrderEntry> parseOrderList(QStringView text) {
@@ -91,38 +87,14 @@ void OrderLists::load(const QString& openText, const QString& closedText, bool o
     takeItems();
 }
 
-void OrderLists::commit() {
-    for (auto& l : lists_)
-        l.commit();
-}
-
-void OrderLists::keepPositions() {
-    for (auto& l : lists_)
-        l.keepPosition();
-}
-
 void OrderLists::revert() {
-    for (auto& l : lists_)
-        l.revert();
+    ListSet::revert();
     takeItems();
 }
 
 void OrderLists::show(int which) {
     shown_ = which;
     takeItems();
-}
-
-const ListBuffer<OrderEntry>& OrderLists::list(int which) const {
-    return lists_[static_cast<std::size_t>(which)];
-}
-
-ListBuffer<OrderEntry>& OrderLists::mutableList(int which) {
-    return lists_[static_cast<std::size_t>(which)];
-}
-
-const OrderEntry* OrderLists::currentOrder() const {
-    const ListBuffer<OrderEntry>& l = list(shown_);
-    return within(l.position(), l.working().size()) ? &l.working()[l.position() - 1] : nullptr;
 }
 
 void OrderLists::pickOrder(int position) {
@@ -165,18 +137,14 @@ void OrderLists::modify(int which, const OrderEntry& typed) {
         takeItems();
         return;
     }
-    if (within(source.position(), source.working().size()))
-        source.working().removeAt(source.position() - 1);
-    source.setPosition(source.working().isEmpty() ? 0 : 1);
+    takeOutCurrent();
     add(which, order);
 }
 
 void OrderLists::remove() {
-    ListBuffer<OrderEntry>& shown = mutableList(shown_);
-    if (!within(shown.position(), shown.working().size()))
+    if (!current())
         return;
-    shown.working().removeAt(shown.position() - 1);
-    shown.setPosition(shown.working().isEmpty() ? 0 : 1);
+    takeOutCurrent();
     takeItems();
 }
 

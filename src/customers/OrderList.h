@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "editor/ListBuffer.h"
+#include "customers/ListSet.h"
 
 #include <QDate>
 #include <QList>
@@ -48,23 +48,16 @@ enum Which { Open, Closed };
 QString fieldOf(int which); // 未结订单, 已结订单
 
 // The working order lists, the shown one, and the items of its current order.
-class OrderLists {
+class OrderLists : public ListSet<OrderEntry, 2> {
 public:
     // Reads both fields; for another person the shown list is 未结 unless it is empty and
     // 已结 is not.
     void load(const QString& openText, const QString& closedText, bool otherPerson);
-    void commit();
     void revert();
-    // At 开始修改: each list's highlighted entry becomes the one cancel returns to.
-    void keepPositions();
 
-    int shown() const { return shown_; }
     void show(int which);
-    const ListBuffer<OrderEntry>& list(int which) const;
-    const QList<OrderEntry>& shownList() const { return list(shown_).working(); }
-    int shownPosition() const { return list(shown_).position(); }
     // The current order of the shown list, if any.
-    const OrderEntry* currentOrder() const;
+    const OrderEntry* currentOrder() const { return current(); }
     void pickOrder(int position);
     std::array<QString, 2> encode() const;
 
@@ -83,14 +76,11 @@ public:
     void removeItem();
 
 private:
-    ListBuffer<OrderEntry>& mutableList(int which);
     // The items of the current order of the shown list become the working items.
     void takeItems();
     // The working items written back as field 8 of the current order.
     void writeBackItems();
 
-    std::array<ListBuffer<OrderEntry>, 2> lists_;
-    int shown_ = Open;
     QString itemText_;
     QList<OrderItem> items_;
     int itemPosition_ = 0;

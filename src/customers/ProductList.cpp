@@ -50,29 +50,6 @@ void ProductLists::load(const std::array<QString, kindCount>& texts, bool otherP
         }
 }
 
-void ProductLists::commit() {
-    for (auto& l : lists_)
-        l.commit();
-}
-
-void ProductLists::keepPositions() {
-    for (auto& l : lists_)
-        l.keepPosition();
-}
-
-void ProductLists::revert() {
-    for (auto& l : lists_)
-        l.revert();
-}
-
-const ListBuffer<ProductEntry>& ProductLists::list(int kind) const {
-    return lists_[static_cast<std::size_t>(kind)];
-}
-
-ListBuffer<ProductEntry>& ProductLists::mutableList(int kind) {
-    return lists_[static_cast<std::size_t>(kind)];
-}
-
 void ProductLists::pick(int position) {
     mutableList(shown_).setPosition(position);
 }
@@ -97,23 +74,19 @@ void ProductLists::modify(int kind, const ProductEntry& entry) {
         if (source.working().isEmpty()) {
             source.working() << entry;
             source.setPosition(1);
-        } else if (source.position() >= 1 && source.position() <= source.working().size()) {
+        } else if (within(source.position(), source.working().size())) {
             source.working()[source.position() - 1] = entry;
         }
         return;
     }
-    if (source.position() >= 1 && source.position() <= source.working().size())
-        source.working().removeAt(source.position() - 1);
-    source.setPosition(source.working().isEmpty() ? 0 : 1);
+    takeOutCurrent();
     add(kind, entry);
 }
 
 void ProductLists::remove() {
-    ListBuffer<ProductEntry>& shown = mutableList(shown_);
-    if (shown.position() < 1 || shown.position() > shown.working().size())
+    if (!current())
         return;
-    shown.working().removeAt(shown.position() - 1);
-    shown.setPosition(shown.working().isEmpty() ? 0 : 1);
+    takeOutCurrent();
 }
 
 } // namespace products

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "editor/ListBuffer.h"
+#include "customers/ListSet.h"
 
 #include <QList>
 #include <QString>
@@ -35,21 +35,13 @@ inline constexpr int kindCount = 3;
 QString fieldOf(int kind);
 
 // The working lists of the shown person and which one is shown (its radio button checked).
-class ProductLists {
+class ProductLists : public ListSet<ProductEntry, kindCount> {
 public:
     // Reads the three fields; for another person the shown list becomes the first non-empty
     // one (需求 when all are empty).
     void load(const std::array<QString, kindCount>& texts, bool otherPerson);
-    void commit();
-    void revert();
-    // At 开始修改: each list's highlighted entry becomes the one cancel returns to.
-    void keepPositions();
 
-    int shown() const { return shown_; }
     void show(int kind) { shown_ = kind; }
-    const ListBuffer<ProductEntry>& list(int kind) const;
-    const QList<ProductEntry>& shownList() const { return list(shown_).working(); }
-    int shownPosition() const { return list(shown_).position(); }
     void pick(int position); // 1-based in the shown list
     std::array<QString, kindCount> encode() const;
 
@@ -59,12 +51,6 @@ public:
     void modify(int kind, const ProductEntry& entry);
     // 删除: the shown list's current product removed.
     void remove();
-
-private:
-    ListBuffer<ProductEntry>& mutableList(int kind);
-
-    std::array<ListBuffer<ProductEntry>, kindCount> lists_;
-    int shown_ = Needed;
 };
 
 } // namespace products
