@@ -33,6 +33,13 @@ bool outputRefused(const cli::DatabaseSession& session, const QString& path) {
     return false;
 }
 
+// Opens FILE for a command that writes OUT (the second argument): 0, else the exit code.
+int openForOutput(cli::DatabaseSession& session, QStringList& args, const QString& usage) {
+    if (const int code = session.open(args, 2, usage))
+        return code;
+    return outputRefused(session, args[1]) ? 1 : 0;
+}
+
 bool writeOut(const QString& path, const QByteArray& bytes) {
     QString error;
     if (wholefile::write(path, bytes, &error))
@@ -84,10 +91,8 @@ int exportVcard(QStringList args) {
         return usageError;
     }
     DatabaseSession session;
-    if (const int code = session.open(args, 2, usage))
+    if (const int code = openForOutput(session, args, usage))
         return code;
-    if (outputRefused(session, args[1]))
-        return 1;
     session.store.selectTable(ContactDatabase::alias());
     const std::optional<std::vector<int>> scope =
         scopelist::expand(*ranges, nextItemNumber(session.store) - 1, &error);
@@ -116,10 +121,8 @@ int exportIcal(QStringList args) {
         }
     }
     DatabaseSession session;
-    if (const int code = session.open(args, 2, usage))
+    if (const int code = openForOutput(session, args, usage))
         return code;
-    if (outputRefused(session, args[1]))
-        return 1;
     const calendarexport::Options options{Clock::today(), years, databaseKey(session.db)};
     return writeOut(args[1], calendarexport::calendarOf(session.store, options)) ? 0 : 1;
 }

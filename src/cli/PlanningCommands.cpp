@@ -32,6 +32,16 @@ int directionOf(const QString& text) {
     return value;
 }
 
+// Opens FILE for a command whose second argument is a development direction 0–5: 0, else the
+// exit code.
+int openWithDirection(cli::DatabaseSession& session, QStringList& args, const QString& usage,
+                      int& direction) {
+    if (const int code = session.open(args, 2, usage))
+        return code;
+    direction = directionOf(args[1]);
+    return direction < 0 ? usageError : 0;
+}
+
 SocialSummary summaryOf(RecordStore& store) {
     const OwnRatings own = ownRatings(store).value_or(OwnRatings{});
     return computeSocialEnergy(ratedPersons(store), own);
@@ -148,24 +158,22 @@ int social(QStringList args) {
 
 int adviceFor(QStringList args) {
     cli::DatabaseSession session;
-    if (const int code =
-            session.open(args, 2, QStringLiteral("advice FILE DIRECTION [--password-file F|-]")))
+    int direction = 0;
+    if (const int code = openWithDirection(
+            session, args, QStringLiteral("advice FILE DIRECTION [--password-file F|-]"),
+            direction))
         return code;
-    const int direction = directionOf(args[1]);
-    if (direction < 0)
-        return usageError;
     out(advice::adviceText(direction, summaryOf(session.store)));
     return 0;
 }
 
 int levelRows(QStringList args) {
     cli::DatabaseSession session;
-    if (const int code =
-            session.open(args, 2, QStringLiteral("levels FILE DIRECTION [--password-file F|-]")))
+    int direction = 0;
+    if (const int code = openWithDirection(
+            session, args, QStringLiteral("levels FILE DIRECTION [--password-file F|-]"),
+            direction))
         return code;
-    const int direction = directionOf(args[1]);
-    if (direction < 0)
-        return usageError;
     // The level is named as in the level box (金星×2, 零级, 蓝星×1): the list's "×2" needs
     // its star colour to be read.
     const QStringList choices = relationlevels::levelChoices();
