@@ -88,6 +88,12 @@ std::optional<QString> readPasswordFile(const QString& path) {
     return QString::fromUtf8(bytes);
 }
 
+QStringList withPasswordFile(QStringList args, const std::optional<QString>& file) {
+    if (file)
+        args << QStringLiteral("--password-file") << *file;
+    return args;
+}
+
 std::optional<QString> takePassword(QStringList& args, bool existing) {
     const std::optional<QString> passwordFile = takeOption(args, QStringLiteral("--password-file"));
     if (passwordFile) {

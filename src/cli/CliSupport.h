@@ -37,6 +37,10 @@ bool takeToday(QStringList& args);
 // The password from a file, or from standard input for "-"; the final line break is dropped.
 std::optional<QString> readPasswordFile(const QString& path);
 
+// `args` with --password-file FILE put back when a file was given: for a command that took its
+// options apart and hands one database's own arguments on to be opened.
+QStringList withPasswordFile(QStringList args, const std::optional<QString>& file);
+
 // Takes the --password-file option of a command whose first argument is a table file: the
 // password, empty for a plain file; nothing (after a message) when it cannot be had.
 // `existing` = false for a file that is about to be created.

@@ -51,9 +51,7 @@ int mergePersons(QStringList args) {
             return usageError;
         }
     }
-    QStringList rest = {args.first()};
-    if (passwordFile)
-        rest << QStringLiteral("--password-file") << *passwordFile;
+    QStringList rest = withPasswordFile({args.first()}, passwordFile);
     EditSession s;
     if (const int status = s.open(rest, 1, usage))
         return status;
@@ -83,21 +81,15 @@ int copyTo(QStringList args) {
     std::optional<QString> passwordA = takeOption(argsA, QStringLiteral("--password-file"));
     if (argsA.size() != 5 || !modes.contains(argsA[4]))
         return wrongUsage(usage);
-    QStringList argsB = {argsA[2], argsA[3], argsA[4]};
-    if (passwordB)
-        argsB << QStringLiteral("--password-file") << *passwordB;
-    argsA = {argsA[0], argsA[1]};
-    if (passwordA)
-        argsA << QStringLiteral("--password-file") << *passwordA;
+    QStringList argsB = withPasswordFile({argsA[2], argsA[3], argsA[4]}, passwordB);
+    argsA = withPasswordFile({argsA[0], argsA[1]}, passwordA);
 
     std::optional<CarriedBranch> branch;
     {
         EditSession a;
-        if (const int status = a.open(argsA, 2, usage))
-            return status;
         int index = 0;
-        if (!a.validIndex(argsA[1], index))
-            return usageError;
+        if (const int status = a.openAt(argsA, 2, usage, index))
+            return status;
         SubtreeClipboard clipboard(a.db);
         if (!clipboard.copyBranch(index) || !(branch = CarriedBranch::takeFrom(a.db))) {
             err(QStringLiteral("无法复制“%1”的项目 %2。").arg(argsA[0], argsA[1]));
@@ -106,11 +98,9 @@ int copyTo(QStringList args) {
         a.db.close();
     }
     EditSession b;
-    if (const int status = b.open(argsB, 3, usage))
-        return status;
     int target = 0;
-    if (!b.validIndex(argsB[1], target))
-        return usageError;
+    if (const int status = b.openAt(argsB, 3, usage, target))
+        return status;
     const auto pasted = branch->pasteInto(b.db, modes.value(argsB[2]), target);
     if (!pasted)
         return failed(QStringLiteral("粘贴"), b.db.path());

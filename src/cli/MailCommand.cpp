@@ -121,9 +121,9 @@ int mail(QStringList args) {
     QStringList attachments;
     while (const std::optional<QString> path = takeOption(args, QStringLiteral("--attach")))
         attachments << *path;
-    if (const std::optional<QString> dbPassword =
-            takeOption(args, QStringLiteral("--db-password-file")))
-        args << QStringLiteral("--password-file") << *dbPassword;
+    const std::optional<QString> dbPasswordFile =
+        takeOption(args, QStringLiteral("--db-password-file"));
+    args = withPasswordFile(args, dbPasswordFile);
     if (!scopeText || !subject || !bodyFile)
         return usageFailure();
 

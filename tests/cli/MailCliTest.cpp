@@ -133,6 +133,29 @@ TEST_F(MailCommand, RefusesWhatCannotBeSentSafely) {
     EXPECT_EQ(server.messages().size(), 1);
 }
 
+// A database with a password opens with --db-password-file, apart from the account's
+// --password-file; without it nothing is sent.
+TEST_F(MailCommand, OpensAPasswordDatabaseWithItsOwnOption) {
+    SmtpTestServer server({.tls = true});
+    ASSERT_NE(server.port(), 0);
+    const QString wang = addPerson("王芳", "wang@example.com");
+    setAccount(server.port(), server.caFile());
+    const QString dbPassword = testfiles::homePath("db-password");
+    testfiles::writeAll(dbPassword, "库密码\n");
+    ASSERT_EQ(runCli({"password", db, "--new-password-file", dbPassword}).exitCode, 0);
+
+    CliRun run = runCli(mailArgs(wang));
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains("该数据库有密码")) << run.err.toStdString();
+    EXPECT_TRUE(server.messages().isEmpty());
+
+    run = runCli(mailArgs(wang) + QStringList{"--db-password-file", dbPassword});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "sent\twang@example.com\t\n");
+    ASSERT_EQ(server.messages().size(), 1);
+    EXPECT_EQ(server.messages()[0]["to_name"].toString(), "王芳");
+}
+
 // SIGTERM during the pause before the tenth mail: no further mail goes, those not reached are
 // named as not sent, and the command ends at once instead of waiting out the pause.
 TEST_F(MailCommand, StopsOnSigtermAfterTheCurrentMail) {
