@@ -2,19 +2,10 @@
 #include "cli/CliSupport.h"
 #include "cli/OpenAsProgram.h"
 #include "customers/CustomerInfo.h"
+#include "customers/EntryList.h"
 #include "customers/OrderList.h"
 #include "customers/ProductList.h"
 #include "store/NumberText.h"
-
-namespace {
-
-constexpr int failure = 1;
-
-template <typename Fields> QStringList textsOf(const Fields& fields, std::size_t count) {
-    return QStringList(fields.begin(), fields.begin() + static_cast<qsizetype>(count));
-}
-
-} // namespace
 
 namespace cli {
 
@@ -40,7 +31,8 @@ int customer(QStringList args) {
     for (int k = 0; k < products::kindCount; ++k)
         for (const products::ProductEntry& p :
              products::parseProductList(record.text(products::fieldOf(k))))
-            out(tabLine(QStringList{QString::fromLatin1(kinds[k])} + textsOf(p.fields, 8)));
+            out(tabLine(QStringList{QString::fromLatin1(kinds[k])} +
+                        entrylist::leadingFields(p, 8)));
 
     static const char* const lists[] = {"open", "closed"};
     for (int which : {orders::Open, orders::Closed}) {
@@ -49,10 +41,10 @@ int customer(QStringList args) {
              orders::parseOrderList(record.text(orders::fieldOf(which)))) {
             ++n;
             out(tabLine(QStringList{QString::fromLatin1(lists[which]), QString::number(n)} +
-                        textsOf(o.fields, 7)));
+                        entrylist::leadingFields(o, 7)));
             for (const orders::OrderItem& item : orders::parseOrderItems(o.itemText()))
                 out(tabLine(QStringList{QStringLiteral("item"), QString::number(n)} +
-                            textsOf(item.fields, 7)));
+                            entrylist::leadingFields(item, 7)));
         }
     }
     return 0;

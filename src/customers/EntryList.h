@@ -41,13 +41,18 @@ QString format(const QList<Entry>& entries, QChar fieldMark = listtext::fieldMar
     return listtext::joinEntries(rows, fieldMark, entryMark);
 }
 
+// The first `count` fields of an entry.
+template <typename Entry> QStringList leadingFields(const Entry& entry, std::size_t count) {
+    return QStringList(entry.fields.begin(),
+                       entry.fields.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
 // The first `count` fields of each entry: the rows of the list box that shows them.
 template <typename Entry>
 QList<QStringList> leadingFields(const QList<Entry>& entries, std::size_t count) {
     QList<QStringList> rows;
     for (const Entry& entry : entries)
-        rows << QStringList(entry.fields.begin(),
-                            entry.fields.begin() + static_cast<std::ptrdiff_t>(count));
+        rows << leadingFields(entry, count);
     return rows;
 }
 
