@@ -3,8 +3,11 @@
 
 #include "customers/EditGate.h"
 
+#include <QButtonGroup>
+#include <QLineEdit>
 #include <QList>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QString>
 #include <QWidget>
 
@@ -38,6 +41,22 @@ protected:
         button->setEnabled(false);
         buttons_ << button;
         return button;
+    }
+
+    // A radio button of `group`, known there by `id`.
+    static QRadioButton* radioButton(const QString& text, const QString& name, QButtonGroup* group,
+                                     int id, QWidget* parent) {
+        auto* button = new QRadioButton(text, parent);
+        button->setObjectName(name);
+        group->addButton(button, id);
+        return button;
+    }
+    // A line box of the edit controls, under the gate.
+    QLineEdit* lineBox(const QString& name, QWidget* parent) {
+        auto* box = new QLineEdit(parent);
+        box->setObjectName(name);
+        gate_.textBox(box);
+        return box;
     }
 
     EditGate& gate_;

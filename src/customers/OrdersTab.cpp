@@ -28,21 +28,6 @@ namespace {
 constexpr int summaryPage = 0;
 constexpr int itemsPage = 1;
 
-QRadioButton* radio(const QString& text, const QString& name, QButtonGroup* group, int id,
-                    QWidget* parent) {
-    auto* button = new QRadioButton(text, parent);
-    button->setObjectName(name);
-    group->addButton(button, id);
-    return button;
-}
-
-QLineEdit* box(const char16_t* name, EditGate& gate, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromUtf16(name));
-    gate.textBox(edit);
-    return edit;
-}
-
 // Label and box pairs, `perRow` to a row.
 void addPairs(QGridLayout* grid, const QList<std::pair<QString, QWidget*>>& pairs, int perRow) {
     for (int i = 0; i < pairs.size(); ++i) {
@@ -61,11 +46,12 @@ OrdersTab::OrdersTab(EditGate& gate, QWidget* parent) : ListTab(gate, parent) {
 
     auto* choice = new QHBoxLayout;
     auto* listGroup = new QButtonGroup(this);
-    listButtons_[orders::Open] = radio(QStringLiteral("未结订单"), QStringLiteral("未结订单单选框"),
-                                       listGroup, orders::Open, this);
+    listButtons_[orders::Open] =
+        radioButton(QStringLiteral("未结订单"), QStringLiteral("未结订单单选框"), listGroup,
+                    orders::Open, this);
     listButtons_[orders::Closed] =
-        radio(QStringLiteral("已结订单"), QStringLiteral("已结订单单选框"), listGroup,
-              orders::Closed, this);
+        radioButton(QStringLiteral("已结订单"), QStringLiteral("已结订单单选框"), listGroup,
+                    orders::Closed, this);
     choice->addWidget(listButtons_[orders::Open]);
     choice->addWidget(listButtons_[orders::Closed]);
     choice->addStretch(1);
@@ -103,9 +89,12 @@ OrdersTab::OrdersTab(EditGate& gate, QWidget* parent) : ListTab(gate, parent) {
     auto* summaryGrid = new QGridLayout(summary);
     summaryGrid->setContentsMargins(8, 6, 8, 6);
     summaryGrid->setVerticalSpacing(4);
-    orderBoxes_ = {box(u"订单编号编辑框", gate_, summary), box(u"订单标题编辑框", gate_, summary),
-                   box(u"应付金额编辑框", gate_, summary), box(u"实付金额编辑框", gate_, summary),
-                   box(u"处理情况编辑框", gate_, summary), box(u"买方人员编辑框", gate_, summary)};
+    orderBoxes_ = {lineBox(QStringLiteral("订单编号编辑框"), summary),
+                   lineBox(QStringLiteral("订单标题编辑框"), summary),
+                   lineBox(QStringLiteral("应付金额编辑框"), summary),
+                   lineBox(QStringLiteral("实付金额编辑框"), summary),
+                   lineBox(QStringLiteral("处理情况编辑框"), summary),
+                   lineBox(QStringLiteral("买方人员编辑框"), summary)};
     date_ = new QDateEdit(summary);
     date_->setObjectName(QStringLiteral("订单时间日期框"));
     date_->setCalendarPopup(true);
@@ -125,11 +114,11 @@ OrdersTab::OrdersTab(EditGate& gate, QWidget* parent) : ListTab(gate, parent) {
              3);
     auto* statusGroup = new QButtonGroup(summary);
     statusButtons_[orders::Open] =
-        radio(QStringLiteral("未结订单"), QStringLiteral("未结订单编辑单选框"), statusGroup,
-              orders::Open, summary);
+        radioButton(QStringLiteral("未结订单"), QStringLiteral("未结订单编辑单选框"), statusGroup,
+                    orders::Open, summary);
     statusButtons_[orders::Closed] =
-        radio(QStringLiteral("已结订单"), QStringLiteral("已结订单编辑单选框"), statusGroup,
-              orders::Closed, summary);
+        radioButton(QStringLiteral("已结订单"), QStringLiteral("已结订单编辑单选框"), statusGroup,
+                    orders::Closed, summary);
     for (QRadioButton* b : statusButtons_)
         gate_.guard(b);
     auto* summaryActions = new QHBoxLayout;
@@ -143,11 +132,13 @@ OrdersTab::OrdersTab(EditGate& gate, QWidget* parent) : ListTab(gate, parent) {
     auto* itemGrid = new QGridLayout(itemPage_);
     itemGrid->setContentsMargins(8, 6, 8, 6);
     itemGrid->setVerticalSpacing(4);
-    itemBoxes_ = {
-        box(u"订单商品编号编辑框", gate_, itemPage_), box(u"订单商品名称编辑框", gate_, itemPage_),
-        box(u"订单商品单位编辑框", gate_, itemPage_), box(u"订单商品规格编辑框", gate_, itemPage_),
-        box(u"订单销售单价编辑框", gate_, itemPage_), box(u"订单商品数量编辑框", gate_, itemPage_),
-        box(u"订单卖方人员编辑框", gate_, itemPage_)};
+    itemBoxes_ = {lineBox(QStringLiteral("订单商品编号编辑框"), itemPage_),
+                  lineBox(QStringLiteral("订单商品名称编辑框"), itemPage_),
+                  lineBox(QStringLiteral("订单商品单位编辑框"), itemPage_),
+                  lineBox(QStringLiteral("订单商品规格编辑框"), itemPage_),
+                  lineBox(QStringLiteral("订单销售单价编辑框"), itemPage_),
+                  lineBox(QStringLiteral("订单商品数量编辑框"), itemPage_),
+                  lineBox(QStringLiteral("订单卖方人员编辑框"), itemPage_)};
     addPairs(itemGrid,
              {{QStringLiteral("商品编号"), itemBoxes_[0]},
               {QStringLiteral("商品名称"), itemBoxes_[1]},

@@ -41,9 +41,7 @@ ProductsTab::ProductsTab(EditGate& gate, QWidget* parent) : ListTab(gate, parent
     auto* group = new QButtonGroup(this);
     for (int k = 0; k < products::kindCount; ++k) {
         const QString name = QString::fromUtf16(kindNames[k]) + QStringLiteral("商品");
-        auto* button = new QRadioButton(name, this);
-        button->setObjectName(name + QStringLiteral("单选框"));
-        group->addButton(button, k);
+        auto* button = radioButton(name, name + QStringLiteral("单选框"), group, k, this);
         kinds->addWidget(button);
         kindButtons_[static_cast<std::size_t>(k)] = button;
     }
@@ -73,9 +71,7 @@ ProductsTab::ProductsTab(EditGate& gate, QWidget* parent) : ListTab(gate, parent
         {u"规格", u"商品规格编辑框"}, {u"成本", u"商品成本编辑框"},
         {u"报价", u"商品报价编辑框"}, {u"单位", u"商品单位编辑框"}};
     for (int i = 0; i < 6; ++i) {
-        auto* box = new QLineEdit(editor);
-        box->setObjectName(QString::fromUtf16(fields[i].second));
-        gate_.textBox(box);
+        auto* box = lineBox(QString::fromUtf16(fields[i].second), editor);
         boxes_[static_cast<std::size_t>(i)] = box;
         grid->addWidget(new QLabel(QString::fromUtf16(fields[i].first), editor), i / 3,
                         (i % 3) * 2);
