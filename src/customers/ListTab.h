@@ -10,6 +10,8 @@
 #include <QRadioButton>
 #include <QString>
 #include <QWidget>
+#include <array>
+#include <cstddef>
 
 // What the two list tabs (商品信息, 订单信息) share: the gate their controls answer to, the
 // working lists, and the edit buttons that work only while editing.
@@ -57,6 +59,14 @@ protected:
         box->setObjectName(name);
         gate_.textBox(box);
         return box;
+    }
+    // One such box per name, in that order.
+    template <std::size_t N>
+    std::array<QLineEdit*, N> lineBoxes(const char16_t* const (&names)[N], QWidget* parent) {
+        std::array<QLineEdit*, N> boxes{};
+        for (std::size_t i = 0; i < N; ++i)
+            boxes[i] = lineBox(QString::fromUtf16(names[i]), parent);
+        return boxes;
     }
 
     EditGate& gate_;

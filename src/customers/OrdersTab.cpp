@@ -89,12 +89,9 @@ OrdersTab::OrdersTab(EditGate& gate, QWidget* parent) : ListTab(gate, parent) {
     auto* summaryGrid = new QGridLayout(summary);
     summaryGrid->setContentsMargins(8, 6, 8, 6);
     summaryGrid->setVerticalSpacing(4);
-    orderBoxes_ = {lineBox(QStringLiteral("订单编号编辑框"), summary),
-                   lineBox(QStringLiteral("订单标题编辑框"), summary),
-                   lineBox(QStringLiteral("应付金额编辑框"), summary),
-                   lineBox(QStringLiteral("实付金额编辑框"), summary),
-                   lineBox(QStringLiteral("处理情况编辑框"), summary),
-                   lineBox(QStringLiteral("买方人员编辑框"), summary)};
+    orderBoxes_ = lineBoxes({u"订单编号编辑框", u"订单标题编辑框", u"应付金额编辑框",
+                             u"实付金额编辑框", u"处理情况编辑框", u"买方人员编辑框"},
+                            summary);
     date_ = new QDateEdit(summary);
     date_->setObjectName(QStringLiteral("订单时间日期框"));
     date_->setCalendarPopup(true);
@@ -132,13 +129,10 @@ OrdersTab::OrdersTab(EditGate& gate, QWidget* parent) : ListTab(gate, parent) {
     auto* itemGrid = new QGridLayout(itemPage_);
     itemGrid->setContentsMargins(8, 6, 8, 6);
     itemGrid->setVerticalSpacing(4);
-    itemBoxes_ = {lineBox(QStringLiteral("订单商品编号编辑框"), itemPage_),
-                  lineBox(QStringLiteral("订单商品名称编辑框"), itemPage_),
-                  lineBox(QStringLiteral("订单商品单位编辑框"), itemPage_),
-                  lineBox(QStringLiteral("订单商品规格编辑框"), itemPage_),
-                  lineBox(QStringLiteral("订单销售单价编辑框"), itemPage_),
-                  lineBox(QStringLiteral("订单商品数量编辑框"), itemPage_),
-                  lineBox(QStringLiteral("订单卖方人员编辑框"), itemPage_)};
+    itemBoxes_ = lineBoxes({u"订单商品编号编辑框", u"订单商品名称编辑框", u"订单商品单位编辑框",
+                            u"订单商品规格编辑框", u"订单销售单价编辑框", u"订单商品数量编辑框",
+                            u"订单卖方人员编辑框"},
+                           itemPage_);
     addPairs(itemGrid,
              {{QStringLiteral("商品编号"), itemBoxes_[0]},
               {QStringLiteral("商品名称"), itemBoxes_[1]},
