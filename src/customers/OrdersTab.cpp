@@ -19,6 +19,8 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <tuple>
+#include <utility>
 
 using orders::OrderEntry;
 using orders::OrderItem;
@@ -44,16 +46,22 @@ OrdersTab::OrdersTab(EditGate& gate, QWidget* parent) : ListTab(gate, parent) {
     column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(5);
 
+    // The 未结订单 and 已结订单 buttons of a new group, side by side in `row`.
+    const auto listRadios = [](const QString& nameEnd, QWidget* parent, QHBoxLayout* row) {
+        auto* group = new QButtonGroup(parent);
+        std::array<QRadioButton*, 2> buttons{};
+        for (int which : {orders::Open, orders::Closed}) {
+            const QString text = orders::fieldOf(which);
+            buttons[static_cast<std::size_t>(which)] =
+                radioButton(text, text + nameEnd, group, which, parent);
+            row->addWidget(buttons[static_cast<std::size_t>(which)]);
+        }
+        return std::pair(group, buttons);
+    };
+
     auto* choice = new QHBoxLayout;
-    auto* listGroup = new QButtonGroup(this);
-    listButtons_[orders::Open] =
-        radioButton(QStringLiteral("未结订单"), QStringLiteral("未结订单单选框"), listGroup,
-                    orders::Open, this);
-    listButtons_[orders::Closed] =
-        radioButton(QStringLiteral("已结订单"), QStringLiteral("已结订单单选框"), listGroup,
-                    orders::Closed, this);
-    choice->addWidget(listButtons_[orders::Open]);
-    choice->addWidget(listButtons_[orders::Closed]);
+    QButtonGroup* listGroup = nullptr;
+    std::tie(listGroup, listButtons_) = listRadios(QStringLiteral("单选框"), this, choice);
     choice->addStretch(1);
     column->addLayout(choice);
     connect(listGroup, &QButtonGroup::idClicked, this, [this](int which) {
@@ -109,18 +117,10 @@ OrdersTab::OrdersTab(EditGate& gate, QWidget* parent) : ListTab(gate, parent) {
               {QStringLiteral("处理情况"), orderBoxes_[4]},
               {QStringLiteral("买方人员"), orderBoxes_[5]}},
              3);
-    auto* statusGroup = new QButtonGroup(summary);
-    statusButtons_[orders::Open] =
-        radioButton(QStringLiteral("未结订单"), QStringLiteral("未结订单编辑单选框"), statusGroup,
-                    orders::Open, summary);
-    statusButtons_[orders::Closed] =
-        radioButton(QStringLiteral("已结订单"), QStringLiteral("已结订单编辑单选框"), statusGroup,
-                    orders::Closed, summary);
+    auto* summaryActions = new QHBoxLayout;
+    statusButtons_ = listRadios(QStringLiteral("编辑单选框"), summary, summaryActions).second;
     for (QRadioButton* b : statusButtons_)
         gate_.guard(b);
-    auto* summaryActions = new QHBoxLayout;
-    summaryActions->addWidget(statusButtons_[orders::Open]);
-    summaryActions->addWidget(statusButtons_[orders::Closed]);
     summaryActions->addStretch(1);
     summaryGrid->addLayout(summaryActions, 2, 2, 1, 4);
     editPages_->addTab(summary, QStringLiteral("订单概要编辑"));
