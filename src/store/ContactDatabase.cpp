@@ -152,6 +152,11 @@ bool ContactDatabase::goToPerson(int itemNumber) {
     return !rows.empty() && store_.goToRecord(rows.front());
 }
 
+bool ContactDatabase::writeItem(int itemNumber, const QList<Assignment>& values) {
+    const std::vector<int> rows = rowsOf(itemNumber);
+    return store_.selectTable(alias()) && store_.replaceChanged(rows, values);
+}
+
 std::vector<int> ContactDatabase::positionsOf(int itemNumber) {
     std::vector<int> positions;
     for (int row : rowsOf(itemNumber))

@@ -27,6 +27,9 @@ public:
     int nextItemNumber();
     // Selects 人际库 and moves to the first record of the person or group; false when none.
     bool goToPerson(int itemNumber);
+    // Writes `values` to every record of the person or group, only the fields that differ from
+    // what they hold. Leaves 人际库 selected.
+    [[nodiscard]] bool writeItem(int itemNumber, const QList<Assignment>& values);
     // The tree positions (项目索引) of every record of the person or group, in table order.
     std::vector<int> positionsOf(int itemNumber);
     bool isOpen() const { return open_; }

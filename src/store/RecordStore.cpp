@@ -607,6 +607,42 @@ bool RecordStore::replaceWhere(const Condition& condition, const QList<Assignmen
     });
 }
 
+bool RecordStore::replaceChanged(const std::vector<int>& recordNumbers,
+                                 const QList<Assignment>& assignments) {
+    StoredTable* t = d->current;
+    if (!t)
+        return d->refuse();
+    std::vector<int> fieldIndexes;
+    for (const Assignment& a : assignments) {
+        const int field = t->fieldIndex(a.field);
+        if (field < 0)
+            return d->refuse();
+        fieldIndexes.push_back(field);
+    }
+    for (int n : recordNumbers)
+        if (n < 1 || n > t->rowCount())
+            return d->refuse();
+    return d->write(*t, [&] {
+        for (int n : recordNumbers) {
+            const int row = n - 1;
+            const RecordView view(t, row);
+            std::vector<StoredTable::Assignment> changed;
+            for (std::size_t k = 0; k < fieldIndexes.size(); ++k) {
+                const auto& source = assignments[static_cast<qsizetype>(k)].value;
+                const QVariant v = std::holds_alternative<QVariant>(source)
+                                       ? std::get<QVariant>(source)
+                                       : std::get<Expression>(source)(view);
+                QVariant converted = convertForField(v, t->fields()[fieldIndexes[k]].type);
+                if (!t->holds(row, fieldIndexes[k], converted))
+                    changed.emplace_back(fieldIndexes[k], std::move(converted));
+            }
+            if (!changed.empty() && !t->update(row, changed))
+                return d->refuse();
+        }
+        return true;
+    });
+}
+
 bool RecordStore::deleteWhere(const Condition& condition) {
     StoredTable* t = d->current;
     if (!t)

@@ -183,6 +183,10 @@ public:
     [[nodiscard]] bool appendFrom(const QString& alias, const Condition& condition = {});
     [[nodiscard]] bool replaceWhere(const Condition& condition,
                                     const QList<Assignment>& assignments);
+    // replaceWhere for the given records (1-based) of the current table, writing only the
+    // values that differ from what a record holds: a record with nothing changed is not written.
+    [[nodiscard]] bool replaceChanged(const std::vector<int>& recordNumbers,
+                                      const QList<Assignment>& assignments);
     [[nodiscard]] bool deleteWhere(const Condition& condition);
     [[nodiscard]] bool purgeDeleted();
     [[nodiscard]] bool clearTable();
