@@ -398,6 +398,11 @@ QString RecordStore::currentAlias() const {
     return QString();
 }
 
+TableReader RecordStore::table(const QString& alias) const {
+    const Impl::Entry* e = d->find(alias);
+    return TableReader(e ? e->table.get() : nullptr);
+}
+
 quint64 RecordStore::stamp() const {
     return d->current ? d->current->stamp : 0;
 }
@@ -454,18 +459,11 @@ RecordView RecordStore::currentRecord() const {
 }
 
 std::vector<int> RecordStore::readIntColumn(const QString& name) const {
-    const StoredTable* t = d->current;
-    const int field = t ? t->fieldIndex(name) : -1;
-    if (field < 0)
-        return {};
-    std::vector<int> values(static_cast<std::size_t>(t->rowCount()));
-    for (int row = 0; row < t->rowCount(); ++row)
-        values[static_cast<std::size_t>(row)] = static_cast<int>(t->number(row, field));
-    return values;
+    return TableReader(d->current).readIntColumn(name);
 }
 
 const std::vector<QString>* RecordStore::textColumn(int fieldNumber) const {
-    return d->current ? d->current->textColumn(fieldNumber - 1) : nullptr;
+    return TableReader(d->current).textColumn(fieldNumber);
 }
 
 bool RecordStore::scanMemoTexts(

@@ -4,6 +4,7 @@
 #include "store/FieldSpec.h"
 #include "store/OleDate.h"
 #include "store/RecordView.h"
+#include "store/TableReader.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -133,6 +134,9 @@ public:
     void closeAllTables();
     bool isOpen(const QString& alias) const;
     QString currentAlias() const;
+    // The open table `alias` for reading, leaving the current table and every current record
+    // where they are; an empty reader when no such table is open.
+    TableReader table(const QString& alias) const;
 
     // Identifies the current table's content: any write to it gives a new stamp, and no other
     // table or state ever had that stamp. Lets callers cache what they derived from the rows.

@@ -181,6 +181,12 @@ TEST(ContactDatabase, WriteItemWritesOnlyChangedFieldsToEveryRowOfTheItem) {
         EXPECT_EQ(store.readBytes("照片"), ofItem ? photo : QByteArray());
     }
     EXPECT_EQ(rows, 2);
+    // The lookup finds both rows without moving the cursor.
+    ASSERT_TRUE(store.goToRecord(2));
+    EXPECT_EQ(db.recordsOf(3), std::vector<int>({3, 5}));
+    EXPECT_EQ(db.contacts().at(5).integer(contact::itemNumber), 3);
+    EXPECT_TRUE(db.recordsOf(99).empty());
+    EXPECT_EQ(store.recordNumber(), 2);
 
     // Nothing changed: neither file is touched; a changed memo reaches the .edt.
     const QByteArray edbNow = fileBytes(TablePaths::of(path).edb);

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "store/TableReader.h"
+
+#include "store/StoredTable.h"
+
+#include <algorithm>
+
+int TableReader::count() const {
+    return table_ ? table_->rowCount() : 0;
+}
+
+int TableReader::find(const std::function<bool(const RecordView&)>& condition, int from) const {
+    for (int n = std::max(from, 1); n <= count(); ++n)
+        if (!condition || condition(at(n)))
+            return n;
+    return 0;
+}
+
+quint64 TableReader::stamp() const {
+    return table_ ? table_->stamp : 0;
+}
+
+FieldList TableReader::fields() const {
+    return table_ ? table_->fields() : FieldList();
+}
+
+std::vector<int> TableReader::readIntColumn(const QString& name) const {
+    const int field = table_ ? table_->fieldIndex(name) : -1;
+    if (field < 0)
+        return {};
+    std::vector<int> values(static_cast<std::size_t>(table_->rowCount()));
+    for (int row = 0; row < table_->rowCount(); ++row)
+        values[static_cast<std::size_t>(row)] = static_cast<int>(table_->number(row, field));
+    return values;
+}
+
+const std::vector<QString>* TableReader::textColumn(int fieldNumber) const {
+    return table_ ? table_->textColumn(fieldNumber - 1) : nullptr;
+}
