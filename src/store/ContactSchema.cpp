@@ -150,6 +150,12 @@ Condition itemNumberIs(int number) {
     };
 }
 
+int recordOfIndex(const TableReader& table, int i) {
+    if (table.at(i + 1).isValid() && table.at(i + 1).integer(itemIndex) == i)
+        return i + 1;
+    return table.find([i](const RecordView& r) { return r.integer(itemIndex) == i; });
+}
+
 bool goToIndex(RecordStore& store, int i) {
     if (store.goToRecord(i + 1) && store.readInt(itemIndex) == i)
         return true;

@@ -81,17 +81,26 @@ bool addRootRecord(RecordStore& store) {
 
 int lastIndexInSubtree(RecordStore& store, int i) {
     goToIndex(store, i);
-    const int parent = store.readInt(contact::parentIndex);
-    const int greatest = static_cast<int>(store.maxOf(contact::itemIndex));
+    return lastIndexInSubtree(store.table(store.currentAlias()), i);
+}
+
+int lastIndexInSubtree(const TableReader& table, int i) {
+    const int record = contact::recordOfIndex(table, i);
+    const std::vector<int> indexes = table.readIntColumn(contact::itemIndex);
+    const std::vector<int> parents = table.readIntColumn(contact::parentIndex);
+    const int parent = record ? parents[static_cast<std::size_t>(record - 1)] : 0;
+    const int greatest = indexes.empty() ? 0 : *std::max_element(indexes.begin(), indexes.end());
+    // The subtree ends before the first later item that is not below i.
     bool found = false;
-    const double next = store.minOf(contact::itemIndex, [&](const RecordView& r) {
-        const int index = r.integer(contact::itemIndex);
-        const bool after =
-            index > i && index <= greatest && r.integer(contact::parentIndex) <= parent;
-        found = found || after;
-        return after;
-    });
-    return found ? static_cast<int>(next) - 1 : greatest;
+    int next = 0;
+    for (std::size_t row = 0; row < indexes.size(); ++row) {
+        const int index = indexes[row];
+        if (index > i && index <= greatest && parents[row] <= parent && (!found || index < next)) {
+            next = index;
+            found = true;
+        }
+    }
+    return found ? next - 1 : greatest;
 }
 
 bool expandPathTo(RecordStore& store, int i) {

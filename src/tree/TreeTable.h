@@ -7,6 +7,7 @@
 #include <vector>
 
 class RecordStore;
+class TableReader;
 
 // The contact tree as the contacts table keeps it (项目索引, 父项索引, 项目名称, icons, 展开项目).
 // Every function acts on the current table and moves its current record.
@@ -41,6 +42,8 @@ QStringList describeTree(RecordStore& store, QString (*shownName)(QString) = nul
 
 // The greatest 项目索引 inside the subtree of item i.
 int lastIndexInSubtree(RecordStore& store, int i);
+// The same, read through `table`: nothing moves.
+int lastIndexInSubtree(const TableReader& table, int i);
 
 // Marks item i and all its ancestors as expanded; false when a write failed.
 [[nodiscard]] bool expandPathTo(RecordStore& store, int i);
