@@ -338,11 +338,10 @@ void ContactTreeController::undoDelete() {
     for (int up = restored->parent; up >= 0; up = model_->parentPosition(up)) {
         model_->setStoredExpanded(up, true);
         tree_->setExpandedQuietly(up, true);
-        RecordStore& store = database_.store();
-        store.selectTable(ContactDatabase::alias());
-        if (contact::goToIndex(store, up))
-            model_->setIcons(up, store.readInt(contact::iconIndex),
-                             store.readInt(contact::selectedIconIndex));
+        const TableReader table = database_.contacts();
+        if (const int record = contact::recordOfIndex(table, up))
+            model_->setIcons(up, table.at(record).integer(contact::iconIndex),
+                             table.at(record).integer(contact::selectedIconIndex));
     }
     tree_->selectPosition(restored->first);
     emit showRecordRequested(restored->first);
