@@ -81,5 +81,7 @@ int recordOfIndex(const TableReader& table, int i);
 // The record numbers (1-based) of the persons of the selected table other than the user's own
 // record, each 项目编号 once — its first record in table order — in ascending 项目编号, among
 // those `keep` accepts. What the summaries and reminders go through.
+// That one leaves the selected table past its end; this one reads `table` and moves nothing.
 std::vector<int> personsOncePerNumber(RecordStore& store, const Condition& keep = {});
+std::vector<int> personsOncePerNumber(const TableReader& table, const Condition& keep = {});
 } // namespace contact
