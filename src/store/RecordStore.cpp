@@ -469,13 +469,7 @@ const std::vector<QString>* RecordStore::textColumn(int fieldNumber) const {
 bool RecordStore::scanMemoTexts(
     const std::vector<int>& fieldNumbers,
     const std::function<void(int record, int field, QStringView text)>& visit) const {
-    const StoredTable* t = d->current;
-    if (!t)
-        return false;
-    std::vector<int> fields;
-    for (int n : fieldNumbers)
-        fields.push_back(n - 1);
-    return t->scanLongTexts(fields, visit);
+    return TableReader(d->current).scanMemoTexts(fieldNumbers, visit);
 }
 
 QVariant RecordStore::readField(const QString& name) const {

@@ -34,6 +34,17 @@ std::vector<int> TableReader::readIntColumn(const QString& name) const {
     return values;
 }
 
+bool TableReader::scanMemoTexts(
+    const std::vector<int>& fieldNumbers,
+    const std::function<void(int record, int field, QStringView text)>& visit) const {
+    if (!table_)
+        return false;
+    std::vector<int> fields;
+    for (int n : fieldNumbers)
+        fields.push_back(n - 1);
+    return table_->scanLongTexts(fields, visit);
+}
+
 const std::vector<QString>* TableReader::textColumn(int fieldNumber) const {
     return table_ ? table_->textColumn(fieldNumber - 1) : nullptr;
 }

@@ -32,6 +32,10 @@ public:
     std::vector<int> readIntColumn(const QString& name) const;
     // The texts of text field `fieldNumber` (1-based), one per record; null for another type.
     const std::vector<QString>* textColumn(int fieldNumber) const;
+    // The stored memo texts among `fieldNumbers` (1-based), as RecordStore::scanMemoTexts.
+    bool
+    scanMemoTexts(const std::vector<int>& fieldNumbers,
+                  const std::function<void(int record, int field, QStringView text)>& visit) const;
 
 private:
     const StoredTable* table_ = nullptr;

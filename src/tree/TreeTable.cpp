@@ -146,6 +146,20 @@ QString treeItemPath(RecordStore& store, int i) {
     return path;
 }
 
+QString treeItemPath(const TableReader& table, int i) {
+    QString path;
+    int steps = 0;
+    for (int x = i; x != -1 && steps <= table.count(); ++steps) {
+        const int record = contact::recordOfIndex(table, x);
+        if (!record)
+            break;
+        path.prepend(table.at(record).text(contact::itemName) + u'\\');
+        x = table.at(record).integer(contact::parentIndex);
+    }
+    path.chop(1);
+    return path;
+}
+
 QStringList defaultGroupList(const QString& customGroups) {
     if (customGroups.isEmpty())
         return {QStringLiteral("亲人"), QStringLiteral("朋友"), QStringLiteral("同事")};

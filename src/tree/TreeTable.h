@@ -54,6 +54,8 @@ int lastIndexInSubtree(const TableReader& table, int i);
 
 // 项目名称 of the top ancestor down to item i, joined by "\".
 QString treeItemPath(RecordStore& store, int i);
+// The same, read through `table`: nothing moves.
+QString treeItemPath(const TableReader& table, int i);
 
 // The groups to add: the custom list split at "、", else 亲人, 朋友, 同事.
 QStringList defaultGroupList(const QString& customGroups);
