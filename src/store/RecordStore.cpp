@@ -761,7 +761,7 @@ bool RecordStore::setRawKey(const QByteArray& rawKey) {
 }
 
 QString RecordStore::tableInfo(const QString& key) const {
-    return d->current ? d->current->info(key) : QString();
+    return TableReader(d->current).info(key);
 }
 
 bool RecordStore::writeTableInfo(const QString& key, const QString& value) {

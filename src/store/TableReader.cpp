@@ -24,6 +24,10 @@ FieldList TableReader::fields() const {
     return table_ ? table_->fields() : FieldList();
 }
 
+QString TableReader::info(const QString& key) const {
+    return table_ ? table_->info(key) : QString();
+}
+
 std::vector<int> TableReader::readIntColumn(const QString& name) const {
     const int field = table_ ? table_->fieldIndex(name) : -1;
     if (field < 0)

@@ -27,6 +27,8 @@ public:
     // Changes with every write to the table (see RecordStore::stamp).
     quint64 stamp() const;
     FieldList fields() const;
+    // A value the table keeps about itself (see RecordStore::tableInfo); empty when missing.
+    QString info(const QString& key) const;
 
     // One numeric field of every record, in record order; empty for an unknown field.
     std::vector<int> readIntColumn(const QString& name) const;
