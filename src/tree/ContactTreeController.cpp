@@ -133,9 +133,8 @@ void ContactTreeController::forgetDeletion() {
 
 void ContactTreeController::buildTree() {
     forgetDeletion(); // a table read afresh may have changed under the kept place
-    RecordStore& store = database_.store();
-    store.selectTable(ContactDatabase::alias());
-    model_->reset(treetable::readItems(store));
+    const TableReader table = database_.contacts();
+    model_->reset(treetable::readItems(table, 0, table.count()));
     tree_->applyStoredExpansion();
 }
 
@@ -161,9 +160,7 @@ void ContactTreeController::refreshPerson(int itemNumber) {
 }
 
 void ContactTreeController::insertFromTable(int first, int count) {
-    RecordStore& store = database_.store();
-    store.selectTable(ContactDatabase::alias());
-    model_->insertItems(treetable::readItems(store, first, count));
+    model_->insertItems(treetable::readItems(database_.contacts(), first, count));
 }
 
 bool ContactTreeController::recordExpansion(int position, bool expanded) {

@@ -15,11 +15,17 @@ std::vector<ItemData> readItems(RecordStore& store) {
 }
 
 std::vector<ItemData> readItems(RecordStore& store, int first, int count) {
+    std::vector<ItemData> items = readItems(store.table(store.currentAlias()), first, count);
+    store.goToRecord(first + static_cast<int>(items.size()) + 1); // after the last one read
+    return items;
+}
+
+std::vector<ItemData> readItems(const TableReader& table, int first, int count) {
     std::vector<ItemData> items;
     items.reserve(static_cast<std::size_t>(std::max(count, 0)));
-    for (store.goToRecord(first + 1); !store.atEnd() && static_cast<int>(items.size()) < count;
-         store.skipRecord()) {
-        const RecordView r = store.currentRecord();
+    for (int n = std::max(first, 0) + 1;
+         n <= table.count() && static_cast<int>(items.size()) < count; ++n) {
+        const RecordView r = table.at(n);
         items.push_back({r.integer(contact::itemIndex), r.integer(contact::parentIndex),
                          r.integer(contact::itemNumber), r.text(contact::itemName),
                          r.integer(contact::iconIndex), r.integer(contact::selectedIconIndex),

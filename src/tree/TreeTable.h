@@ -28,6 +28,8 @@ std::vector<ItemData> readItems(RecordStore& store);
 // The items of records first + 1 … first + count (positions first … first + count − 1 of a table
 // in tree order).
 std::vector<ItemData> readItems(RecordStore& store, int first, int count);
+// The same, read through `table`: nothing moves.
+std::vector<ItemData> readItems(const TableReader& table, int first, int count);
 
 // For each item (by its position in `items`) the position of its parent item, -1 at the top:
 // the stack walk over the pre-order list (a record with 父项索引 -1 starts a new top item).
