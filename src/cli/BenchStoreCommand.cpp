@@ -188,17 +188,14 @@ int benchStore(QStringList args) {
                written = treeedit::deleteSubtree(db, 3).has_value() && written;
            }));
     // As the editor saves: every field of a person's page written back, one of them changed.
-    int savedNumber = 0;
+    const TableReader contacts = db.contacts();
+    const RecordView middle = contacts.at(contacts.count() / 2);
+    const int savedNumber = middle.integer(contact::itemNumber);
     QList<Assignment> page;
-    store.selectTable(ContactDatabase::alias());
-    if (store.goToRecord(store.recordCount() / 2)) {
-        savedNumber = store.readInt(contact::itemNumber);
-        const QStringList notOnPage = {contact::itemNumber, contact::itemIndex,
-                                       contact::parentIndex};
-        for (const FieldSpec& field : store.fields())
-            if (!notOnPage.contains(field.name))
-                page << Assignment(field.name, store.readField(field.name));
-    }
+    const QStringList notOnPage = {contact::itemNumber, contact::itemIndex, contact::parentIndex};
+    for (const FieldSpec& field : contacts.fields())
+        if (middle.isValid() && !notOnPage.contains(field.name))
+            page << Assignment(field.name, middle.value(field.name));
     written = !page.isEmpty() && written;
     report(QStringLiteral("save a person's page (%1 fields, one changed)").arg(page.size()),
            measured(runs, [&] {
