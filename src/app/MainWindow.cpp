@@ -775,7 +775,7 @@ void MainWindow::databaseOpened() {
 void MainWindow::showRecord(int position) {
     if (database_.isOpen() && contact::isPersonIcon(model_->iconAt(position)) &&
         editor_->showRecord(position))
-        shown_->setPath(treetable::treeItemPath(store_, position));
+        shown_->setPath(treetable::treeItemPath(database_.contacts(), position));
     setStatus(0, QStringLiteral(" 当前资料人物路径：") + shown_->path());
 }
 

@@ -187,6 +187,23 @@ int benchStore(QStringList args) {
     report(QStringLiteral("delete a person near the top of the tree"), measured(runs, [&] {
                written = treeedit::deleteSubtree(db, 3).has_value() && written;
            }));
+    // As the editor saves: every field of a person's page written back, one of them changed.
+    const TableReader contacts = db.contacts();
+    const RecordView middle = contacts.at(contacts.count() / 2);
+    const int savedNumber = middle.integer(contact::itemNumber);
+    QList<Assignment> page;
+    const QStringList notOnPage = {contact::itemNumber, contact::itemIndex, contact::parentIndex};
+    for (const FieldSpec& field : contacts.fields())
+        if (middle.isValid() && !notOnPage.contains(field.name))
+            page << Assignment(field.name, middle.value(field.name));
+    written = !page.isEmpty() && written;
+    report(QStringLiteral("save a person's page (%1 fields, one changed)").arg(page.size()),
+           measured(runs, [&] {
+               for (Assignment& a : page)
+                   if (a.field == contact::starLevel)
+                       a.value = QVariant((value++ % 7) - 3);
+               written = db.writeItem(savedNumber, page) && written;
+           }));
     // As the window deletes: the branch kept first, so that it can be taken back.
     DeletionUndo undo(db);
     report(QStringLiteral("delete a person near the top, kept for undo"),

@@ -554,7 +554,5 @@ QList<Assignment> RecordEditor::pageValues() const {
 }
 
 bool RecordEditor::writeShownRecord() {
-    RecordStore& store = database_.store();
-    store.selectTable(ContactDatabase::alias());
-    return store.replaceWhere(contact::itemNumberIs(shown_.itemNumber()), pageValues());
+    return database_.writeItem(shown_.itemNumber(), pageValues());
 }

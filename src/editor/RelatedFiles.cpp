@@ -62,11 +62,8 @@ QStringList pathsOf(ContactDatabase& database, int itemNumber, int kind) {
 }
 
 bool writePaths(ContactDatabase& database, int itemNumber, int kind, const QStringList& list) {
-    RecordStore& store = database.store();
-    store.selectTable(ContactDatabase::alias());
-    return store.replaceWhere(
-        contact::itemNumberIs(itemNumber),
-        {Assignment(fieldFor(kind), QVariant(list.join(listtext::pathMark)))});
+    return database.writeItem(
+        itemNumber, {Assignment(fieldFor(kind), QVariant(list.join(listtext::pathMark)))});
 }
 
 QStringList withoutRows(const QStringList& list, QList<int> rows) {

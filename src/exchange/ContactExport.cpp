@@ -7,7 +7,6 @@
 #include "platform/WholeFile.h"
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
-#include "store/KeptPlace.h"
 #include "store/OleDate.h"
 #include "store/RecordStore.h"
 
@@ -17,8 +16,8 @@ namespace {
 
 const QString unknown = QStringLiteral("未知");
 
-QString birthdayText(const RecordStore& store) {
-    const OleDate born = store.readFieldAt(3).value<OleDate>();
+QString birthdayText(const RecordView& record) {
+    const OleDate born = record.valueAt(3).value<OleDate>();
     const QString text = born.text();
     return text == QStringLiteral("1899年12月30日") ? unknown : text;
 }
@@ -57,29 +56,29 @@ std::vector<Item> itemsNamed(const QStringList& texts) {
     return chosen;
 }
 
-QString valueOf(const RecordStore& store, int number, const QDate& today) {
+QString valueOf(const RecordView& record, int number, const QDate& today) {
     switch (number) {
     case 2: {
         static const QStringList genders{unknown, QStringLiteral("男"), QStringLiteral("女")};
-        return genders.value(store.readFieldAt(2).toInt(), unknown);
+        return genders.value(record.valueAt(2).toInt(), unknown);
     }
     case ageItem: {
-        const OleDate born = store.readFieldAt(3).value<OleDate>();
-        return birthdayText(store) == unknown ? unknown
-                                              : QString::number(today.year() - born.date().year());
+        const OleDate born = record.valueAt(3).value<OleDate>();
+        return birthdayText(record) == unknown ? unknown
+                                               : QString::number(today.year() - born.date().year());
     }
     case 3:
-        return birthdayText(store);
+        return birthdayText(record);
     case 6: {
         static const QStringList states{unknown, QStringLiteral("未婚"), QStringLiteral("已婚")};
-        return states.value(store.readFieldAt(6).toInt(), unknown);
+        return states.value(record.valueAt(6).toInt(), unknown);
     }
     case 37: {
-        const int type = store.readFieldAt(37).toInt();
+        const int type = record.valueAt(37).toInt();
         return type >= 1 && type <= 7 ? occupation::typeNames().at(type) : unknown;
     }
     default:
-        return store.readFieldAt(number).toString();
+        return record.valueAt(number).toString();
     }
 }
 
@@ -93,22 +92,22 @@ std::vector<QStringList> rowsOf(RecordStore& store, const std::vector<int>& scop
     for (const Item& item : chosen)
         header << item.text;
     rows.push_back(header);
-    const KeptPlace kept(store);
-    store.selectTable(ContactDatabase::alias());
+    const TableReader table = store.table(ContactDatabase::alias());
     // The first record of each number, found in one pass over the table.
     QHash<int, int> firstRecord;
-    for (store.goToFirst(); !store.atEnd(); store.skipRecord()) {
-        const int number = store.readInt(contact::itemNumber);
+    for (int n = 1; n <= table.count(); ++n) {
+        const int number = table.at(n).integer(contact::itemNumber);
         if (!firstRecord.contains(number))
-            firstRecord.insert(number, store.recordNumber());
+            firstRecord.insert(number, n);
     }
     const auto total = static_cast<int>(scope.size());
     for (int k = 0; k < total; ++k) {
         const auto found = firstRecord.constFind(scope[static_cast<std::size_t>(k)]);
-        if (found != firstRecord.constEnd() && store.goToRecord(*found)) {
+        if (found != firstRecord.constEnd()) {
+            const RecordView record = table.at(*found);
             QStringList row;
             for (const Item& item : chosen)
-                row << valueOf(store, item.number, today);
+                row << valueOf(record, item.number, today);
             rows.push_back(row);
         }
         if (progress && ((k + 1) % 500 == 0 || k + 1 == total))

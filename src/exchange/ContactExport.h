@@ -10,6 +10,7 @@
 #include <vector>
 
 class RecordStore;
+class RecordView;
 
 // Chosen fields of chosen persons as a table: the export page's 54 items, the values as a
 // person reads them, and the CSV text of it.
@@ -26,8 +27,8 @@ const std::vector<Item>& items();
 // The items whose texts are given (in list order); unknown texts are left out.
 std::vector<Item> itemsNamed(const QStringList& texts);
 
-// The value of one item for the store's current record.
-QString valueOf(const RecordStore& store, int number, const QDate& today);
+// The value of one item for `record`.
+QString valueOf(const RecordView& record, int number, const QDate& today);
 
 // The header row, then one row per entry of `scope` (项目编号) whose record is still there: the
 // first record with that number. No rows at all when no item is chosen.

@@ -212,14 +212,14 @@ QByteArray cardOf(const RecordView& r, Version version, const QString& databaseK
 QByteArray cardsOf(RecordStore& store, const std::vector<int>& scope, Version version,
                    const QString& databaseKey, const std::function<void(int, int)>& progress) {
     QByteArray out;
-    if (!store.selectTable(ContactDatabase::alias()))
+    const TableReader table = store.table(ContactDatabase::alias());
+    if (!table.isOpen())
         return out;
     const int total = static_cast<int>(scope.size());
     int done = 0;
     for (int number : scope) {
-        store.goToFirst();
-        if (store.findRecord(contact::itemNumberIs(number)))
-            out += cardOf(store.currentRecord(), version, databaseKey);
+        if (const int record = table.find(contact::itemNumberIs(number)))
+            out += cardOf(table.at(record), version, databaseKey);
         if (progress && ++done % 200 == 0)
             progress(done, total);
     }

@@ -5,7 +5,6 @@
 
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
-#include "store/KeptPlace.h"
 #include "store/NumberText.h"
 #include "store/RecordStore.h"
 #include "tree/TreeTable.h"
@@ -16,11 +15,6 @@ namespace {
 
 const QString firstAddress = QStringLiteral("个人电邮1");
 const QString secondAddress = QStringLiteral("个人电邮2");
-
-bool goToItem(RecordStore& store, int index) {
-    store.selectTable(ContactDatabase::alias());
-    return contact::goToIndex(store, index);
-}
 
 } // namespace
 
@@ -42,13 +36,15 @@ std::optional<Recipient> parseTypedAddress(const QString& typed) {
 
 std::vector<Recipient> harvestPerson(RecordStore& store, int index, bool both) {
     std::vector<Recipient> found;
-    const KeptPlace kept(store);
-    if (!goToItem(store, index))
+    const TableReader table = store.table(ContactDatabase::alias());
+    const int record = contact::recordOfIndex(table, index);
+    if (!record)
         return found;
-    QString name = withoutControls(store.readText(contact::name));
+    const RecordView person = table.at(record);
+    QString name = withoutControls(person.text(contact::name));
     for (const QString& field :
          both ? QStringList{firstAddress, secondAddress} : QStringList{firstAddress}) {
-        const QString address = store.readText(field);
+        const QString address = person.text(field);
         if (address.isEmpty())
             continue;
         if (name.isEmpty())
@@ -60,11 +56,11 @@ std::vector<Recipient> harvestPerson(RecordStore& store, int index, bool both) {
 
 std::vector<Recipient> harvestGroup(RecordStore& store, int index, bool both) {
     std::vector<Recipient> found;
-    const KeptPlace kept(store);
-    store.selectTable(ContactDatabase::alias());
-    const int last = treetable::lastIndexInSubtree(store, index);
+    const TableReader table = store.table(ContactDatabase::alias());
+    const int last = treetable::lastIndexInSubtree(table, index);
     for (int i = index + 1; i <= last; ++i) {
-        if (!goToItem(store, i) || !contact::countsAsPerson(store.readInt(contact::iconIndex)))
+        const int record = contact::recordOfIndex(table, i);
+        if (!record || !contact::countsAsPerson(table.at(record).integer(contact::iconIndex)))
             continue;
         const std::vector<Recipient> person = harvestPerson(store, i, both);
         found.insert(found.end(), person.begin(), person.end());
@@ -78,12 +74,15 @@ std::vector<Recipient> harvestNumbers(ContactDatabase& db, const std::vector<int
     RecordStore& store = db.store();
     for (const int number : numbers) {
         const std::vector<int> positions = db.positionsOf(number);
-        if (positions.empty() || !goToItem(store, positions.front())) {
+        const int record =
+            positions.empty() ? 0 : contact::recordOfIndex(db.contacts(), positions.front());
+        if (!record) {
             if (missing)
                 missing->push_back(number);
             continue;
         }
-        const bool person = contact::countsAsPerson(store.readInt(contact::iconIndex));
+        const bool person =
+            contact::countsAsPerson(db.contacts().at(record).integer(contact::iconIndex));
         const std::vector<Recipient> more = person ? harvestPerson(store, positions.front(), both)
                                                    : harvestGroup(store, positions.front(), both);
         found.insert(found.end(), more.begin(), more.end());

@@ -166,19 +166,12 @@ void InterpersonalPage::onTabChanged(int index) {
 void InterpersonalPage::runSummary() {
     if (!database_.isOpen())
         return;
-    // The tab may change while the record editor reads the current record: the summary puts
-    // the table back where it found it.
+    // The summary reads without moving the record the editor is on.
     RecordStore& store = database_.store();
-    const QString table = store.currentAlias();
-    store.selectTable(ContactDatabase::alias());
-    const int record = store.recordNumber();
     const std::optional<OwnRatings> own = ownRatings(store);
     if (own)
         myEnergy_ = own->energy();
     social_->showSummary(computeSocialEnergy(ratedPersons(store), own.value_or(OwnRatings{})));
-    store.selectTable(ContactDatabase::alias());
-    store.goToRecord(record);
-    store.selectTable(table);
 }
 
 void InterpersonalPage::openLevelWindow(int direction) {

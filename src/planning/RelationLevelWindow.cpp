@@ -110,7 +110,6 @@ void RelationLevelWindow::fill() {
     if (!database_.isOpen())
         return;
     rows_ = relationlevels::levelRows(database_.store(), direction_);
-    database_.store().selectTable(ContactDatabase::alias());
     for (const relationlevels::Row& row : rows_) {
         auto* item = new QTreeWidgetItem(list_);
         item->setText(Name, row.name);

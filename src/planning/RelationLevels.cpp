@@ -81,11 +81,11 @@ std::vector<Row> levelRows(RecordStore& store, int direction) {
     std::vector<Row> rows;
     const OwnRatings own = ownRatings(store).value_or(OwnRatings{});
     const int energy = own.energy();
-    if (!store.selectTable(ContactDatabase::alias()))
+    const TableReader table = store.table(ContactDatabase::alias());
+    if (!table.isOpen())
         return rows;
-    for (int record : contact::personsOncePerNumber(store)) {
-        store.goToRecord(record);
-        const RecordView r = store.currentRecord();
+    for (int record : contact::personsOncePerNumber(table)) {
+        const RecordView r = table.at(record);
         Row row;
         row.itemNumber = r.integer(contact::itemNumber);
         row.name = r.text(contact::name);

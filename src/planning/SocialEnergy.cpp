@@ -23,12 +23,12 @@ bool isOwnRecord(const RecordView& r) {
 
 std::vector<RatedPerson> ratedPersons(RecordStore& store) {
     std::vector<RatedPerson> persons;
-    if (!store.selectTable(ContactDatabase::alias()))
+    const TableReader table = store.table(ContactDatabase::alias());
+    if (!table.isOpen())
         return persons;
     const QString closeness = levels::fieldOf(Scale::Closeness);
-    for (int record : contact::personsOncePerNumber(store)) {
-        store.goToRecord(record);
-        const RecordView r = store.currentRecord();
+    for (int record : contact::personsOncePerNumber(table)) {
+        const RecordView r = table.at(record);
         RatedPerson person;
         person.itemNumber = r.integer(contact::itemNumber);
         person.values = levels::valuesOf(r);
@@ -40,12 +40,11 @@ std::vector<RatedPerson> ratedPersons(RecordStore& store) {
 }
 
 std::optional<OwnRatings> ownRatings(RecordStore& store) {
-    if (!store.selectTable(ContactDatabase::alias()))
+    const TableReader table = store.table(ContactDatabase::alias());
+    const int own = table.find(isOwnRecord);
+    if (!own)
         return std::nullopt;
-    store.goToFirst();
-    if (!store.findRecord(isOwnRecord))
-        return std::nullopt;
-    const levels::Values values = levels::valuesOf(store.currentRecord());
+    const levels::Values values = levels::valuesOf(table.at(own));
     return OwnRatings{valueAt(values, Scale::Power), valueAt(values, Scale::Business),
                       valueAt(values, Scale::Technical)};
 }

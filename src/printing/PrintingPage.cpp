@@ -195,10 +195,8 @@ void PrintingPage::buildPrintGrid() {
     filling_ = true;
     dataGrid_->clearContents();
     rows_.clear();
-    RecordStore& store = database_.store();
-    store.selectTable(ContactDatabase::alias());
-    if (database_.goToPerson(shown_.itemNumber()))
-        rows_ = printgrid::buildGrid(store.currentRecord(), showingAll_);
+    if (const std::vector<int> records = database_.recordsOf(shown_.itemNumber()); !records.empty())
+        rows_ = printgrid::buildGrid(database_.contacts().at(records.front()), showingAll_);
     dataGrid_->setRowCount(static_cast<int>(rows_.size()));
     for (std::size_t r = 0; r < rows_.size(); ++r) {
         const int row = static_cast<int>(r);
@@ -327,12 +325,11 @@ void PrintingPage::buildPictureGrid() {
 }
 
 sheet::Layout PrintingPage::personSheet() {
-    RecordStore& store = database_.store();
-    store.selectTable(ContactDatabase::alias());
-    if (!database_.goToPerson(shown_.itemNumber()))
+    const std::vector<int> records = database_.recordsOf(shown_.itemNumber());
+    if (records.empty())
         return {};
-    return personsheet::layout(store.currentRecord(), printgrid::tickedItems(rows_, currentTicks()),
-                               Clock::today());
+    return personsheet::layout(database_.contacts().at(records.front()),
+                               printgrid::tickedItems(rows_, currentTicks()), Clock::today());
 }
 
 std::optional<sheet::Layout> PrintingPage::pictureSheet() {

@@ -165,21 +165,20 @@ std::vector<QDate> lunarBirthdays(const lunar::Date& born, const QDate& from, in
 
 std::vector<Event> eventsOf(RecordStore& store, const Options& options) {
     Calendar calendar(options);
-    if (!store.selectTable(ContactDatabase::alias()))
+    const TableReader table = store.table(ContactDatabase::alias());
+    if (!table.isOpen())
         return {};
-    store.goToFirst();
-    if (store.findRecord([](const RecordView& r) {
+    if (const int own = table.find([](const RecordView& r) {
             return r.text(contact::itemName) == contact::selfName &&
                    contact::isPersonIcon(r.integer(contact::iconIndex));
         })) {
         // The user's own plans, and his birthday as the reminders watch it too.
-        const RecordView self = store.currentRecord();
+        const RecordView self = table.at(own);
         addPlans(calendar, options, self, true);
         addBirthday(calendar, options, self);
     }
-    for (int record : contact::personsOncePerNumber(store)) {
-        store.goToRecord(record);
-        const RecordView r = store.currentRecord();
+    for (int record : contact::personsOncePerNumber(table)) {
+        const RecordView r = table.at(record);
         addPlans(calendar, options, r, false);
         addBirthday(calendar, options, r);
     }

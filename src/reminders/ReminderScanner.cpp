@@ -93,30 +93,28 @@ void sortReminders(std::vector<ReminderEntry>& a) {
 
 std::vector<ReminderEntry> scanPersonPlans(RecordStore& store, const QDate& today) {
     std::vector<ReminderEntry> reminders;
-    if (!store.selectTable(ContactDatabase::alias()))
+    const TableReader table = store.table(ContactDatabase::alias());
+    if (!table.isOpen())
         return reminders;
     const auto withPlans = [](const RecordView& r) {
         return !r.text(currentPlans).isEmpty();
     };
-    for (int record : contact::personsOncePerNumber(store, withPlans)) {
-        store.goToRecord(record);
-        appendReminders(store.currentRecord(), today, reminders);
-    }
+    for (int record : contact::personsOncePerNumber(table, withPlans))
+        appendReminders(table.at(record), today, reminders);
     sortReminders(reminders);
     return reminders;
 }
 
 std::vector<ReminderEntry> scanAffairPlans(RecordStore& store, const QDate& today) {
     std::vector<ReminderEntry> reminders;
-    if (!store.selectTable(ContactDatabase::alias()))
+    const TableReader table = store.table(ContactDatabase::alias());
+    const int self = table.find([](const RecordView& r) {
+        return r.text(contact::itemName) == contact::selfName &&
+               contact::isPersonIcon(r.integer(contact::iconIndex));
+    });
+    if (!self)
         return reminders;
-    store.goToFirst();
-    if (!store.findRecord([](const RecordView& r) {
-            return r.text(contact::itemName) == contact::selfName &&
-                   contact::isPersonIcon(r.integer(contact::iconIndex));
-        }))
-        return reminders;
-    appendReminders(store.currentRecord(), today, reminders);
+    appendReminders(table.at(self), today, reminders);
     sortReminders(reminders);
     return reminders;
 }
@@ -124,20 +122,21 @@ std::vector<ReminderEntry> scanAffairPlans(RecordStore& store, const QDate& toda
 std::vector<BirthdayEntry> scanBirthdays(RecordStore& store, const QDate& today) {
     static const char16_t* const prefixes[] = {u"今日", u"明日", u"后日", u"再过四天", u"再过五天"};
     std::vector<BirthdayEntry> found;
-    if (!store.selectTable(ContactDatabase::alias()))
+    const TableReader table = store.table(ContactDatabase::alias());
+    if (!table.isOpen())
         return found;
     struct Candidate {
         int itemNumber;
         int record;
     };
     std::vector<Candidate> candidates;
-    for (store.goToFirst(); !store.atEnd(); store.skipRecord()) {
-        const RecordView r = store.currentRecord();
+    for (int n = 1; n <= table.count(); ++n) {
+        const RecordView r = table.at(n);
         const QDate born = r.date(contact::birthday).date();
         if (r.integer(contact::starLevel) > 0 && r.logical(QStringLiteral("生日准确")) &&
             contact::isPersonIcon(r.integer(contact::iconIndex)) && born.isValid() &&
             !r.date(contact::birthday).isNull() && born != QDate(100, 1, 1) && born != today)
-            candidates.push_back({r.integer(contact::itemNumber), store.recordNumber()});
+            candidates.push_back({r.integer(contact::itemNumber), n});
     }
     std::stable_sort(
         candidates.begin(), candidates.end(),
@@ -149,8 +148,7 @@ std::vector<BirthdayEntry> scanBirthdays(RecordStore& store, const QDate& today)
         if (c.itemNumber == previous)
             continue;
         previous = c.itemNumber;
-        store.goToRecord(c.record);
-        const RecordView r = store.currentRecord();
+        const RecordView r = table.at(c.record);
         const int stars = r.integer(contact::starLevel);
         if (stars < 1 || stars > 3)
             continue;
@@ -188,16 +186,8 @@ std::vector<BirthdayEntry> scanBirthdays(RecordStore& store, const QDate& today)
 }
 
 TodayReminders scanToday(RecordStore& store, const QDate& today) {
-    const QString table = store.currentAlias();
-    int record = 0;
-    if (store.selectTable(ContactDatabase::alias()))
-        record = store.recordNumber();
-    TodayReminders found{scanPersonPlans(store, today), scanAffairPlans(store, today),
-                         scanBirthdays(store, today)};
-    if (store.selectTable(ContactDatabase::alias()))
-        store.goToRecord(record);
-    store.selectTable(table);
-    return found;
+    return {scanPersonPlans(store, today), scanAffairPlans(store, today),
+            scanBirthdays(store, today)};
 }
 
 } // namespace reminders

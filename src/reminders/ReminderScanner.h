@@ -44,7 +44,8 @@ QString subjectColumnText(const plans::PlanEntry& plan);
 // the user's own (affair) plans.
 QString detailsText(const plans::PlanEntry& plan, bool affair);
 
-// The persons' plans (each 项目编号 once, not 我) and the user's own, each sorted.
+// The persons' plans (each 项目编号 once, not 我) and the user's own, each sorted. These scans
+// read 人际库 without moving the store's current table or record.
 std::vector<ReminderEntry> scanPersonPlans(RecordStore& store, const QDate& today);
 std::vector<ReminderEntry> scanAffairPlans(RecordStore& store, const QDate& today);
 

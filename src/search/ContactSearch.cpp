@@ -383,12 +383,10 @@ Result searchContacts(RecordStore* store, const QString& typed, Scope scope, con
     const Matcher matcher(keyword);
     const std::vector<int> fields = scopeFields(scope);
 
-    const QString table = store->currentAlias();
-    store->selectTable(ContactDatabase::alias());
-    const int before = store->recordNumber();
+    const TableReader table = store->table(ContactDatabase::alias());
     // Column by column: the texts held in memory, the coded fields where the keyword could be
     // in their text at all, then the memo texts, which live in the file, in one read.
-    const FieldList schema = store->fields();
+    const FieldList schema = table.fields();
     std::vector<int> textFields;
     std::vector<int> codedFields;
     std::vector<int> memoFields;
@@ -435,9 +433,9 @@ Result searchContacts(RecordStore* store, const QString& typed, Scope scope, con
             codedToCheck.push_back(position);
 
     // The first person record of each 项目索引, as a look-up by index finds it.
-    const int count = store->recordCount();
-    const std::vector<int> icons = store->readIntColumn(contact::iconIndex);
-    const std::vector<int> indexes = store->readIntColumn(contact::itemIndex);
+    const int count = table.count();
+    const std::vector<int> icons = table.readIntColumn(contact::iconIndex);
+    const std::vector<int> indexes = table.readIntColumn(contact::itemIndex);
     const bool readRecords = criteria.applies() || !codedToCheck.empty();
     std::vector<char> candidate(static_cast<std::size_t>(count) + 1, 0);
     std::vector<char> matched(static_cast<std::size_t>(count) + 1, 0);
@@ -451,8 +449,7 @@ Result searchContacts(RecordStore* store, const QString& typed, Scope scope, con
             seen.resize(static_cast<std::size_t>(index) + 1, 0);
         if (seen[static_cast<std::size_t>(index)])
             continue;
-        store->goToRecord(record);
-        const RecordView r = store->currentRecord();
+        const RecordView r = table.at(record);
         if (r.isDeleted())
             continue;
         seen[static_cast<std::size_t>(index)] = 1;
@@ -463,20 +460,18 @@ Result searchContacts(RecordStore* store, const QString& typed, Scope scope, con
             readRecords && (criteriaHold(criteria, r) || fieldMatch(matcher, r, codedToCheck));
     }
     for (int position : textFields) {
-        const std::vector<QString>* texts = store->textColumn(position);
+        const std::vector<QString>* texts = table.textColumn(position);
         for (std::size_t row = 0; texts && row < texts->size(); ++row)
             if (candidate[row + 1] && !matched[row + 1] && matcher.in((*texts)[row]))
                 matched[row + 1] = 1;
     }
     // Called from two threads on a large table, each for its own records and so its own byte.
-    const bool read = store->scanMemoTexts(memoFields, [&](int record, int, QStringView text) {
+    const bool read = table.scanMemoTexts(memoFields, [&](int record, int, QStringView text) {
         const auto row = static_cast<std::size_t>(record);
         if (candidate[row] && !matched[row] && matcher.in(text))
             matched[row] = 1;
     });
     if (!read) {
-        store->goToRecord(before);
-        store->selectTable(table);
         result.outcome = Outcome::ReadFailed;
         result.message = QStringLiteral("无法读取数据库文件，搜索没有完成。");
         return result;
@@ -487,17 +482,15 @@ Result searchContacts(RecordStore* store, const QString& typed, Scope scope, con
             found.emplace_back(indexOf[static_cast<std::size_t>(record)], record);
     std::sort(found.begin(), found.end());
     for (const auto& [index, record] : found) {
-        store->goToRecord(record);
+        const RecordView r = table.at(record);
         Hit hit;
         hit.index = index;
-        hit.itemName = store->readText(contact::itemName);
-        hit.name = store->readText(contact::name);
-        hit.gender = store->readInt(contact::gender);
-        hit.path = treetable::treeItemPath(*store, index);
+        hit.itemName = r.text(contact::itemName);
+        hit.name = r.text(contact::name);
+        hit.gender = r.integer(contact::gender);
+        hit.path = treetable::treeItemPath(table, index);
         result.hits.push_back(hit);
     }
-    store->goToRecord(before);
-    store->selectTable(table);
     result.outcome = result.hits.empty() ? Outcome::NotFound : Outcome::Found;
     if (result.hits.empty())
         result.message = QStringLiteral("搜索“") + typed + QStringLiteral("”未找到相关人");

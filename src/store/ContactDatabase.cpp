@@ -123,9 +123,18 @@ bool ContactDatabase::createWorkTables(const QString& password) {
 std::vector<int> ContactDatabase::rowsOf(int itemNumber) {
     if (!open_ || !store_.selectTable(alias()))
         return {};
-    if (store_.stamp() != indexedStamp_) {
-        const std::vector<int> numbers = store_.readIntColumn(contact::itemNumber);
-        positions_ = store_.readIntColumn(contact::itemIndex);
+    return recordsOf(itemNumber);
+}
+
+// A click must not scan 100,000 records: the index is rebuilt from two columns after the table
+// changed.
+std::vector<int> ContactDatabase::recordsOf(int itemNumber) {
+    const TableReader table = contacts();
+    if (!open_ || !table.isOpen())
+        return {};
+    if (table.stamp() != indexedStamp_) {
+        const std::vector<int> numbers = table.readIntColumn(contact::itemNumber);
+        positions_ = table.readIntColumn(contact::itemIndex);
         firstRow_.clear();
         firstRow_.reserve(static_cast<qsizetype>(numbers.size()));
         nextRow_.assign(numbers.size(), -1);
@@ -138,7 +147,7 @@ std::vector<int> ContactDatabase::rowsOf(int itemNumber) {
                 *found = row;
             }
         }
-        indexedStamp_ = store_.stamp();
+        indexedStamp_ = table.stamp();
     }
     std::vector<int> rows;
     for (int row = firstRow_.value(itemNumber, -1); row >= 0;
@@ -150,6 +159,11 @@ std::vector<int> ContactDatabase::rowsOf(int itemNumber) {
 bool ContactDatabase::goToPerson(int itemNumber) {
     const std::vector<int> rows = rowsOf(itemNumber);
     return !rows.empty() && store_.goToRecord(rows.front());
+}
+
+bool ContactDatabase::writeItem(int itemNumber, const QList<Assignment>& values) {
+    const std::vector<int> rows = rowsOf(itemNumber);
+    return store_.selectTable(alias()) && store_.replaceChanged(rows, values);
 }
 
 std::vector<int> ContactDatabase::positionsOf(int itemNumber) {

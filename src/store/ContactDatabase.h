@@ -27,6 +27,14 @@ public:
     int nextItemNumber();
     // Selects 人际库 and moves to the first record of the person or group; false when none.
     bool goToPerson(int itemNumber);
+    // Writes `values` to every record of the person or group, only the fields that differ from
+    // what they hold. Leaves 人际库 selected.
+    [[nodiscard]] bool writeItem(int itemNumber, const QList<Assignment>& values);
+    // 人际库 for reading: neither the current table nor any current record moves.
+    TableReader contacts() const { return store_.table(alias()); }
+    // The record numbers (1-based) of the person or group in 人际库, in table order, from an
+    // index rebuilt after the table changed; selects nothing.
+    std::vector<int> recordsOf(int itemNumber);
     // The tree positions (项目索引) of every record of the person or group, in table order.
     std::vector<int> positionsOf(int itemNumber);
     bool isOpen() const { return open_; }
@@ -108,8 +116,7 @@ public:
     void deleteWorkFiles();
 
 private:
-    // Record numbers (1-based) of each 项目编号, rebuilt after the table changed: a click must
-    // not scan 100,000 records, and the rebuild reads two columns, not 100,000 records.
+    // recordsOf with 人际库 selected.
     std::vector<int> rowsOf(int itemNumber);
 
     RecordStore& store_;

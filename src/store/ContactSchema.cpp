@@ -123,13 +123,19 @@ int nextItemNumber(const RecordStore& store) {
 namespace contact {
 
 std::vector<int> personsOncePerNumber(RecordStore& store, const Condition& keep) {
+    std::vector<int> records = personsOncePerNumber(store.table(store.currentAlias()), keep);
+    store.goToRecord(store.recordCount() + 1);
+    return records;
+}
+
+std::vector<int> personsOncePerNumber(const TableReader& table, const Condition& keep) {
     std::vector<std::pair<int, int>> persons; // 项目编号, record
-    for (store.goToFirst(); !store.atEnd(); store.skipRecord()) {
-        const RecordView r = store.currentRecord();
+    for (int n = 1; n <= table.count(); ++n) {
+        const RecordView r = table.at(n);
         if (!isPersonIcon(r.integer(iconIndex)) || r.text(itemName) == selfName ||
             (keep && !keep(r)))
             continue;
-        persons.emplace_back(r.integer(itemNumber), store.recordNumber());
+        persons.emplace_back(r.integer(itemNumber), n);
     }
     std::stable_sort(persons.begin(), persons.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -148,6 +154,12 @@ Condition itemNumberIs(int number) {
     return [number](const RecordView& r) {
         return r.integer(itemNumber) == number;
     };
+}
+
+int recordOfIndex(const TableReader& table, int i) {
+    if (table.at(i + 1).isValid() && table.at(i + 1).integer(itemIndex) == i)
+        return i + 1;
+    return table.find([i](const RecordView& r) { return r.integer(itemIndex) == i; });
 }
 
 bool goToIndex(RecordStore& store, int i) {

@@ -76,8 +76,12 @@ Condition itemNumberIs(int number);
 // Moves to the record of tree position i (项目索引) in the selected table; false when there is
 // none. The table is kept in tree order, so this is record i + 1 unless an edit is under way.
 bool goToIndex(RecordStore& store, int i);
+// The record number of tree position i in `table`, found as goToIndex finds it; 0 when none.
+int recordOfIndex(const TableReader& table, int i);
 // The record numbers (1-based) of the persons of the selected table other than the user's own
 // record, each 项目编号 once — its first record in table order — in ascending 项目编号, among
 // those `keep` accepts. What the summaries and reminders go through.
+// That one leaves the selected table past its end; this one reads `table` and moves nothing.
 std::vector<int> personsOncePerNumber(RecordStore& store, const Condition& keep = {});
+std::vector<int> personsOncePerNumber(const TableReader& table, const Condition& keep = {});
 } // namespace contact

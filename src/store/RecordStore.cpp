@@ -398,6 +398,11 @@ QString RecordStore::currentAlias() const {
     return QString();
 }
 
+TableReader RecordStore::table(const QString& alias) const {
+    const Impl::Entry* e = d->find(alias);
+    return TableReader(e ? e->table.get() : nullptr);
+}
+
 quint64 RecordStore::stamp() const {
     return d->current ? d->current->stamp : 0;
 }
@@ -454,30 +459,17 @@ RecordView RecordStore::currentRecord() const {
 }
 
 std::vector<int> RecordStore::readIntColumn(const QString& name) const {
-    const StoredTable* t = d->current;
-    const int field = t ? t->fieldIndex(name) : -1;
-    if (field < 0)
-        return {};
-    std::vector<int> values(static_cast<std::size_t>(t->rowCount()));
-    for (int row = 0; row < t->rowCount(); ++row)
-        values[static_cast<std::size_t>(row)] = static_cast<int>(t->number(row, field));
-    return values;
+    return TableReader(d->current).readIntColumn(name);
 }
 
 const std::vector<QString>* RecordStore::textColumn(int fieldNumber) const {
-    return d->current ? d->current->textColumn(fieldNumber - 1) : nullptr;
+    return TableReader(d->current).textColumn(fieldNumber);
 }
 
 bool RecordStore::scanMemoTexts(
     const std::vector<int>& fieldNumbers,
     const std::function<void(int record, int field, QStringView text)>& visit) const {
-    const StoredTable* t = d->current;
-    if (!t)
-        return false;
-    std::vector<int> fields;
-    for (int n : fieldNumbers)
-        fields.push_back(n - 1);
-    return t->scanLongTexts(fields, visit);
+    return TableReader(d->current).scanMemoTexts(fieldNumbers, visit);
 }
 
 QVariant RecordStore::readField(const QString& name) const {
@@ -601,6 +593,42 @@ bool RecordStore::replaceWhere(const Condition& condition, const QList<Assignmen
                 values[k] = convertForField(v, t->fields()[fieldIndexes[k]].type);
             }
             if (!t->update(row, plan, values))
+                return d->refuse();
+        }
+        return true;
+    });
+}
+
+bool RecordStore::replaceChanged(const std::vector<int>& recordNumbers,
+                                 const QList<Assignment>& assignments) {
+    StoredTable* t = d->current;
+    if (!t)
+        return d->refuse();
+    std::vector<int> fieldIndexes;
+    for (const Assignment& a : assignments) {
+        const int field = t->fieldIndex(a.field);
+        if (field < 0)
+            return d->refuse();
+        fieldIndexes.push_back(field);
+    }
+    for (int n : recordNumbers)
+        if (n < 1 || n > t->rowCount())
+            return d->refuse();
+    return d->write(*t, [&] {
+        for (int n : recordNumbers) {
+            const int row = n - 1;
+            const RecordView view(t, row);
+            std::vector<StoredTable::Assignment> changed;
+            for (std::size_t k = 0; k < fieldIndexes.size(); ++k) {
+                const auto& source = assignments[static_cast<qsizetype>(k)].value;
+                const QVariant v = std::holds_alternative<QVariant>(source)
+                                       ? std::get<QVariant>(source)
+                                       : std::get<Expression>(source)(view);
+                QVariant converted = convertForField(v, t->fields()[fieldIndexes[k]].type);
+                if (!t->holds(row, fieldIndexes[k], converted))
+                    changed.emplace_back(fieldIndexes[k], std::move(converted));
+            }
+            if (!changed.empty() && !t->update(row, changed))
                 return d->refuse();
         }
         return true;
@@ -733,7 +761,7 @@ bool RecordStore::setRawKey(const QByteArray& rawKey) {
 }
 
 QString RecordStore::tableInfo(const QString& key) const {
-    return d->current ? d->current->info(key) : QString();
+    return TableReader(d->current).info(key);
 }
 
 bool RecordStore::writeTableInfo(const QString& key, const QString& value) {

@@ -4,6 +4,7 @@
 #include "store/FieldSpec.h"
 #include "store/OleDate.h"
 #include "store/RecordView.h"
+#include "store/TableReader.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -133,6 +134,9 @@ public:
     void closeAllTables();
     bool isOpen(const QString& alias) const;
     QString currentAlias() const;
+    // The open table `alias` for reading, leaving the current table and every current record
+    // where they are; an empty reader when no such table is open.
+    TableReader table(const QString& alias) const;
 
     // Identifies the current table's content: any write to it gives a new stamp, and no other
     // table or state ever had that stamp. Lets callers cache what they derived from the rows.
@@ -183,6 +187,10 @@ public:
     [[nodiscard]] bool appendFrom(const QString& alias, const Condition& condition = {});
     [[nodiscard]] bool replaceWhere(const Condition& condition,
                                     const QList<Assignment>& assignments);
+    // replaceWhere for the given records (1-based) of the current table, writing only the
+    // values that differ from what a record holds: a record with nothing changed is not written.
+    [[nodiscard]] bool replaceChanged(const std::vector<int>& recordNumbers,
+                                      const QList<Assignment>& assignments);
     [[nodiscard]] bool deleteWhere(const Condition& condition);
     [[nodiscard]] bool purgeDeleted();
     [[nodiscard]] bool clearTable();

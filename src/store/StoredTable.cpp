@@ -273,6 +273,37 @@ bool StoredTable::isEmpty(int row, int field) const {
     }
 }
 
+bool StoredTable::holds(int row, int field, const QVariant& v) const {
+    const Column& c = columns_[static_cast<std::size_t>(field)];
+    switch (c.type) {
+    case FieldType::Integer:
+        return get(c.ints, row) == v.toInt();
+    case FieldType::Logical:
+        return (get(c.ints, row) != 0) == v.toBool();
+    case FieldType::Double:
+        return get(c.reals, row) == v.toDouble();
+    case FieldType::DateTime:
+        return get(c.reals, row) == v.value<OleDate>().days();
+    case FieldType::Text:
+        return get(c.texts, row) == v.toString();
+    case FieldType::Memo:
+    case FieldType::Bytes:
+        break;
+    }
+    const bool empty =
+        c.type == FieldType::Memo ? v.toString().isEmpty() : v.toByteArray().isEmpty();
+    const bool stored =
+        (longMask_[static_cast<std::size_t>(row)] & (quint64(1) << c.longSlot)) != 0;
+    if (empty || !stored)
+        return empty && !stored;
+    const bool failedBefore = readFailed_;
+    const QVariant now = value(row, field);
+    if (readFailed_ && !failedBefore)
+        return false;
+    return c.type == FieldType::Memo ? now.toString() == v.toString()
+                                     : now.toByteArray() == v.toByteArray();
+}
+
 void StoredTable::setMemory(int row, int field, const QVariant& v) {
     Column& c = columns_[static_cast<std::size_t>(field)];
     switch (c.type) {
@@ -460,8 +491,17 @@ bool StoredTable::update(int row, const UpdatePlan& plan, const std::vector<QVar
         update->bindInt(bindPart(*update, [type](int, FieldType t) { return t == type; }), seq);
         return update->step() == SQLITE_DONE;
     };
-    if (!writeLong(plan.ensureMemo, plan.memos, FieldType::Memo) ||
-        !writeLong(plan.ensureBlob, plan.blobs, FieldType::Bytes))
+    // A row is rewritten whole, so a part is written again only when one of its values changed.
+    bool memoChanged = false, blobChanged = false;
+    for (std::size_t k = 0; k < plan.fields.size(); ++k) {
+        const Column& c = columns_[static_cast<std::size_t>(plan.fields[k])];
+        if (c.longSlot < 0 || (c.type == FieldType::Memo ? memoChanged : blobChanged) ||
+            holds(row, plan.fields[k], values[k]))
+            continue;
+        (c.type == FieldType::Memo ? memoChanged : blobChanged) = true;
+    }
+    if ((memoChanged && !writeLong(plan.ensureMemo, plan.memos, FieldType::Memo)) ||
+        (blobChanged && !writeLong(plan.ensureBlob, plan.blobs, FieldType::Bytes)))
         return false;
     for (std::size_t k = 0; k < plan.fields.size(); ++k)
         setMemory(row, plan.fields[k], values[k]);

@@ -69,6 +69,9 @@ public:
     QString text(int row, int field) const;
     double number(int row, int field) const;
     bool isEmpty(int row, int field) const;
+    // The row holds `converted` (a value already converted to the field's type) in that field;
+    // a long value that cannot be read counts as different.
+    bool holds(int row, int field, const QVariant& converted) const;
     // The values of a text field held in memory, one per row; null for a field of another type.
     const std::vector<QString>* textColumn(int field) const;
     // The stored memo values among `fields` (0-based) of every row, read once in no particular
@@ -92,6 +95,8 @@ public:
     UpdatePlan planFor(const std::vector<int>& fields);
 
     // Writes; each goes to the files at once. A failure leaves memory and files as before.
+    // Memo and bytes values equal to the stored ones are not written again: a save that changes
+    // only fixed fields leaves the .edt alone.
     bool update(int row, const std::vector<Assignment>& assignments);
     bool update(int row, const UpdatePlan& plan, const std::vector<QVariant>& values);
     bool append(const std::vector<Assignment>& assignments);

@@ -145,13 +145,12 @@ private:
         progress(0, 1, QStringLiteral("正在读取本机联系人"));
         // The UIDs that came from elsewhere are kept in the database too: a lost state loses
         // none of them.
-        store_.selectTable(ContactDatabase::alias());
-        QHash<int, QString> uids = StateTable::foreignUids(store_);
+        const TableReader contacts = store_.table(ContactDatabase::alias());
+        QHash<int, QString> uids = StateTable::foreignUids(contacts);
         for (const PersonState& p : state_.persons)
             uids.insert(p.itemNumber, p.uid);
-        for (const int record : contact::personsOncePerNumber(store_)) {
-            store_.goToRecord(record);
-            const RecordView r = store_.currentRecord();
+        for (const int record : contact::personsOncePerNumber(contacts)) {
+            const RecordView r = contacts.at(record);
             const int number = r.integer(contact::itemNumber);
             locals_.insert(number, {mappedRecord(r, uids.value(number, ownUid(number))),
                                     r.text(contact::name)});
@@ -356,8 +355,7 @@ private:
             if (positions.empty())
                 return true;
             const int position = positions.back();
-            store_.selectTable(ContactDatabase::alias());
-            if (treetable::lastIndexInSubtree(store_, position) > position) {
+            if (treetable::lastIndexInSubtree(db_.contacts(), position) > position) {
                 outcome_.notes << QStringLiteral(
                                       "“%1”在服务器上已删除，但它下面还有项目，本机保留了它。")
                                       .arg(locals_.value(entry.itemNumber).name);

@@ -211,8 +211,8 @@ bool StateTable::open() {
     if (opened && store_.fields() == stateFields()) {
         open_ = true;
         loaded_ = readRows();
-        if (loaded_ && store_.selectTable(alias()))
-            loaded_->databaseCount = store_.tableInfo(info::count).toLongLong();
+        if (loaded_)
+            loaded_->databaseCount = store_.table(alias()).info(info::count).toLongLong();
     }
     status_ = Status::Ready;
     if (!loaded_) {
@@ -266,10 +266,10 @@ void StateTable::close() {
     usable_ = false;
 }
 
-QHash<int, QString> StateTable::foreignUids(RecordStore& store) {
+QHash<int, QString> StateTable::foreignUids(const TableReader& contacts) {
     QHash<int, QString> uids;
     const QJsonObject o =
-        QJsonDocument::fromJson(store.tableInfo(syncstate::info::uids).toUtf8()).object();
+        QJsonDocument::fromJson(contacts.info(syncstate::info::uids).toUtf8()).object();
     for (auto it = o.begin(); it != o.end(); ++it)
         uids.insert(it.key().toInt(), it.value().toString());
     return uids;
@@ -308,20 +308,19 @@ std::optional<SyncState> StateTable::load() {
 }
 
 std::optional<SyncState> StateTable::readRows() {
-    if (!open_ || !store_.selectTable(alias()))
+    const TableReader table = store_.table(alias());
+    if (!open_ || !table.isOpen())
         return std::nullopt;
     SyncState state;
-    for (store_.goToFirst(); !store_.atEnd(); store_.skipRecord()) {
-        if (store_.isDeleted())
+    for (int n = 1; n <= table.count(); ++n) {
+        const RecordView row = table.at(n);
+        if (row.isDeleted())
             continue;
-        const QString kind = store_.readText(kindField);
+        const QString kind = row.text(kindField);
         QJsonParseError error;
-        const QJsonDocument doc =
-            QJsonDocument::fromJson(store_.readText(dataField).toUtf8(), &error);
-        if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-            store_.selectTable(ContactDatabase::alias());
+        const QJsonDocument doc = QJsonDocument::fromJson(row.text(dataField).toUtf8(), &error);
+        if (error.error != QJsonParseError::NoError || !doc.isObject())
             return std::nullopt;
-        }
         const QJsonObject o = doc.object();
         if (kind == accountKind) {
             state.account = {o.value(u"url").toString(),      o.value(u"user").toString(),
@@ -337,7 +336,6 @@ std::optional<SyncState> StateTable::readRows() {
                                  o.value(u"etag").toString(), o.value(u"hash").toString()});
         }
     }
-    store_.selectTable(ContactDatabase::alias());
     return state;
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 
 class RecordStore;
+class TableReader;
 
 // What the last sync of a database agreed on with its server, kept beside the database as a
 // table pair "<name>-同步.edb/.edt" under a key the database keeps inside itself, so that a
@@ -95,8 +96,8 @@ public:
     // the persons whose UID came from elsewhere, kept in the database. `next` gets the count.
     [[nodiscard]] bool recordInDatabase(RecordStore& store, SyncState& next,
                                         const QHash<int, QString>& foreignUids) const;
-    // The UIDs recorded so (项目编号 → UID).
-    static QHash<int, QString> foreignUids(RecordStore& store);
+    // The UIDs recorded so (项目编号 → UID), read from the contacts table `contacts`.
+    static QHash<int, QString> foreignUids(const TableReader& contacts);
 
 private:
     bool fail(const QString& why);

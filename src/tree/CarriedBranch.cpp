@@ -33,16 +33,13 @@ void setIn(QList<std::pair<QString, QVariant>>& values, const QString& field, in
 } // namespace
 
 std::optional<CarriedBranch> CarriedBranch::takeFrom(ContactDatabase& db) {
-    RecordStore& store = db.store();
-    if (!db.isOpen() || !store.selectTable(ContactDatabase::workAlias()) ||
-        store.recordCount() == 0) {
-        store.selectTable(ContactDatabase::alias());
+    const TableReader work = db.store().table(ContactDatabase::workAlias());
+    if (!db.isOpen() || work.count() == 0)
         return std::nullopt;
-    }
     CarriedBranch branch;
-    const FieldList fields = store.fields();
-    for (store.goToFirst(); !store.atEnd(); store.skipRecord()) {
-        const RecordView r = store.currentRecord();
+    const FieldList fields = work.fields();
+    for (int n = 1; n <= work.count(); ++n) {
+        const RecordView r = work.at(n);
         Values values;
         for (qsizetype f = 0; f < fields.size(); ++f)
             values.append({fields[f].name, r.valueAt(static_cast<int>(f) + 1)});
@@ -56,7 +53,6 @@ std::optional<CarriedBranch> CarriedBranch::takeFrom(ContactDatabase& db) {
     branch.sourceClipboard_ = db.workTablePath();
     branch.sourcePassword_ = db.password();
     branch.fromCut_ = db.cutPending();
-    store.selectTable(ContactDatabase::alias());
     return branch;
 }
 

@@ -133,9 +133,8 @@ void ContactTreeController::forgetDeletion() {
 
 void ContactTreeController::buildTree() {
     forgetDeletion(); // a table read afresh may have changed under the kept place
-    RecordStore& store = database_.store();
-    store.selectTable(ContactDatabase::alias());
-    model_->reset(treetable::readItems(store));
+    const TableReader table = database_.contacts();
+    model_->reset(treetable::readItems(table, 0, table.count()));
     tree_->applyStoredExpansion();
 }
 
@@ -161,9 +160,7 @@ void ContactTreeController::refreshPerson(int itemNumber) {
 }
 
 void ContactTreeController::insertFromTable(int first, int count) {
-    RecordStore& store = database_.store();
-    store.selectTable(ContactDatabase::alias());
-    model_->insertItems(treetable::readItems(store, first, count));
+    model_->insertItems(treetable::readItems(database_.contacts(), first, count));
 }
 
 bool ContactTreeController::recordExpansion(int position, bool expanded) {
@@ -338,11 +335,10 @@ void ContactTreeController::undoDelete() {
     for (int up = restored->parent; up >= 0; up = model_->parentPosition(up)) {
         model_->setStoredExpanded(up, true);
         tree_->setExpandedQuietly(up, true);
-        RecordStore& store = database_.store();
-        store.selectTable(ContactDatabase::alias());
-        if (contact::goToIndex(store, up))
-            model_->setIcons(up, store.readInt(contact::iconIndex),
-                             store.readInt(contact::selectedIconIndex));
+        const TableReader table = database_.contacts();
+        if (const int record = contact::recordOfIndex(table, up))
+            model_->setIcons(up, table.at(record).integer(contact::iconIndex),
+                             table.at(record).integer(contact::selectedIconIndex));
     }
     tree_->selectPosition(restored->first);
     emit showRecordRequested(restored->first);

@@ -8,13 +8,13 @@
 #include "tree/TreeTable.h"
 
 std::optional<DeletionUndo::Extent> DeletionUndo::extentOf(int a) {
-    RecordStore& store = db_.store();
-    store.selectTable(ContactDatabase::alias());
-    if (!contact::goToIndex(store, a))
+    const TableReader table = db_.contacts();
+    const int record = contact::recordOfIndex(table, a);
+    if (!record)
         return std::nullopt;
     Extent extent;
-    extent.name = store.readText(contact::itemName);
-    extent.below = treetable::lastIndexInSubtree(store, a) - a;
+    extent.name = table.at(record).text(contact::itemName);
+    extent.below = treetable::lastIndexInSubtree(table, a) - a;
     return extent;
 }
 
@@ -49,10 +49,7 @@ std::optional<treeedit::Deletion> DeletionUndo::deleteBranch(int a) {
 }
 
 bool DeletionUndo::canUndo() {
-    RecordStore& store = db_.store();
-    const bool kept = store.selectTable(ContactDatabase::undoAlias()) && store.recordCount() > 0;
-    store.selectTable(ContactDatabase::alias());
-    return kept;
+    return db_.store().table(ContactDatabase::undoAlias()).count() > 0;
 }
 
 std::optional<DeletionUndo::Restored> DeletionUndo::undo() {

@@ -165,13 +165,16 @@ std::vector<Group> findGroups(const std::vector<Person>& persons) {
 }
 
 std::vector<Person> readPersons(RecordStore& store) {
+    return readPersons(store.table(store.currentAlias()));
+}
+
+std::vector<Person> readPersons(const TableReader& table) {
     const QString mobileFields[] = {QStringLiteral("移动电话1"), QStringLiteral("移动电话2")};
     const QString mailFields[] = {QStringLiteral("个人电邮1"), QStringLiteral("个人电邮2"),
                                   QStringLiteral("单位电邮1"), QStringLiteral("单位电邮2")};
     std::vector<Person> persons;
-    for (int record : contact::personsOncePerNumber(store)) {
-        store.goToRecord(record);
-        const RecordView r = store.currentRecord();
+    for (int record : contact::personsOncePerNumber(table)) {
+        const RecordView r = table.at(record);
         Person p;
         p.number = r.integer(contact::itemNumber);
         p.position = r.integer(contact::itemIndex);

@@ -6,6 +6,7 @@
 #include <vector>
 
 class RecordStore;
+class TableReader;
 
 // Persons who may stand in the database more than once: after imports from several address
 // books the same person often has several 项目编号. Candidates share a name (compared without
@@ -55,5 +56,7 @@ std::vector<Group> findGroups(const std::vector<Person>& persons);
 // Every person of the contacts table (the current table), each 项目编号 once at its first item,
 // the user's own entry left out.
 std::vector<Person> readPersons(RecordStore& store);
+// The same, read through `table`: nothing moves.
+std::vector<Person> readPersons(const TableReader& table);
 
 } // namespace duplicates

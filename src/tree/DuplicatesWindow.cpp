@@ -92,9 +92,7 @@ DuplicatesWindow::DuplicatesWindow(ContactDatabase& database, QWidget* parent)
 
 void DuplicatesWindow::findGroups() {
     WaitCursor wait;
-    RecordStore& store = database_.store();
-    store.selectTable(ContactDatabase::alias());
-    groups_ = duplicates::findGroups(duplicates::readPersons(store));
+    groups_ = duplicates::findGroups(duplicates::readPersons(database_.contacts()));
     groupList_->clear();
     for (std::size_t g = 0; g < groups_.size(); ++g) {
         QStringList names;

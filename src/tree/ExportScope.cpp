@@ -3,7 +3,6 @@
 
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
-#include "store/KeptPlace.h"
 #include "store/RecordStore.h"
 #include "tree/TreeTable.h"
 
@@ -20,10 +19,10 @@ void add(std::vector<int>& scope, int number) {
 }
 
 // The person records (table order) that satisfy `keep`, as 项目编号.
-void addWhere(RecordStore& store, std::vector<int>& scope,
+void addWhere(const TableReader& table, std::vector<int>& scope,
               const std::function<bool(const RecordView&)>& keep) {
-    for (store.goToFirst(); !store.atEnd(); store.skipRecord()) {
-        const RecordView r = store.currentRecord();
+    for (int n = 1; n <= table.count(); ++n) {
+        const RecordView r = table.at(n);
         if (contact::countsAsPerson(r.integer(contact::iconIndex)) && keep(r))
             add(scope, r.integer(contact::itemNumber));
     }
@@ -33,20 +32,20 @@ void addWhere(RecordStore& store, std::vector<int>& scope,
 
 std::vector<int> scopeOf(RecordStore& store, int index, Command command) {
     std::vector<int> scope;
-    const KeptPlace kept(store);
-    store.selectTable(ContactDatabase::alias());
-    if (!contact::goToIndex(store, index))
+    const TableReader table = store.table(ContactDatabase::alias());
+    const int record = contact::recordOfIndex(table, index);
+    if (!record)
         return scope;
     const bool fromPerson = command == Command::OnlyThis || command == Command::ThisAndChildren ||
                             command == Command::ThisAndBranch;
     if (fromPerson)
-        add(scope, store.readInt(contact::itemNumber));
+        add(scope, table.at(record).integer(contact::itemNumber));
     if (command == Command::ThisAndChildren || command == Command::Children)
-        addWhere(store, scope,
+        addWhere(table, scope,
                  [index](const RecordView& r) { return r.integer(contact::parentIndex) == index; });
     if (command == Command::ThisAndBranch || command == Command::Branch) {
-        const int last = treetable::lastIndexInSubtree(store, index);
-        addWhere(store, scope, [index, last](const RecordView& r) {
+        const int last = treetable::lastIndexInSubtree(table, index);
+        addWhere(table, scope, [index, last](const RecordView& r) {
             const int i = r.integer(contact::itemIndex);
             return i > index && i <= last;
         });

@@ -22,8 +22,7 @@ Condition indexBetween(int from, int to) {
 
 bool SubtreeClipboard::fill(int a) {
     RecordStore& store = db_.store();
-    store.selectTable(ContactDatabase::alias());
-    const int last = treetable::lastIndexInSubtree(store, a);
+    const int last = treetable::lastIndexInSubtree(db_.contacts(), a);
     // Never fall back to the contacts table when the work table is missing.
     if (!store.selectTable(ContactDatabase::workAlias()))
         return false;
@@ -46,19 +45,13 @@ bool SubtreeClipboard::fromCut() const {
 }
 
 bool SubtreeClipboard::isOnlyTopItem(int a) {
-    RecordStore& store = db_.store();
-    store.selectTable(ContactDatabase::alias());
-    store.goToFirst();
-    return !store.findRecord([a](const RecordView& r) {
+    return db_.contacts().find([a](const RecordView& r) {
         return r.integer(contact::parentIndex) == -1 && r.integer(contact::itemIndex) != a;
-    });
+    }) == 0;
 }
 
 bool SubtreeClipboard::isEmpty() {
-    RecordStore& store = db_.store();
-    const bool empty = !store.selectTable(ContactDatabase::workAlias()) || store.recordCount() == 0;
-    store.selectTable(ContactDatabase::alias());
-    return empty;
+    return db_.store().table(ContactDatabase::workAlias()).count() == 0;
 }
 
 std::optional<treeedit::Deletion> SubtreeClipboard::cutBranch(int a) {
@@ -83,21 +76,17 @@ std::optional<treeedit::Deletion> SubtreeClipboard::cutBranch(int a) {
 std::optional<SubtreeClipboard::PendingCut> SubtreeClipboard::pendingCut() {
     if (!db_.cutPending())
         return std::nullopt;
-    RecordStore& store = db_.store();
     if (isEmpty()) {
         db_.clearCutPending();
         return std::nullopt;
     }
-    store.selectTable(ContactDatabase::workAlias());
+    const TableReader work = db_.store().table(ContactDatabase::workAlias());
     PendingCut cut;
-    cut.count = store.recordCount();
-    store.goToFirst();
-    cut.topName = store.readText(contact::itemName);
-    const std::vector<int> numbers = store.readIntColumn(contact::itemNumber);
-    store.selectTable(ContactDatabase::alias());
-    const bool stillThere = std::all_of(numbers.begin(), numbers.end(), [&](int number) {
-        return !db_.positionsOf(number).empty();
-    });
+    cut.count = work.count();
+    cut.topName = work.at(1).text(contact::itemName);
+    const std::vector<int> numbers = work.readIntColumn(contact::itemNumber);
+    const bool stillThere = std::all_of(numbers.begin(), numbers.end(),
+                                        [&](int number) { return !db_.recordsOf(number).empty(); });
     if (stillThere) {
         db_.clearCutPending();
         return std::nullopt;

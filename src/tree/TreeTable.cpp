@@ -15,11 +15,17 @@ std::vector<ItemData> readItems(RecordStore& store) {
 }
 
 std::vector<ItemData> readItems(RecordStore& store, int first, int count) {
+    std::vector<ItemData> items = readItems(store.table(store.currentAlias()), first, count);
+    store.goToRecord(first + static_cast<int>(items.size()) + 1); // after the last one read
+    return items;
+}
+
+std::vector<ItemData> readItems(const TableReader& table, int first, int count) {
     std::vector<ItemData> items;
     items.reserve(static_cast<std::size_t>(std::max(count, 0)));
-    for (store.goToRecord(first + 1); !store.atEnd() && static_cast<int>(items.size()) < count;
-         store.skipRecord()) {
-        const RecordView r = store.currentRecord();
+    for (int n = std::max(first, 0) + 1;
+         n <= table.count() && static_cast<int>(items.size()) < count; ++n) {
+        const RecordView r = table.at(n);
         items.push_back({r.integer(contact::itemIndex), r.integer(contact::parentIndex),
                          r.integer(contact::itemNumber), r.text(contact::itemName),
                          r.integer(contact::iconIndex), r.integer(contact::selectedIconIndex),
@@ -81,17 +87,26 @@ bool addRootRecord(RecordStore& store) {
 
 int lastIndexInSubtree(RecordStore& store, int i) {
     goToIndex(store, i);
-    const int parent = store.readInt(contact::parentIndex);
-    const int greatest = static_cast<int>(store.maxOf(contact::itemIndex));
+    return lastIndexInSubtree(store.table(store.currentAlias()), i);
+}
+
+int lastIndexInSubtree(const TableReader& table, int i) {
+    const int record = contact::recordOfIndex(table, i);
+    const std::vector<int> indexes = table.readIntColumn(contact::itemIndex);
+    const std::vector<int> parents = table.readIntColumn(contact::parentIndex);
+    const int parent = record ? parents[static_cast<std::size_t>(record - 1)] : 0;
+    const int greatest = indexes.empty() ? 0 : *std::max_element(indexes.begin(), indexes.end());
+    // The subtree ends before the first later item that is not below i.
     bool found = false;
-    const double next = store.minOf(contact::itemIndex, [&](const RecordView& r) {
-        const int index = r.integer(contact::itemIndex);
-        const bool after =
-            index > i && index <= greatest && r.integer(contact::parentIndex) <= parent;
-        found = found || after;
-        return after;
-    });
-    return found ? static_cast<int>(next) - 1 : greatest;
+    int next = 0;
+    for (std::size_t row = 0; row < indexes.size(); ++row) {
+        const int index = indexes[row];
+        if (index > i && index <= greatest && parents[row] <= parent && (!found || index < next)) {
+            next = index;
+            found = true;
+        }
+    }
+    return found ? next - 1 : greatest;
 }
 
 bool expandPathTo(RecordStore& store, int i) {
@@ -132,6 +147,20 @@ QString treeItemPath(RecordStore& store, int i) {
             break;
         path.prepend(store.readText(contact::itemName) + u'\\');
         x = store.readInt(contact::parentIndex);
+    }
+    path.chop(1);
+    return path;
+}
+
+QString treeItemPath(const TableReader& table, int i) {
+    QString path;
+    int steps = 0;
+    for (int x = i; x != -1 && steps <= table.count(); ++steps) {
+        const int record = contact::recordOfIndex(table, x);
+        if (!record)
+            break;
+        path.prepend(table.at(record).text(contact::itemName) + u'\\');
+        x = table.at(record).integer(contact::parentIndex);
     }
     path.chop(1);
     return path;

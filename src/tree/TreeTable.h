@@ -7,6 +7,7 @@
 #include <vector>
 
 class RecordStore;
+class TableReader;
 
 // The contact tree as the contacts table keeps it (项目索引, 父项索引, 项目名称, icons, 展开项目).
 // Every function acts on the current table and moves its current record.
@@ -27,6 +28,8 @@ std::vector<ItemData> readItems(RecordStore& store);
 // The items of records first + 1 … first + count (positions first … first + count − 1 of a table
 // in tree order).
 std::vector<ItemData> readItems(RecordStore& store, int first, int count);
+// The same, read through `table`: nothing moves.
+std::vector<ItemData> readItems(const TableReader& table, int first, int count);
 
 // For each item (by its position in `items`) the position of its parent item, -1 at the top:
 // the stack walk over the pre-order list (a record with 父项索引 -1 starts a new top item).
@@ -41,6 +44,8 @@ QStringList describeTree(RecordStore& store, QString (*shownName)(QString) = nul
 
 // The greatest 项目索引 inside the subtree of item i.
 int lastIndexInSubtree(RecordStore& store, int i);
+// The same, read through `table`: nothing moves.
+int lastIndexInSubtree(const TableReader& table, int i);
 
 // Marks item i and all its ancestors as expanded; false when a write failed.
 [[nodiscard]] bool expandPathTo(RecordStore& store, int i);
@@ -51,6 +56,8 @@ int lastIndexInSubtree(RecordStore& store, int i);
 
 // 项目名称 of the top ancestor down to item i, joined by "\".
 QString treeItemPath(RecordStore& store, int i);
+// The same, read through `table`: nothing moves.
+QString treeItemPath(const TableReader& table, int i);
 
 // The groups to add: the custom list split at "、", else 亲人, 朋友, 同事.
 QStringList defaultGroupList(const QString& customGroups);

@@ -142,6 +142,63 @@ TEST(ContactDatabase, ShutdownCollapsesTheStoredTreeAndDeletesWorkFiles) {
     EXPECT_EQ(state, QStringList({"101", "045", "045", "045"}));
 }
 
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(ContactDatabase, WriteItemWritesOnlyChangedFieldsToEveryRowOfTheItem) {
+    RecordStore store;
+    ContactDatabase db(store, programDirectory());
+    const QString path = testfiles::homePath("保存.edb");
+    ASSERT_TRUE(treeedit::createDatabase(db, path, defaultGroups));
+    // A second row of item 3, as an item shown in two places has.
+    ASSERT_TRUE(store.selectTable(ContactDatabase::alias()));
+    ASSERT_TRUE(store.addRecord({{contact::itemNumber, 3},
+                                 {contact::itemIndex, 4},
+                                 {contact::parentIndex, 1},
+                                 {contact::itemName, "朋友"}}));
+    const QByteArray photo("PNG-photo");
+    auto page = [&](int star, const QString& note) {
+        return QList<Assignment>{{contact::starLevel, QVariant(star)},
+                                 {"常规备注", QVariant(note)},
+                                 {"照片", QVariant(photo)},
+                                 {contact::itemName, QVariant("朋友")}};
+    };
+    ASSERT_TRUE(db.writeItem(3, page(1, "备注")));
+    const QString edt = TablePaths::of(path).edt;
+    const QByteArray edtBefore = fileBytes(edt);
+    const QByteArray edbBefore = fileBytes(TablePaths::of(path).edb);
+
+    ASSERT_TRUE(db.writeItem(3, page(2, "备注")));
+    EXPECT_TRUE(fileBytes(edt) == edtBefore) << "unchanged memo and photo were written again";
+    EXPECT_TRUE(fileBytes(TablePaths::of(path).edb) != edbBefore);
+    int rows = 0;
+    for (store.goToFirst(); !store.atEnd(); store.skipRecord()) {
+        const bool ofItem = store.readInt(contact::itemNumber) == 3;
+        rows += ofItem;
+        EXPECT_EQ(store.readInt(contact::starLevel), ofItem ? 2 : 0);
+        EXPECT_EQ(store.readBytes("照片"), ofItem ? photo : QByteArray());
+    }
+    EXPECT_EQ(rows, 2);
+    // The lookup finds both rows without moving the cursor.
+    ASSERT_TRUE(store.goToRecord(2));
+    EXPECT_EQ(db.recordsOf(3), std::vector<int>({3, 5}));
+    EXPECT_EQ(db.contacts().at(5).integer(contact::itemNumber), 3);
+    EXPECT_TRUE(db.recordsOf(99).empty());
+    EXPECT_EQ(store.recordNumber(), 2);
+
+    // Nothing changed: neither file is touched; a changed memo reaches the .edt.
+    const QByteArray edbNow = fileBytes(TablePaths::of(path).edb);
+    ASSERT_TRUE(db.writeItem(3, page(2, "备注")));
+    EXPECT_TRUE(fileBytes(TablePaths::of(path).edb) == edbNow);
+    EXPECT_TRUE(fileBytes(edt) == edtBefore);
+    ASSERT_TRUE(db.writeItem(3, page(2, "新备注")));
+    EXPECT_TRUE(fileBytes(edt) != edtBefore);
+    ASSERT_TRUE(db.goToPerson(3));
+    EXPECT_EQ(store.readText("常规备注"), "新备注");
+}
+
 TEST(ContactDatabase, DataFolderDecoration) {
     const QString documents = testfiles::homePath("文档");
     const DataFolder fallback = decorateDataFolder(QString(), "/opt/程序", documents);

@@ -11,6 +11,40 @@ namespace {
 const QString nameField = QStringLiteral("名称");
 const QString countField = QStringLiteral("数量");
 
+TEST(RecordStore, TableReaderReadsWithoutMovingTheCurrentTableOrRecord) {
+    RecordStore store;
+    ASSERT_FALSE(makeSmallTable(store, "a.edb", {"甲", "乙", "丙"}, "A").isEmpty());
+    ASSERT_FALSE(makeSmallTable(store, "b.edb", {"子", "丑"}, "B").isEmpty());
+    ASSERT_TRUE(store.selectTable("A"));
+    ASSERT_TRUE(store.goToRecord(2));
+    ASSERT_TRUE(store.selectTable("B"));
+    ASSERT_TRUE(store.goToRecord(1));
+
+    const TableReader a = store.table("A");
+    ASSERT_TRUE(a.isOpen());
+    EXPECT_EQ(a.count(), 3);
+    EXPECT_EQ(a.at(3).text(nameField), "丙");
+    EXPECT_FALSE(a.at(4).isValid());
+    EXPECT_EQ(a.find(fieldIs(nameField, "丙")), 3);
+    EXPECT_EQ(a.find(fieldIs(nameField, "甲"), 2), 0);
+    EXPECT_EQ(a.readIntColumn(countField), std::vector<int>({1, 2, 3}));
+    EXPECT_EQ(*a.textColumn(1), std::vector<QString>({"甲", "乙", "丙"}));
+    EXPECT_EQ(store.table("B").at(2).text(nameField), "丑");
+    EXPECT_FALSE(store.table("无此表").isOpen());
+    EXPECT_EQ(store.table("无此表").count(), 0);
+
+    EXPECT_EQ(store.currentAlias(), "B");
+    EXPECT_EQ(store.recordNumber(), 1);
+    ASSERT_TRUE(store.selectTable("A"));
+    EXPECT_EQ(store.recordNumber(), 2);
+
+    // A write through the cursor is seen by the reader at once, with a new stamp.
+    const quint64 stamp = a.stamp();
+    ASSERT_TRUE(store.writeField(nameField, "新"));
+    EXPECT_EQ(a.at(2).text(nameField), "新");
+    EXPECT_NE(a.stamp(), stamp);
+}
+
 TEST(RecordStore, AliasesCurrentTableAndPerTableCurrentRecord) {
     RecordStore store;
     const QString a = makeSmallTable(store, "a.edb", {"甲", "乙", "丙"}, "A");
