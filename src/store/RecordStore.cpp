@@ -566,17 +566,32 @@ bool RecordStore::appendFrom(const QString& alias, const Condition& condition) {
     });
 }
 
+namespace {
+
+// The table's field of every assignment, in their order; nothing when one names no field.
+std::optional<std::vector<int>> fieldIndexesOf(const StoredTable& table,
+                                               const QList<Assignment>& assignments) {
+    std::vector<int> indexes;
+    indexes.reserve(static_cast<std::size_t>(assignments.size()));
+    for (const Assignment& a : assignments) {
+        const int field = table.fieldIndex(a.field);
+        if (field < 0)
+            return std::nullopt;
+        indexes.push_back(field);
+    }
+    return indexes;
+}
+
+} // namespace
+
 bool RecordStore::replaceWhere(const Condition& condition, const QList<Assignment>& assignments) {
     StoredTable* t = d->current;
     if (!t)
         return d->refuse();
-    std::vector<int> fieldIndexes;
-    for (const Assignment& a : assignments) {
-        const int field = t->fieldIndex(a.field);
-        if (field < 0)
-            return d->refuse();
-        fieldIndexes.push_back(field);
-    }
+    const std::optional<std::vector<int>> indexes = fieldIndexesOf(*t, assignments);
+    if (!indexes)
+        return d->refuse();
+    const std::vector<int>& fieldIndexes = *indexes;
     std::vector<int> rows;
     d->forQualifying(*t, condition, false, [&](int row) { rows.push_back(row); });
     return d->write(*t, [&] {
@@ -604,13 +619,10 @@ bool RecordStore::replaceChanged(const std::vector<int>& recordNumbers,
     StoredTable* t = d->current;
     if (!t)
         return d->refuse();
-    std::vector<int> fieldIndexes;
-    for (const Assignment& a : assignments) {
-        const int field = t->fieldIndex(a.field);
-        if (field < 0)
-            return d->refuse();
-        fieldIndexes.push_back(field);
-    }
+    const std::optional<std::vector<int>> indexes = fieldIndexesOf(*t, assignments);
+    if (!indexes)
+        return d->refuse();
+    const std::vector<int>& fieldIndexes = *indexes;
     for (int n : recordNumbers)
         if (n < 1 || n > t->rowCount())
             return d->refuse();
