@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "printing/PrintingPage.h"
+#include "PicturedPerson.h"
 #include "platform/ProgramDirectory.h"
 #include "store/ContactDatabase.h"
 #include "store/ContactSchema.h"
@@ -33,22 +34,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(
             treeedit::createDatabase(database, testfiles::homePath("打印页.edb"), {"朋友"}));
-        QStringList pictures;
-        for (int i = 0; i < 10; ++i) {
-            QImage image(40, 30, QImage::Format_RGB32);
-            image.fill(QColor::fromHsv(i * 36, 200, 200));
-            pictures << testfiles::homePath(QStringLiteral("图%1.png").arg(i));
-            ASSERT_TRUE(image.save(pictures.last()));
-        }
-        const treeedit::Placement place = treeedit::lastChildOf(database, 1);
-        const int number = treeedit::insertItemRecord(database, "王芳", place.position,
-                                                      place.parent, contact::FemaleIcon);
-        ASSERT_TRUE(database.goToPerson(number));
-        ASSERT_TRUE(store.writeFields({{"姓名", "王芳"},
-                                       {"性别", 2},
-                                       {"爱好", "书法"},
-                                       {"图片资料", pictures.join(QStringLiteral("◆"))}}));
-        shown.show(place.position, number, "王芳", 0);
+        const PicturedPerson person = addPicturedPerson(database, store, 1);
+        ASSERT_FALSE(testing::Test::HasFailure());
+        shown.show(person.place.position, person.number, "王芳", 0);
         page = std::make_unique<PrintingPage>(database, shown);
         page->resize(1000, 700);
         page->show();

@@ -57,17 +57,8 @@ protected:
     // The mail page with the server's account, a message and twelve recipients, ready to send.
     void prepareTwelveRecipients(SmtpTestServer& server) {
         chooseMail();
-        ASSERT_TRUE(settings->setMailAccount({"陈明", "user@example.com", QString(),
-                                              QString::number(server.port()), "127.0.0.1",
-                                              server.caFile()}));
-        EXPECT_FALSE(frame->vault().write("user@example.com", "secret"));
-        control<QLineEdit>("邮件主题超级编辑框")->setText("通知");
-        control<QPlainTextEdit>("邮件正文超级编辑框")->setPlainText("正文");
-        std::vector<mail::Recipient> all;
-        for (int i = 1; i <= 12; ++i)
-            all.push_back(
-                {QStringLiteral("人%1").arg(i), QStringLiteral("p%1@example.com").arg(i)});
-        frame->recipientList()->append(all);
+        mailchecks::prepareTwelveRecipients(*frame, *settings, QString::number(server.port()),
+                                            server.caFile());
     }
 
     QStringList recipientRows() const { return mailchecks::recipientRows(frame->recipientList()); }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WindowFixture.h"
 
+#include "../printing/PicturedPerson.h"
+
 #include "printing/PrintingPage.h"
 #include "store/ContactSchema.h"
 #include "tree/TreeEditing.h"
@@ -20,21 +22,8 @@ protected:
     void SetUp() override {
         startWindow();
         createPlainDatabase("打印页.edb");
-        QStringList pictures;
-        for (int i = 0; i < 10; ++i) {
-            QImage image(40, 30, QImage::Format_RGB32);
-            image.fill(QColor::fromHsv(i * 36, 200, 200));
-            pictures << testfiles::homePath(QStringLiteral("图%1.png").arg(i));
-            ASSERT_TRUE(image.save(pictures.last()));
-        }
-        const treeedit::Placement place = treeedit::lastChildOf(database, 2);
-        const int number = treeedit::insertItemRecord(database, "王芳", place.position,
-                                                      place.parent, contact::FemaleIcon);
-        ASSERT_TRUE(database.goToPerson(number));
-        ASSERT_TRUE(store.writeFields({{"姓名", "王芳"},
-                                       {"性别", 2},
-                                       {"爱好", "书法"},
-                                       {"图片资料", pictures.join(QStringLiteral("◆"))}}));
+        addPicturedPerson(database, store, 2);
+        ASSERT_FALSE(testing::Test::HasFailure());
         window->treeController()->buildTree();
         page = static_cast<PrintingPage*>(window->page(PageId::Printing));
         // The sheets are looked at here, not sent to a printer.
