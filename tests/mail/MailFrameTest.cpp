@@ -70,13 +70,7 @@ protected:
         return mailchecks::menuItem(menu, text);
     }
 
-    QStringList messages() const {
-        QStringList texts;
-        for (const auto& shown : dialogs.shown)
-            if (shown.kind == "message" || shown.kind == "plain message")
-                texts << shown.text + "|" + shown.caption;
-        return texts;
-    }
+    QStringList messages() const { return dialogs.messages(); }
 
     ScriptedDialogs dialogs;
     RecordStore store;

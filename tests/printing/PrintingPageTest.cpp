@@ -50,13 +50,7 @@ protected:
         return found;
     }
 
-    QStringList messages() const {
-        QStringList texts;
-        for (const auto& s : dialogs.shown)
-            if (s.kind == "message" || s.kind == "plain message")
-                texts << s.text + "|" + s.caption;
-        return texts;
-    }
+    QStringList messages() const { return dialogs.messages(); }
 };
 
 // The picture grid in perRow by its width; nothing and nine ticked are refused with their

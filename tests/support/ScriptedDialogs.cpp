@@ -9,6 +9,14 @@ ScriptedDialogs::~ScriptedDialogs() {
     installDialogs(nullptr);
 }
 
+QStringList ScriptedDialogs::messages() const {
+    QStringList texts;
+    for (const Shown& dialog : shown)
+        if (dialog.kind == "message" || dialog.kind == "plain message")
+            texts << dialog.text + "|" + dialog.caption;
+    return texts;
+}
+
 void ScriptedDialogs::record(Shown dialog) {
     shown.append(std::move(dialog));
     if (whileAsking)

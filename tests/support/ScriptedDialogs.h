@@ -52,6 +52,9 @@ public:
                               const QString& fileName, const QString& filter) override;
     QString existingDirectory(const QString& title, const QString& directory) override;
 
+    // Every message shown so far, as "text|caption".
+    QStringList messages() const;
+
 private:
     void record(Shown dialog);
 };

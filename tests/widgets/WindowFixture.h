@@ -95,11 +95,5 @@ protected:
         window->tabs()->setCurrentIndex(pageIndex(page));
     }
 
-    QStringList messages() const {
-        QStringList texts;
-        for (const auto& shown : dialogs.shown)
-            if (shown.kind == "message" || shown.kind == "plain message")
-                texts << shown.text + "|" + shown.caption;
-        return texts;
-    }
+    QStringList messages() const { return dialogs.messages(); }
 };
