@@ -582,6 +582,15 @@ std::optional<std::vector<int>> fieldIndexesOf(const StoredTable& table,
     return indexes;
 }
 
+// What an assignment puts into `field` of the record `view` shows, in the field's type.
+QVariant valueFor(const StoredTable& table, int field, const Assignment& assignment,
+                  const RecordView& view) {
+    const QVariant v = std::holds_alternative<QVariant>(assignment.value)
+                           ? std::get<QVariant>(assignment.value)
+                           : std::get<Expression>(assignment.value)(view);
+    return convertForField(v, table.fields()[field].type);
+}
+
 } // namespace
 
 bool RecordStore::replaceWhere(const Condition& condition, const QList<Assignment>& assignments) {
@@ -601,11 +610,8 @@ bool RecordStore::replaceWhere(const Condition& condition, const QList<Assignmen
             // Every expression sees the record as it was before this row's assignments.
             const RecordView view(t, row);
             for (std::size_t k = 0; k < fieldIndexes.size(); ++k) {
-                const auto& source = assignments[static_cast<qsizetype>(k)].value;
-                const QVariant v = std::holds_alternative<QVariant>(source)
-                                       ? std::get<QVariant>(source)
-                                       : std::get<Expression>(source)(view);
-                values[k] = convertForField(v, t->fields()[fieldIndexes[k]].type);
+                values[k] =
+                    valueFor(*t, fieldIndexes[k], assignments[static_cast<qsizetype>(k)], view);
             }
             if (!t->update(row, plan, values))
                 return d->refuse();
@@ -632,11 +638,8 @@ bool RecordStore::replaceChanged(const std::vector<int>& recordNumbers,
             const RecordView view(t, row);
             std::vector<StoredTable::Assignment> changed;
             for (std::size_t k = 0; k < fieldIndexes.size(); ++k) {
-                const auto& source = assignments[static_cast<qsizetype>(k)].value;
-                const QVariant v = std::holds_alternative<QVariant>(source)
-                                       ? std::get<QVariant>(source)
-                                       : std::get<Expression>(source)(view);
-                QVariant converted = convertForField(v, t->fields()[fieldIndexes[k]].type);
+                QVariant converted =
+                    valueFor(*t, fieldIndexes[k], assignments[static_cast<qsizetype>(k)], view);
                 if (!t->holds(row, fieldIndexes[k], converted))
                     changed.emplace_back(fieldIndexes[k], std::move(converted));
             }

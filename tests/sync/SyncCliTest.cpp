@@ -19,6 +19,19 @@ CliRun cli(const QStringList& args, const QByteArray& input = {}) {
     return runCli(args, input, 600000);
 }
 
+// A sync of `file` with the book at `url` as alice, the server's password on standard input.
+QStringList syncArgs(const QString& file, const QString& url, const QStringList& more = {}) {
+    return QStringList{QStringLiteral("sync"),
+                       file,
+                       QStringLiteral("--url"),
+                       url,
+                       QStringLiteral("--user"),
+                       QString::fromLatin1(RadicaleServer::user),
+                       QStringLiteral("--password-file"),
+                       QStringLiteral("-")} +
+           more;
+}
+
 } // namespace
 
 class SyncCli : public RadicaleTest {};
@@ -68,14 +81,8 @@ TEST_F(SyncCli, KilledSyncsLoseAndDoubleNobody) {
     const QString file = testfiles::homePath(QStringLiteral("六十人.edb"));
     ASSERT_EQ(cli({QStringLiteral("sample"), file, QStringLiteral("60")}).exitCode, 0);
     const QByteArray password = QByteArray(RadicaleServer::password) + '\n';
-    const QStringList first{QStringLiteral("sync"),
-                            file,
-                            QStringLiteral("--url"),
-                            server().url(QStringLiteral("/alice/book/")).toString(),
-                            QStringLiteral("--user"),
-                            QString::fromLatin1(RadicaleServer::user),
-                            QStringLiteral("--password-file"),
-                            QStringLiteral("-")};
+    const QStringList first =
+        syncArgs(file, server().url(QStringLiteral("/alice/book/")).toString());
     QStringList killed;
     for (int round = 0; round < 8; ++round) {
         QProcess p;
@@ -147,18 +154,6 @@ private:
 
 QString dumpOf(const QString& file) {
     return cli({QStringLiteral("dump"), file}).out;
-}
-
-QStringList syncArgs(const QString& file, const QString& url, const QStringList& more = {}) {
-    return QStringList{QStringLiteral("sync"),
-                       file,
-                       QStringLiteral("--url"),
-                       url,
-                       QStringLiteral("--user"),
-                       QStringLiteral("alice"),
-                       QStringLiteral("--password-file"),
-                       QStringLiteral("-")} +
-           more;
 }
 
 } // namespace
@@ -260,14 +255,8 @@ TEST_F(SyncCli, ACardTooLargeIsNamedAndTheRestSyncs) {
     const QString file = testfiles::homePath(QStringLiteral("大名片.edb"));
     ASSERT_EQ(cli({QStringLiteral("sample"), file, QStringLiteral("2")}).exitCode, 0);
     const QByteArray password = QByteArray(RadicaleServer::password) + '\n';
-    const QStringList args{QStringLiteral("sync"),
-                           file,
-                           QStringLiteral("--url"),
-                           server().url(QStringLiteral("/alice/book/")).toString(),
-                           QStringLiteral("--user"),
-                           QString::fromLatin1(RadicaleServer::user),
-                           QStringLiteral("--password-file"),
-                           QStringLiteral("-")};
+    const QStringList args =
+        syncArgs(file, server().url(QStringLiteral("/alice/book/")).toString());
     const QString named = QStringLiteral("服务器上的名片太大（超过 4 MB），没有同步：");
     const CliRun first = cli(args, password);
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString() << server().log().toStdString();
